@@ -1,0 +1,35 @@
+# Front door. `make test` and `make demo` set up everything they need.
+BUILD_LINUX := build/linux
+BUILD_WIN32 := build/win32
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DREDIV_WERROR=ON
+
+.PHONY: setup build build-linux build-win32 test unit demo run bench clean
+
+setup:
+	@bash scripts/setup.sh
+
+build-linux: setup
+	cmake -S . -B $(BUILD_LINUX) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREDIV_BUILD_GTK=$(if $(wildcard platform/gtk/CMakeLists.txt),ON,OFF) \
+	  $(if $(wildcard $(BUILD_WIN32)/RedivBot.exe),-DREDIV_WIN32_EXE=$(abspath $(BUILD_WIN32)/RedivBot.exe)) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_LINUX) -j $(JOBS)
+
+build-win32: setup
+	@if [ -x scripts/build-win32.sh ]; then bash scripts/build-win32.sh; fi
+
+build: build-win32 build-linux
+
+test: build
+	ctest --test-dir $(BUILD_LINUX) --output-on-failure -j 4
+
+unit: build-linux
+	ctest --test-dir $(BUILD_LINUX) --output-on-failure -L unit
+
+demo: build-linux
+	bash scripts/demo.sh
+
+run: build-linux
+	bash scripts/run.sh
+
+clean:
+	rm -rf build

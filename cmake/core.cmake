@@ -1,0 +1,20 @@
+# The platform-neutral program: widget layer, shell and cycles. Every backend
+# and the tests link this same library.
+file(GLOB REDIV_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp)
+file(GLOB REDIV_SHELL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shell/*.cpp)
+file(GLOB REDIV_CYCLES_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cycles/*.cpp)
+list(FILTER REDIV_SHELL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+
+add_library(rediv_core STATIC ${REDIV_UI_SOURCES} ${REDIV_SHELL_SOURCES} ${REDIV_CYCLES_SOURCES})
+target_include_directories(rediv_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(rediv_core PRIVATE
+  REDIV_DEFAULT_GAME_SITE="${REDIV_DEFAULT_GAME_SITE}"
+  REDIV_FORUM_ADDRESS="${REDIV_FORUM_ADDRESS}")
+rediv_warnings(rediv_core)
+
+# The program's entry point, linked with one backend library.
+function(rediv_add_program name backend)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/shell/main.cpp ${ARGN})
+  target_link_libraries(${name} PRIVATE rediv_core ${backend})
+  rediv_warnings(${name})
+endfunction()

@@ -1,0 +1,17 @@
+#include "cycles/cycle_state.h"
+
+namespace rediv {
+
+ui::TPoint CurrentPos;
+ui::TPoint MousePos;
+int32_t szlugpos = 0;
+int32_t szlugstron = 0;
+
+void ResetCycleState() {
+  CurrentPos = {};
+  MousePos = {};
+  szlugpos = 0;
+  szlugstron = 0;
+}
+
+}  // namespace rediv

@@ -1,0 +1,45 @@
+// Pipe lighting: the walker opens the friends-list pages one after another;
+// the lighting cycle double-clicks down the fifteen rows of the page shown,
+// each row followed by the pipe box's light button.
+#include "cycles/cycle_state.h"
+#include "cycles/game_pages.h"
+#include "cycles/pointer_actions.h"
+#include "shell/Unit1.h"
+
+namespace rediv {
+
+namespace {
+constexpr int kRowX = 280;
+constexpr int kFirstRowY = 180;  // row k lies at y = 180 + 25 k
+constexpr int kRowPitch = 25;
+constexpr int kRows = 15;
+constexpr TPoint kLightButton{280, 424};
+constexpr unsigned kWalkerInterval = 20000;
+}  // namespace
+
+void TForm1::CheckBox3Click() {
+  Timer5->SetEnabled(true);
+  Timer5->SetInterval(kWalkerInterval);
+  szlugstron = 1;
+}
+
+void TForm1::Timer5Timer() {
+  const int32_t pages = StrToInt(LabeledEdit1->Text());
+  if (pages < szlugstron) szlugstron = 1;
+  WebBrowser1->Navigate(FriendsPage(szlugstron));
+  ++szlugstron;
+}
+
+void TForm1::Timer4Timer() {
+  if (!CheckBox3->Checked()) return;
+  if (ProgressBar1->Position() != 0) return;
+  for (szlugpos = 1; szlugpos <= kRows; ++szlugpos) {
+    SavePointer();
+    DoubleClickAt(ScreenPoint(*this, TPoint{kRowX, kFirstRowY + kRowPitch * szlugpos}));
+    PutPointerBack();
+    DoubleClickAt(ScreenPoint(*this, kLightButton));
+    PutPointerBack();
+  }
+}
+
+}  // namespace rediv

@@ -1,0 +1,200 @@
+// The one interface between the program's widget layer and a desktop.
+//
+// The widget layer (ui/) owns every control's state and behaviour; a backend
+// only realises controls as native peers, delivers the user's input and the
+// browser pane's events back through PeerEvents, and provides the loop,
+// timers, modal boxes and the pointer. Backends never include ui/ headers.
+// All text is UTF-8. Every callback into PeerEvents and every timer tick is
+// made from the backend's event loop on the one UI thread, never from inside
+// a call the widget layer made (create_*, navigate, set_*).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rediv::platform {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class Kind {
+  Form,
+  Label,
+  Edit,
+  CheckBox,
+  ComboBox,
+  Button,
+  SpeedButton,
+  Panel,
+  Memo,
+  Image,
+  ProgressBar,
+  Browser,
+};
+
+enum class SysColor { None, ButtonFace, GrayText, Window };
+
+struct Color {
+  SysColor sys = SysColor::None;  // a system colour, or None for rgb
+  uint32_t rgb = 0;               // 0xRRGGBB
+  bool is_set = false;            // false: the control's own default
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Font {
+  std::string family = "Arial";
+  int height_px = 12;
+  bool bold = true;
+  uint32_t rgb = 0x800000;  // maroon
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// Everything a backend needs to create one native peer. Bounds are relative to
+// the parent's client area (the form's, or a panel's for its children).
+struct ControlSpec {
+  Kind kind = Kind::Label;
+  std::string name;   // "Edit1", "Form1", ...
+  Rect bounds;        // for a form: outer left/top, client width/height
+  std::string text;   // caption / text; for a memo its lines joined by "\r\n"
+  int underline = -1; // labels: byte index in text of the accelerator char
+  Font font;
+  Color color;
+  int tab_order = -1;         // -1: takes no part in tabbing
+  bool read_only = false;     // memo
+  bool takes_focus = true;    // false for the speed button
+  bool auto_size = false;     // labels that size themselves to their text
+  bool stretch = false;       // pictures
+  bool raised = false;        // panel bevel
+  bool smooth = false;        // progress bar
+  int max_length = 0;         // edits; 0 = unlimited
+  std::string label_text;     // labelled edit: the caption above the box
+  Rect label_bounds;          // labelled edit: where that caption sits
+  std::vector<std::string> items;  // combo box
+  int item_index = -1;             // combo box
+  int item_height = 0;             // combo box
+  std::string picture;        // pictures: asset name ("parchment", ...)
+  // Forms only.
+  bool topmost = false;
+  bool fixed_border = false;  // not resizable
+  bool close_box_only = false;// no minimise/maximise
+  bool title_bar_buttons = true;  // false: no title-bar buttons at all
+  std::string icon;           // window icon asset name
+};
+
+// Input and events a peer reports back to its control. Implemented by ui/.
+class PeerEvents {
+ public:
+  virtual ~PeerEvents() = default;
+  virtual void peer_clicked() {}                          // buttons, check boxes (after toggling)
+  virtual void peer_checked_changed(bool /*checked*/) {}  // check box toggled by the user
+  virtual void peer_text_edited(const std::string& /*text*/) {}  // edit boxes
+  virtual void peer_char_typed(const std::string& /*utf8_char*/) {}  // combo box text
+  virtual void peer_backspace() {}                        // combo box text
+  virtual void peer_item_chosen(int /*index*/) {}         // combo box list / arrow keys
+  virtual void peer_close_requested() {}                  // forms
+  // Browser pane.
+  virtual void peer_progress(int32_t /*progress*/, int32_t /*progress_max*/) {}
+  virtual void peer_status_text(const std::string& /*text*/) {}
+  virtual void peer_load_finished() {}  // the latest navigation has finished (or failed)
+};
+
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void set_bounds(const Rect&) {}
+  virtual void set_text(const std::string& /*utf8*/) {}
+  virtual void set_label(const std::string& /*shown*/, int /*underline byte index or -1*/) {}
+  virtual void set_visible(bool) {}
+  virtual void set_enabled(bool) {}
+  virtual void set_checked(bool) {}
+  virtual void set_item_index(int) {}
+  // Combo box: the highlighted part of the text, in characters (not bytes).
+  virtual void set_selection(int /*start*/, int /*length*/) {}
+  virtual void set_progress(int /*min*/, int /*max*/, int /*position*/) {}
+};
+
+class FormPeer : public Peer {
+ public:
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  // Screen point of the client area's top-left corner.
+  virtual Point client_origin() = 0;
+};
+
+class BrowserPeer : public Peer {
+ public:
+  // Starts loading and returns at once; false if the engine refused.
+  virtual bool navigate(const std::string& address) = 0;
+};
+
+using TimerId = uint32_t;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Peers. parent is null for forms, else the form's or a panel's peer.
+  virtual std::unique_ptr<FormPeer> create_form(const ControlSpec&, PeerEvents*) = 0;
+  virtual std::unique_ptr<BrowserPeer> create_browser(const ControlSpec&, Peer* parent,
+                                                      PeerEvents*) = 0;
+  virtual std::unique_ptr<Peer> create_control(const ControlSpec&, Peer* parent,
+                                               PeerEvents*) = 0;
+
+  // The application's taskbar title (owner of every window's taskbar entry).
+  virtual void set_title(const std::string&) {}
+
+  // Event loop.
+  virtual void run_loop() = 0;  // until quit()
+  virtual void quit() = 0;
+  virtual void post(std::function<void()> task) = 0;  // run once from the loop
+
+  // Periodic timers; 0 when no timer can be had.
+  virtual TimerId start_timer(unsigned interval_ms, std::function<void()> tick) = 0;
+  virtual void stop_timer(TimerId) = 0;
+
+  // Modal boxes: return when the user closes them. The loop runs inside; every
+  // window of the program is disabled and leaves the always-on-top band meanwhile.
+  virtual void show_notice(const std::string& caption, const std::string& text) = 0;
+  virtual void show_error(const std::string& caption, const std::string& text) = 0;
+
+  // The desktop pointer, in screen pixels; each call acts at once, in order.
+  virtual Point cursor_pos() = 0;
+  virtual void set_cursor_pos(Point) = 0;
+  virtual void left_down() = 0;
+  virtual void left_up() = 0;
+
+  // Blocks the UI thread: nothing is handled, the pane does not progress.
+  virtual void sleep_blocking(unsigned ms) = 0;
+  // Runs the event loop until done() holds (checked after each event) or
+  // ms have passed, whichever comes first.
+  virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;
+  // Monotonic milliseconds.
+  virtual uint64_t now_ms() = 0;
+
+  // Hands an address to the desktop's default web browser; false on failure.
+  virtual bool open_in_desktop_browser(const std::string& address) = 0;
+
+  // The program cannot run; tell the user (before any window exists).
+  virtual void report_fatal(const std::string& message) = 0;
+};
+
+// Each backend library defines this; an executable links exactly one backend.
+// Returns null (after report_fatal-style reporting) when the desktop cannot
+// give the program what it needs.
+std::unique_ptr<Backend> create_backend(int argc, char** argv);
+
+}  // namespace rediv::platform

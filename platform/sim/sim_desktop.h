@@ -1,0 +1,221 @@
+// A simulated desktop for tests: a virtual clock drives timers and posted
+// tasks deterministically, a virtual pointer records every operation, the
+// browser pane records navigations and lets a test raise its events, and
+// modal boxes are visible to the test, which answers them while the loop
+// (and so the timers) keeps running inside them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace rediv::sim {
+
+using platform::Point;
+
+// Thrown when the simulation cannot go on (a box nobody answers, a loop that
+// runs past its limit). Not a std::exception, so the program under test
+// cannot swallow it.
+struct SimStall {
+  std::string what;
+};
+
+struct PointerOp {
+  enum Kind { Query, Move, Down, Up, Sleep, Navigate } kind;
+  Point at;            // the pointer position the operation acted at
+  uint64_t time = 0;   // virtual ms
+  unsigned ms = 0;     // Sleep
+  std::string address; // Navigate
+};
+
+struct SimBox {
+  enum Kind { Notice, Error } kind;
+  std::string caption;
+  std::string text;
+  uint64_t opened_at = 0;
+  uint64_t closed_at = 0;
+  bool open = true;
+  void Ok() { open = false; }
+};
+
+class SimDesktop;
+
+// The recorded state of one native control.
+struct SimControl {
+  platform::ControlSpec spec;
+  platform::PeerEvents* events = nullptr;
+  SimDesktop* desktop = nullptr;
+  SimControl* parent = nullptr;
+  bool alive = true;
+  std::string text;
+  std::string shown;  // labels: the text as drawn
+  int underline = -1;
+  bool visible = true;
+  bool enabled = true;
+  bool checked = false;
+  int item_index = -1;
+  int sel_start = 0;
+  int sel_length = 0;
+  int progress_min = 0, progress_max = 100, progress_pos = 0;
+  platform::Rect bounds;
+  int label_updates = 0;  // how often a label was redrawn
+  bool shown_on_screen = false;  // forms
+  int show_count = 0;            // forms
+  bool topmost_now = false;      // forms: in the always-on-top band now
+
+  // User input, as the desktop would deliver it. Input to a control whose
+  // window is disabled (a box is open) or hidden is dropped, as on a desktop.
+  bool Interactive() const;
+  void Click();                              // buttons; check boxes toggle
+  void EditText(const std::string& text);    // edit boxes: the user's new text
+  void TypeChar(const std::string& utf8_char);  // combo box
+  void Backspace();                          // combo box
+  void ChooseItem(int index);                // combo box list
+  void RequestClose();                       // forms
+};
+
+class SimDesktop : public platform::Backend {
+ public:
+  SimDesktop();
+  ~SimDesktop() override;
+
+  // --- Test side -------------------------------------------------------
+  uint64_t Now() const { return now_; }
+  // Runs everything that falls due in the next ms of virtual time.
+  void Advance(uint64_t ms);
+  // Runs events until pred() holds, at most ms of virtual time.
+  bool AdvanceUntil(uint64_t ms, const std::function<bool()>& pred);
+  // Schedules a test action at a virtual time from now.
+  void After(uint64_t ms, std::function<void()> action);
+
+  SimControl& Control(const std::string& name);
+  bool HasControl(const std::string& name) const;
+  // Creation order of every control peer, by name.
+  const std::vector<std::string>& CreationOrder() const { return creation_order_; }
+  SimControl* ParentOf(const std::string& name);
+
+  void SetClientOrigin(Point origin) { client_origin_ = origin; }
+  Point ClientOrigin() const { return client_origin_; }
+  int client_origin_queries = 0;
+
+  // The user moves the mouse.
+  void MoveUserPointer(Point p) { pointer_ = p; }
+  Point PointerPos() const { return pointer_; }
+  const std::vector<PointerOp>& Ops() const { return ops_; }
+  void ClearOps() { ops_.clear(); }
+  std::vector<PointerOp> OpsOf(std::initializer_list<PointerOp::Kind> kinds) const;
+
+  // Browser pane: navigations in order; raise its events as the engine would
+  // (delivered at once, as from the loop).
+  const std::vector<std::string>& Navigations() const { return navigations_; }
+  bool refuse_navigation = false;
+  void RaiseProgress(int32_t progress, int32_t max);
+  void RaiseStatusText(const std::string& text);
+  void FinishLoad();  // progress -1 of 100, then the load-finished event
+  // When set, every navigation loads by itself: progress 10 of 100 at once,
+  // 60 of 100 half-way, and finished after load_ms.
+  void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
+
+  // Boxes: every box shown, in order; the ones open now.
+  const std::deque<SimBox>& Boxes() const { return boxes_; }
+  std::vector<SimBox*> OpenBoxes();
+  // Called when a box opens; it may answer at once, schedule an answer with
+  // After(), or run the loop with Advance() and then answer.
+  std::function<void(SimBox&)> on_box;
+  // How long a box may stay open (virtual time) before the run is stopped.
+  uint64_t box_limit_ms = 24ull * 3600 * 1000;
+  int ModalDepth() const { return modal_depth_; }
+
+  // The main loop runs this when it starts (the test drives the program from
+  // inside the loop), and stops when the main window closes.
+  std::function<void()> on_main_loop;
+  uint64_t main_loop_limit_ms = 24ull * 3600 * 1000;
+  bool LoopRunning() const { return loop_running_; }
+
+  std::vector<std::string> desktop_browser_opens;
+  bool desktop_browser_fails = false;
+  std::vector<std::string> fatal_messages;
+  std::string title;
+  size_t timer_limit = 1000;  // more live timers than this cannot be had
+  size_t LiveTimers() const { return timers_.size(); }
+  // Interval of the live timer whose ticks run fn-owner; for tests of timers.
+  std::vector<unsigned> TimerIntervals() const;
+
+  // --- Backend ---------------------------------------------------------
+  std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
+  std::unique_ptr<platform::BrowserPeer> create_browser(const platform::ControlSpec&, platform::Peer*,
+                                                        platform::PeerEvents*) override;
+  std::unique_ptr<platform::Peer> create_control(const platform::ControlSpec&, platform::Peer*,
+                                                 platform::PeerEvents*) override;
+  void set_title(const std::string& t) override { title = t; }
+  void run_loop() override;
+  void quit() override { quit_ = true; }
+  void post(std::function<void()> task) override;
+  platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
+  void stop_timer(platform::TimerId id) override;
+  void show_notice(const std::string& caption, const std::string& text) override;
+  void show_error(const std::string& caption, const std::string& text) override;
+  Point cursor_pos() override;
+  void set_cursor_pos(Point p) override;
+  void left_down() override;
+  void left_up() override;
+  void sleep_blocking(unsigned ms) override;
+  void pump_events(unsigned ms, const std::function<bool()>& done) override;
+  uint64_t now_ms() override { return now_; }
+  bool open_in_desktop_browser(const std::string& address) override;
+  void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
+
+  // Used by the peers.
+  SimControl& NewControl(const platform::ControlSpec& spec, platform::Peer* parent, platform::PeerEvents* ev);
+  void Navigated(SimControl& pane, const std::string& address);
+  SimControl* FormOf(SimControl& c);
+
+ private:
+  struct Event {
+    uint64_t time;
+    uint64_t seq;
+    std::function<void()> run;
+  };
+  struct Timer {
+    unsigned interval;
+    std::function<void()> tick;
+    uint64_t generation;
+  };
+  void Schedule(uint64_t time, std::function<void()> run);
+  void ScheduleTick(platform::TimerId id, uint64_t due);
+  // Runs the next event due no later than limit; false when there is none.
+  bool Step(uint64_t limit);
+  void ShowBox(SimBox::Kind kind, const std::string& caption, const std::string& text);
+  SimControl* Pane();
+
+  uint64_t now_ = 0;
+  uint64_t seq_ = 0;
+  std::multimap<std::pair<uint64_t, uint64_t>, std::function<void()>> queue_;
+  std::map<platform::TimerId, Timer> timers_;
+  platform::TimerId next_timer_ = 1;
+  uint64_t timer_generation_ = 0;
+  std::deque<std::unique_ptr<SimControl>> controls_;
+  std::vector<std::string> creation_order_;
+  std::map<std::string, SimControl*> by_name_;
+  std::map<platform::Peer*, SimControl*> by_peer_;
+  Point client_origin_{34, 203};
+  Point pointer_{500, 400};
+  std::vector<PointerOp> ops_;
+  std::vector<std::string> navigations_;
+  std::optional<uint64_t> page_load_ms_;
+  uint64_t load_generation_ = 0;
+  std::deque<SimBox> boxes_;
+  int modal_depth_ = 0;
+  bool quit_ = false;
+  bool loop_running_ = false;
+};
+
+}  // namespace rediv::sim

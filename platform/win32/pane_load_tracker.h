@@ -1,0 +1,51 @@
+// Decides, from the WebBrowser control's events, when the pane's latest
+// navigation has finished, so the program hears about it exactly once and
+// never about a load that a newer navigation replaced.
+//
+// Order of the control's events for one top-level load: BeforeNavigate2, then
+// NavigateComplete2 when the document is reached, then DocumentComplete; or
+// NavigateError when it fails (and then possibly an error page of its own,
+// whose completion is not the program's business).
+#pragma once
+
+#include <cstdint>
+
+namespace rediv::platform::win32 {
+
+class PaneLoadTracker {
+ public:
+  // The program is about to ask the control for a navigation; refused() when
+  // the control turned it down (then no event for it will follow).
+  void program_navigates();
+  void refused();
+  // BeforeNavigate2 of the top frame. Inside the program's own Navigate call it
+  // is that navigation; otherwise the page started one (a link, a script).
+  void before_navigate(bool inside_program_call);
+  void navigate_complete();  // NavigateComplete2 of the top frame
+  // These return true when they end the latest navigation.
+  bool document_complete();  // DocumentComplete of the top frame
+  bool navigate_error();     // NavigateError of the top frame
+
+  // Changes with every navigation; a finish reported for an older one is stale.
+  uint64_t generation() const { return generation_; }
+  bool loading() const { return waiting_; }
+
+ private:
+  void start();
+  bool finish();
+
+  uint64_t generation_ = 0;
+  bool waiting_ = false;
+  bool reached_ = false;
+};
+
+// The control's ProgressChange values as the pane reports them: a position
+// below 100 out of 100 while loading, and (-1, 100) when the load is done
+// (the control sends -1 then).
+struct PaneProgress {
+  int32_t position;
+  int32_t maximum;
+};
+PaneProgress pane_progress(int32_t progress, int32_t progress_max);
+
+}  // namespace rediv::platform::win32

@@ -1,0 +1,33 @@
+#include "shell/RedivBot.h"
+
+#include "shell/Unit1.h"
+#include "shell/Unit2.h"
+#include "shell/game_site.h"
+#include "ui/application.h"
+
+namespace rediv {
+
+int RedivBot(platform::Backend& backend, const char* game_site_override) {
+  if (game_site_override) {
+    auto site = CheckGameSite(game_site_override);
+    if (!site) {
+      backend.report_fatal(std::string("REDIV_GAME_SITE must be \"http://\" or \"https://\" followed by a host "
+                                       "and an optional port, with no path and no trailing slash (it is \"") +
+                           game_site_override + "\").");
+      return 2;
+    }
+    SetGameSite(*site);
+  } else {
+    SetGameSite(BuiltInGameSite());
+  }
+
+  ui::TApplication application(backend);
+  application.Initialize();
+  application.SetTitle("Rediv Bot");
+  application.CreateForm(Form1);
+  application.CreateForm(Form2);
+  application.Run();
+  return 0;
+}
+
+}  // namespace rediv

@@ -1,0 +1,54 @@
+// Runs the whole program on the simulated desktop, with the test driving it
+// from inside the program's main loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/sim/sim_desktop.h"
+#include "shell/RedivBot.h"
+#include "shell/Unit1.h"
+#include "shell/Unit2.h"
+
+namespace rediv::testing {
+
+inline constexpr const char* kSite = "http://127.0.0.1:8000";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  sim::SimDesktop desktop;
+
+  ProgramTest() {
+    // A person at the desk answers each box as soon as it opens, unless a
+    // test says otherwise.
+    desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+  }
+
+  // Starts the program and runs body inside its main loop; the program ends
+  // when body returns. Returns the exit code.
+  int Run(const std::function<void()>& body, const char* site = kSite) {
+    desktop.on_main_loop = [&] { body(); };
+    try {
+      return RedivBot(desktop, site);
+    } catch (const sim::SimStall& stall) {
+      ADD_FAILURE() << "simulation stalled: " << stall.what;
+      return -1;
+    }
+  }
+
+  sim::SimControl& C(const std::string& name) { return desktop.Control(name); }
+
+  // The screen point of a client point of the main window.
+  platform::Point Screen(int x, int y) const {
+    return {desktop.ClientOrigin().x + x, desktop.ClientOrigin().y + y};
+  }
+
+  // Ticks a check box as the user would.
+  void Tick(const std::string& box) {
+    if (!C(box).checked) C(box).Click();
+  }
+};
+
+}  // namespace rediv::testing

@@ -1,0 +1,777 @@
+"""Tests of the practice site: run the server as a child process and talk HTTP to it."""
+
+import http.client
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+from html.parser import HTMLParser
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERVER = os.path.join(HERE, "practice_site.py")
+TOKEN = "0123456789abcdef0123456789abcdef01234567"
+PANE_CSS = "html,body{margin:0;padding:0;overflow:hidden;width:857px;height:657px}"
+HIDDEN_TOP = 8
+LOCATIONS = {
+    "OASIS_OF_SOUTH_WIND": "Oaza",
+    "VILLAGE_KABUZIM": "Wioska Kabuzin",
+    "BEDOUIN_CAMP": "Wioska Beduinów",
+    "HARBOR": "Porty",
+    "TEMPLE_DISTRICT": "Świątynia",
+    "BURROW_OF_GUMBAR": "Góry",
+    "PALACE_GARDEN": "Ogrody Pałacowe",
+}
+INBOX = "/Game/Messages/ListMessages/?box=inbox&w=pl-world3"
+
+
+def arena_path(token=TOKEN, username="Zenon", w="pl-world3", arena="true"):
+    return "/Game/Ranking/Character/?" + urllib.parse.urlencode(
+        {"w": w, "token": token, "username": username, "arena": arena})
+
+
+def friends_path(page):
+    return "/Game/Social/Index/friend/?page=%s&w=pl-world3&box=inbox&order=od" % page
+
+
+def fight_path(location):
+    return "/Game/Fight/Index/%s/?w=pl-world3" % location
+
+
+def start_server(*extra):
+    proc = subprocess.Popen([sys.executable, SERVER, "--port", "0"] + list(extra),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return proc, proc.stdout.readline().rstrip("\n")
+
+
+def stop_server(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    proc.stdout.close()
+
+
+class Page(HTMLParser):
+    """Elements with an id (with their ancestors), inline scripts and form inputs."""
+
+    VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "wbr"}
+
+    def __init__(self, text):
+        super().__init__(convert_charrefs=True)
+        self.stack = []
+        self.elements = {}
+        self.scripts = []
+        self.body_attrs = {}
+        self.in_script = False
+        self.feed(text)
+        self.close()
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "body":
+            self.body_attrs = attrs
+        if tag == "input":
+            forms = [i for t, i in self.stack if t == "form"]
+            if forms and forms[-1] in self.elements:
+                self.elements[forms[-1]]["inputs"].append(attrs.get("name"))
+        el_id = attrs.get("id")
+        if el_id:
+            if el_id in self.elements:
+                raise AssertionError("duplicate id %s" % el_id)
+            ids = [i for _, i in self.stack if i]
+            self.elements[el_id] = {
+                "id": el_id, "tag": tag, "attrs": attrs, "text": "", "inputs": [],
+                "parent": ids[-1] if ids else None, "ancestors": list(self.stack)}
+        if tag == "script":
+            self.in_script = True
+            self.scripts.append("")
+        if tag not in self.VOID:
+            self.stack.append((tag, el_id))
+
+    def handle_endtag(self, tag):
+        if tag == "script":
+            self.in_script = False
+        if tag in self.VOID:
+            return
+        while self.stack and self.stack.pop()[0] != tag:
+            pass
+
+    def handle_data(self, data):
+        if self.in_script:
+            self.scripts[-1] += data
+            return
+        for _, el_id in self.stack:
+            if el_id:
+                self.elements[el_id]["text"] += data
+
+    def style(self, el_id):
+        parts = [p.split(":", 1) for p in self.elements[el_id]["attrs"].get("style", "").split(";") if p.strip()]
+        return {k.strip(): v.strip() for k, v in parts}
+
+    def rect(self, el_id):
+        """(left, top, right, bottom) of an absolutely positioned element, in page pixels."""
+        style = self.style(el_id)
+        if style.get("position") != "absolute":
+            raise AssertionError("%s is not absolutely positioned" % el_id)
+        left, top, width, height = (int(re.fullmatch(r"(-?\d+)px", style[k]).group(1))
+                                    for k in ("left", "top", "width", "height"))
+        return left, top, left + width, top + height
+
+
+class SiteTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.proc, cls.base = start_server()
+        match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)", cls.base)
+        if not match:
+            stop_server(cls.proc)
+            raise AssertionError("unexpected first line %r" % cls.base)
+        cls.port = int(match.group(1))
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_server(cls.proc)
+
+    def setUp(self):
+        self.request("POST", "/__record/reset")
+
+    def request(self, method, path, body=None, headers=None, conn=None):
+        own = conn is None
+        if own:
+            conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        try:
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+            conn.request(method, path, body=body, headers=headers or {})
+            resp = conn.getresponse()
+            data = resp.read()
+            return resp.status, resp.headers, data
+        finally:
+            if own:
+                conn.close()
+
+    def get_page(self, path, conn=None, headers=None):
+        status, hdrs, data = self.request("GET", path, conn=conn, headers=headers)
+        self.assertEqual(status, 200, data[:500])
+        self.assertEqual(hdrs["Content-Type"], "text/html; charset=utf-8")
+        return Page(data.decode("utf-8")), data.decode("utf-8")
+
+    def post_event(self, payload, content_type="application/json"):
+        body = payload if isinstance(payload, (bytes, str)) else json.dumps(payload)
+        return self.request("POST", "/__event", body, {"Content-Type": content_type})
+
+    def post_form(self, path, fields, headers=None):
+        hdrs = {"Content-Type": "application/x-www-form-urlencoded"}
+        hdrs.update(headers or {})
+        return self.request("POST", path, urllib.parse.urlencode(fields), hdrs)
+
+    def events(self):
+        status, hdrs, data = self.request("GET", "/__record")
+        self.assertEqual(status, 200)
+        self.assertEqual(hdrs["Content-Type"], "application/json")
+        return json.loads(data.decode("utf-8"))["events"]
+
+    def assert_covers(self, rect, x, y, margin):
+        left, top, right, bottom = rect
+        self.assertTrue(left + margin <= x < right - margin and top + margin <= y < bottom - margin,
+                        "%r does not cover (%d, %d) with margin %d" % (rect, x, y, margin))
+
+    def assert_from_page_origin(self, page, el_id):
+        """Absolute positions are page positions only if every ancestor sits at (0, 0)."""
+        for tag, ancestor in page.elements[el_id]["ancestors"]:
+            if tag in ("html", "body"):
+                continue
+            self.assertIsNotNone(ancestor, "%s is inside an unplaced <%s>" % (el_id, tag))
+            self.assertEqual(page.rect(ancestor)[:2], (0, 0), "%s is inside %s" % (el_id, ancestor))
+
+
+class PagesTest(SiteTestCase):
+    def test_first_line_is_base_address(self):
+        self.assertNotEqual(self.port, 0)
+        self.assertRegex(self.base, r"^http://127\.0\.0\.1:[1-9][0-9]*$")
+
+    def test_pages_render_and_views_are_recorded(self):
+        cases = [
+            ("start", "/", {}),
+            ("arena", arena_path(username="Zenon Żółw"), {"token": TOKEN, "username": "Zenon Żółw"}),
+            ("inbox", INBOX, {}),
+            ("fight", fight_path("HARBOR"), {"location": "HARBOR"}),
+            ("friends", friends_path(4), {"friends_page": 4}),
+        ]
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        self.addCleanup(conn.close)
+        for page_name, path, fields in cases:
+            with self.subTest(page=page_name):
+                status, hdrs, data = self.request("GET", path, conn=conn)  # one kept-alive connection
+                self.assertEqual(status, 200)
+                self.assertEqual(hdrs["Content-Type"], "text/html; charset=utf-8")
+                self.assertEqual(hdrs["Cache-Control"], "no-store")
+                self.assertEqual(int(hdrs["Content-Length"]), len(data))
+                text = data.decode("utf-8")
+                self.assertIn('<meta charset="utf-8">', text)
+                self.assertIn(PANE_CSS, text)
+                self.assertIn("*{box-sizing:border-box}", text)
+                page = Page(text)
+                self.assertEqual(page.rect("bar"), (0, 8, 857, 40))
+                links = re.findall(r'<a href="([^"]*)"', text)
+                for target in ("/", INBOX, friends_path(1)):
+                    self.assertIn(target, [l.replace("&amp;", "&") for l in links])
+                last = self.events()[-1]
+                expected = {"kind": "view", "page": page_name, "path": path, "user": None}
+                expected.update(fields)
+                self.assertEqual({k: last[k] for k in expected}, expected)
+        self.assertEqual([e["seq"] for e in self.events()], list(range(1, len(cases) + 1)))
+
+    def test_page_texts(self):
+        page, text = self.get_page(fight_path("TEMPLE_DISTRICT"))
+        self.assertEqual(page.elements["location"]["text"], "Świątynia")
+        page, text = self.get_page(friends_path(3))
+        names = [page.elements["row%d" % k]["attrs"]["data-name"] for k in range(1, 16)]
+        self.assertEqual(len(set(names)), 15)
+        other, _ = self.get_page(friends_path(4))
+        self.assertFalse(set(names) & {other.elements["row%d" % k]["attrs"]["data-name"] for k in range(1, 16)})
+        page, text = self.get_page(arena_path(username="<i>Zły&Co</i>"))
+        self.assertIn("&lt;i&gt;Zły&amp;Co&lt;/i&gt;", text)
+        self.assertNotIn("<i>Zły", text)
+
+    def test_head_sends_headers_only_and_records_nothing(self):
+        status, hdrs, data = self.request("HEAD", fight_path("HARBOR"))
+        self.assertEqual(status, 200)
+        self.assertEqual(data, b"")
+        self.assertGreater(int(hdrs["Content-Length"]), 0)
+        self.assertEqual(self.events(), [])
+
+    def test_scripts_are_self_contained_and_old_style(self):
+        for path in ("/", arena_path(), INBOX, fight_path("HARBOR"), friends_path(1)):
+            with self.subTest(path=path):
+                page, text = self.get_page(path)
+                self.assertNotRegex(text, r"(src|href)=\"(https?:)?//")
+                self.assertNotIn("@import", text)
+                script = "\n".join(page.scripts)
+                self.assertNotIn("=>", script)
+                self.assertNotRegex(script, r"\b(let|const|class)\s")
+
+
+class GeometryTest(SiteTestCase):
+    def test_arena_names_and_attack_button(self):
+        page, text = self.get_page(arena_path())
+        count = int(page.body_attrs["data-opponents"])
+        self.assertEqual(count, 8)
+        shown = {m.group(1): (int(m.group(2)), int(m.group(3)))
+                 for m in re.finditer(r"<div>([^<]+) — X: (\d+), Y: (\d+)</div>", text)}
+        rects = []
+        for i in range(1, count + 1):
+            el_id = "opp%d" % i
+            self.assert_from_page_origin(page, el_id)
+            rect = page.rect(el_id)
+            rects.append(rect)
+            left, top, right, bottom = rect
+            self.assertGreaterEqual(top, 60)  # well below the header bar
+            centre = ((left + right) // 2, (top + bottom) // 2)
+            self.assertEqual(shown[page.elements[el_id]["attrs"]["data-name"]],
+                             (centre[0], centre[1] - HIDDEN_TOP))
+        for a, b in zip(rects, rects[1:]):
+            self.assertLessEqual(a[3], b[1], "name boxes overlap")
+        attack = page.rect("attackbutton")
+        self.assertEqual(page.style("attackbutton").get("display"), "none")
+        self.assert_from_page_origin(page, "attackbutton")
+        for rect in rects:
+            self.assertTrue(rect[2] <= attack[0] or rect[3] <= attack[1], "name box under the attack button")
+        self.assertEqual(shown["Atakuj"], ((attack[0] + attack[2]) // 2, (attack[1] + attack[3]) // 2 - HIDDEN_TOP))
+        form = page.elements["attackform"]
+        self.assertEqual(form["attrs"]["action"], "/Game/Arena/Attack")
+        self.assertEqual(form["attrs"]["method"], "post")
+        self.assertEqual(sorted(form["inputs"]), ["opponent", "x", "y"])
+
+    def test_fight_button_covers_client_point(self):
+        for location, name in LOCATIONS.items():
+            with self.subTest(location=location):
+                page, text = self.get_page(fight_path(location))
+                self.assertIn(name, text)
+                self.assert_from_page_origin(page, "fightbutton")
+                self.assert_covers(page.rect("fightbutton"), 127, 452 + HIDDEN_TOP, 20)
+                self.assertEqual(page.elements["fightbutton"]["attrs"]["data-location"], location)
+                self.assertIn("Walcz — X: 127, Y: 452", text)
+
+    def test_friend_rows_and_light_button(self):
+        page, text = self.get_page(friends_path(2))
+        self.assertEqual(page.body_attrs["data-friends-page"], "2")
+        for k in range(1, 16):
+            with self.subTest(row=k):
+                el_id = "row%d" % k
+                self.assert_from_page_origin(page, el_id)
+                left, top, right, bottom = page.rect(el_id)
+                self.assertEqual((top, bottom), (176 + 25 * k, 201 + 25 * k))
+                self.assert_covers((left, top, right, bottom), 280, 188 + 25 * k, 12)
+                self.assertLessEqual(left, 150)
+                self.assertGreaterEqual(right, 410)
+                self.assertIn("Wiersz %d — X: 280, Y: %d" % (k, 180 + 25 * k), text)
+        self.assertNotIn("row16", page.elements)
+        self.assertEqual(page.rect("overlay"), (0, 0, 857, 657))
+        self.assertEqual(page.style("overlay").get("display"), "none")
+        self.assertEqual(page.elements["lightbutton"]["parent"], "overlay")
+        self.assert_from_page_origin(page, "lightbutton")
+        self.assert_covers(page.rect("lightbutton"), 280, 424 + HIDDEN_TOP, 15)
+        self.assertIn("Zapal fajkę — X: 280, Y: 424", text)
+
+
+class ErrorsTest(SiteTestCase):
+    def test_bad_addresses(self):
+        cases = [
+            (arena_path(token=TOKEN.upper()), 400),
+            (arena_path(token=TOKEN[:-1]), 400),
+            (arena_path(token=TOKEN + "0"), 400),
+            (arena_path(username=""), 400),
+            (arena_path(w="pl-world4"), 400),
+            (arena_path(arena="false"), 400),
+            ("/Game/Ranking/Character/?w=pl-world3&token=%s&arena=true" % TOKEN, 400),
+            (arena_path() + "&w=pl-world3", 400),
+            (fight_path("ATLANTIS"), 404),
+            ("/Game/Fight/Index/HARBOR/", 400),
+            ("/Game/Fight/Index/HARBOR/?w=pl-world1", 400),
+            (friends_path(0), 400),
+            (friends_path(-1), 400),
+            (friends_path("abc"), 400),
+            (friends_path(""), 400),
+            (friends_path("1.5"), 400),
+            ("/Game/Social/Index/friend/?page=1&w=pl-world3&box=inbox", 400),
+            ("/Game/Messages/ListMessages/?box=outbox&w=pl-world3", 400),
+            ("/Game/Messages/ListMessages/?box=inbox", 400),
+            ("/?a=%zz", 400),
+            ("/?a=%ff", 400),
+            ("/?a=1&&b=2", 400),
+            ("/no/such/page", 404),
+            ("/Game/Fight/Index/", 404),
+        ]
+        for path, expected in cases:
+            with self.subTest(path=path):
+                status, hdrs, data = self.request("GET", path)
+                self.assertEqual(status, expected)
+                self.assertEqual(hdrs["Content-Type"], "text/html; charset=utf-8")
+                self.assertEqual(int(hdrs["Content-Length"]), len(data))
+                self.assertIn(b'<meta charset="utf-8">', data)
+        self.assertEqual(self.events(), [])
+
+    def test_wrong_methods(self):
+        for method, path, expected_allow in [("GET", "/login", "POST"), ("GET", "/__event", "POST"),
+                                             ("POST", "/", "GET, HEAD"), ("POST", friends_path(1), "GET, HEAD")]:
+            with self.subTest(method=method, path=path):
+                status, hdrs, _ = self.request(method, path)
+                self.assertEqual(status, 405)
+                self.assertEqual(hdrs["Allow"], expected_allow)
+        self.assertEqual(self.events(), [])
+
+    def test_favicon_is_not_recorded(self):
+        status, _, _ = self.request("GET", "/favicon.ico")
+        self.assertEqual(status, 404)
+        self.assertEqual(self.events(), [])
+
+
+class RecordTest(SiteTestCase):
+    VALID = [
+        ({"kind": "arena_choose", "opponent": "Lis", "x": 200, "y": 131},
+         {"page": "arena", "opponent": "Lis"}),
+        ({"kind": "fight", "location": "PALACE_GARDEN", "x": 127, "y": 460, "page": "fight"},
+         {"page": "fight", "location": "PALACE_GARDEN"}),
+        ({"kind": "pipe_open", "friends_page": 3, "row": 1, "x": 280, "y": 213},
+         {"page": "friends", "friends_page": 3, "row": 1}),
+        ({"kind": "pipe_lit", "friends_page": 3, "row": 15, "x": 280, "y": 432},
+         {"page": "friends", "friends_page": 3, "row": 15}),
+        ({"kind": "pipe_closed", "friends_page": 1, "row": 8, "x": 0, "y": 0},
+         {"page": "friends", "friends_page": 1, "row": 8}),
+    ]
+
+    def test_valid_events_are_recorded_in_order(self):
+        for payload, fields in self.VALID:
+            with self.subTest(kind=payload["kind"]):
+                status, hdrs, data = self.post_event(payload)
+                self.assertEqual(status, 200, data)
+                self.assertEqual(json.loads(data)["event"]["kind"], payload["kind"])
+        events = self.events()
+        self.assertEqual([e["seq"] for e in events], [1, 2, 3, 4, 5])
+        times = [e["time"] for e in events]
+        self.assertTrue(all(isinstance(t, float) for t in times))
+        self.assertEqual(times, sorted(times))
+        for event, (payload, fields) in zip(events, self.VALID):
+            expected = dict(fields, kind=payload["kind"], x=payload["x"], y=payload["y"], user=None)
+            self.assertEqual({k: event[k] for k in expected}, expected)
+            self.assertEqual(set(event), set(expected) | {"seq", "time"})
+
+    def test_bad_events_are_refused(self):
+        good = {"kind": "fight", "location": "HARBOR", "x": 127, "y": 460}
+        cases = [
+            ("unknown kind", dict(good, kind="dance"), 400),
+            ("view from page", dict(good, kind="view"), 400),
+            ("float x", dict(good, x=127.5), 400),
+            ("string y", dict(good, y="460"), 400),
+            ("bool x", dict(good, x=True), 400),
+            ("huge x", dict(good, x=10 ** 9), 400),
+            ("missing y", {k: v for k, v in good.items() if k != "y"}, 400),
+            ("unknown location", dict(good, location="ATLANTIS"), 400),
+            ("extra field", dict(good, colour="red"), 400),
+            ("wrong page", dict(good, page="arena"), 400),
+            ("unknown opponent", {"kind": "arena_choose", "opponent": "Nikt", "x": 1, "y": 1}, 400),
+            ("row 0", {"kind": "pipe_lit", "friends_page": 1, "row": 0, "x": 1, "y": 1}, 400),
+            ("row 16", {"kind": "pipe_lit", "friends_page": 1, "row": 16, "x": 1, "y": 1}, 400),
+            ("page 0", {"kind": "pipe_open", "friends_page": 0, "row": 1, "x": 1, "y": 1}, 400),
+            ("array", "[1, 2]", 400),
+            ("not json", "kind=fight", 400),
+            ("deep nesting", "[" * 2000 + "]" * 2000, 400),
+            ("bad utf-8", b'{"kind": "\xff"}', 400),
+        ]
+        for name, payload, expected in cases:
+            with self.subTest(case=name):
+                status, _, _ = self.post_event(payload)
+                self.assertEqual(status, expected)
+        status, _, _ = self.post_event(good, content_type="text/plain")
+        self.assertEqual(status, 415)
+        self.assertEqual(self.events(), [])
+
+    def test_reset(self):
+        for method, path in [("POST", "/__record/reset"), ("GET", "/__record?reset=1")]:
+            with self.subTest(method=method):
+                self.post_event(self.VALID[0][0])
+                self.get_page("/")
+                self.assertEqual(len(self.events()), 2)
+                status, hdrs, data = self.request(method, path)
+                self.assertEqual(status, 200)
+                self.assertEqual(hdrs["Content-Type"], "application/json")
+                self.assertEqual(json.loads(data), {"events": []})
+                self.assertEqual(self.events(), [])
+                self.post_event(self.VALID[1][0])
+                self.assertEqual([e["seq"] for e in self.events()], [1])
+                self.request("POST", "/__record/reset")
+
+    def test_login_session(self):
+        page, text = self.get_page("/")
+        self.assertNotIn("greeting", page.elements)
+        self.assertIn('action="/login"', text)
+        self.assertIn('name="name"', text)
+        status, hdrs, _ = self.post_form("/login", {"name": "Zenon Żółw"})
+        self.assertEqual(status, 303)
+        self.assertEqual(hdrs["Location"], "/")
+        cookie = hdrs["Set-Cookie"]
+        match = re.match(r"session=([0-9a-f]{16,});", cookie)
+        self.assertIsNotNone(match, cookie)
+        self.assertIn("HttpOnly", cookie)
+        self.assertIn("SameSite=Lax", cookie)
+        session = {"Cookie": "session=" + match.group(1)}
+        page, _ = self.get_page("/", headers=session)
+        self.assertIn("Zenon Żółw", page.elements["greeting"]["text"])
+        self.request("POST", "/__event", json.dumps(self.VALID[1][0]),
+                     dict(session, **{"Content-Type": "application/json"}))
+        self.get_page(fight_path("HARBOR"), headers={"Cookie": "session=0000"})
+        users = [(e["kind"], e["user"]) for e in self.events()]
+        self.assertEqual(users, [("view", None), ("login", "Zenon Żółw"), ("view", "Zenon Żółw"),
+                                 ("fight", "Zenon Żółw"), ("view", None)])
+
+    def test_login_refuses_bad_names(self):
+        for name in ["", "   ", "x" * 33, "a\x00b"]:
+            with self.subTest(name=name):
+                status, hdrs, _ = self.post_form("/login", {"name": name})
+                self.assertEqual(status, 400)
+                self.assertNotIn("Set-Cookie", hdrs)
+        self.assertEqual(self.events(), [])
+
+    def test_arena_attack_and_inbox(self):
+        page, _ = self.get_page(arena_path())
+        opponent = page.elements["opp3"]["attrs"]["data-name"]
+        status, _, data = self.post_form("/Game/Arena/Attack", {"opponent": opponent, "x": "460", "y": "320"})
+        self.assertEqual(status, 200)
+        self.assertIn(opponent, data.decode("utf-8"))
+        self.post_event({"kind": "fight", "location": "BEDOUIN_CAMP", "x": 127, "y": 460})
+        events = self.events()
+        self.assertEqual([(e["kind"], e["page"]) for e in events],
+                         [("view", "arena"), ("arena_attack", "arena"), ("view", "attack_result"), ("fight", "fight")])
+        attack = events[1]
+        self.assertEqual((attack["opponent"], attack["x"], attack["y"], attack["user"]), (opponent, 460, 320, None))
+        self.assertEqual(events[2]["opponent"], opponent)
+        _, text = self.get_page(INBOX)
+        fight_at, attack_at = text.find("Wioska Beduinów"), text.find(opponent)
+        self.assertGreaterEqual(attack_at, 0)
+        self.assertGreaterEqual(fight_at, 0)
+        self.assertLess(fight_at, attack_at, "newest report must come first")
+
+    def test_arena_attack_refuses_bad_forms(self):
+        cases = [{"opponent": "Nikt", "x": "1", "y": "1"}, {"opponent": "Lis", "x": "1"},
+                 {"opponent": "Lis", "x": "1.5", "y": "2"}, {"x": "1", "y": "1"}]
+        for fields in cases:
+            with self.subTest(fields=fields):
+                status, _, _ = self.post_form("/Game/Arena/Attack", fields)
+                self.assertEqual(status, 400)
+        self.assertEqual(self.events(), [])
+
+    def test_lit_rows_are_marked(self):
+        self.post_event({"kind": "pipe_lit", "friends_page": 2, "row": 5, "x": 280, "y": 432})
+        page, _ = self.get_page(friends_path(2))
+        self.assertEqual(page.elements["lit5"]["parent"], "row5")
+        self.assertEqual([i for i in page.elements if i.startswith("lit")], ["lit5"])
+        page, _ = self.get_page(friends_path(3))
+        self.assertEqual([i for i in page.elements if i.startswith("lit")], [])
+
+
+class RobustnessTest(SiteTestCase):
+    def raw(self, data):
+        with socket.create_connection(("127.0.0.1", self.port), timeout=20) as sock:
+            sock.sendall(data)
+            chunks = []
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+        return b"".join(chunks)
+
+    def assert_alive(self):
+        status, _, _ = self.request("GET", "/")
+        self.assertEqual(status, 200)
+
+    def test_oversized_bodies(self):
+        cases = [
+            ("/login", "application/x-www-form-urlencoded", b"name=" + b"a" * (64 * 1024)),
+            ("/__event", "application/json", b'{"kind": "fight", "pad": "' + b"a" * 5000 + b'"}'),
+        ]
+        for path, ctype, body in cases:
+            with self.subTest(path=path):
+                status, hdrs, _ = self.request("POST", path, body, {"Content-Type": ctype})
+                self.assertEqual(status, 413)
+                self.assertEqual(hdrs["Connection"], "close")
+                self.assert_alive()
+
+    def test_garbage_requests(self):
+        cases = [
+            ("junk line", b"GARBAGE\r\n\r\n", b"HTTP/1.1 400 "),
+            ("binary", b"\x00\xff\xfe\x01 \x02 \x03\r\n\r\n", b"HTTP/1.1 400 "),
+            ("http/0.9", b"GET /\r\n", b"HTTP/1.1 400 "),
+            ("bad length", b"POST /__event HTTP/1.1\r\nContent-Length: x\r\n\r\n", b"HTTP/1.1 400 "),
+            ("long url", b"GET /" + b"a" * 9000 + b" HTTP/1.1\r\n\r\n", b"HTTP/1.1 414 "),
+            ("chunked", b"POST /__event HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", b"HTTP/1.1 411 "),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(case=name):
+                answer = self.raw(data)
+                self.assertTrue(answer.startswith(expected), answer[:100])
+                self.assertIn(b"\r\nContent-Length: ", answer)
+                self.assert_alive()
+        self.assertEqual([e["page"] for e in self.events()], ["start"] * len(cases))
+
+
+class LifecycleTest(unittest.TestCase):
+    def test_stops_cleanly_on_signal(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                proc, base = start_server()
+                try:
+                    port = int(base.rsplit(":", 1)[1])
+                    idle = socket.create_connection(("127.0.0.1", port), timeout=20)  # a kept-alive client
+                    self.addCleanup(idle.close)
+                    proc.send_signal(sig)
+                    self.assertEqual(proc.wait(timeout=20), 0)
+                    with self.assertRaises(ConnectionRefusedError):
+                        socket.create_connection(("127.0.0.1", port), timeout=20).close()
+                finally:
+                    stop_server(proc)
+
+    def test_listens_on_loopback_only(self):
+        for host in ["0.0.0.0", "192.0.2.10", "::", "example.invalid"]:
+            with self.subTest(host=host):
+                result = subprocess.run([sys.executable, SERVER, "--port", "0", "--host", host],
+                                        capture_output=True, text=True, timeout=30)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, "")
+        for host, printed in [("localhost", "127.0.0.1"), ("127.0.0.2", "127.0.0.2")]:
+            with self.subTest(host=host):
+                proc, base = start_server("--host", host)
+                stop_server(proc)
+                self.assertRegex(base, r"^http://%s:[1-9][0-9]*$" % re.escape(printed))
+
+
+# Runs a page's own script against a tiny stand-in of the DOM, with fetch going
+# to the real server, and reports what the page showed.
+HARNESS_JS = r"""
+const vm = require('vm');
+const fs = require('fs');
+const [base, pageFile, scenario, transport] = process.argv.slice(2);
+const page = JSON.parse(fs.readFileSync(pageFile, 'utf8'));
+const all = [];
+const submitted = [];
+function element(tag, attrs) {
+  attrs = attrs || {};
+  const el = {tagName: tag.toUpperCase(), attrs: attrs, id: attrs.id || '', className: attrs['class'] || '',
+              style: {}, textContent: '', parentNode: null, children: [], listeners: {}};
+  for (const part of (attrs.style || '').split(';')) {
+    const i = part.indexOf(':');
+    if (i > 0) { el.style[part.slice(0, i).trim()] = part.slice(i + 1).trim(); }
+  }
+  el.addEventListener = (type, fn) => { (el.listeners[type] = el.listeners[type] || []).push(fn); };
+  el.getAttribute = (name) => (name in el.attrs ? el.attrs[name] : null);
+  el.appendChild = (child) => { child.parentNode = el; el.children.push(child); all.push(child); return child; };
+  return el;
+}
+const body = element('body', page.body_attrs);
+const document = {
+  body: body, documentElement: {}, listeners: {},
+  getElementById: (id) => all.find((e) => e.id === id) || null,
+  createElement: (tag) => element(tag, {}),
+  createTextNode: (text) => ({textContent: text}),
+  addEventListener: () => {},
+};
+for (const info of page.elements) {
+  const el = element(info.tag, info.attrs);
+  el.parentId = info.parent;
+  if (info.tag === 'form') {
+    el.elements = {};
+    for (const name of info.inputs) { el.elements[name] = {name: name, value: ''}; }
+    el.submit = () => {  // navigating away cancels what the page is still sending
+      for (const controller of inflight) { controller.abort(); }
+      const fields = {};
+      for (const name of info.inputs) { fields[name] = el.elements[name].value; }
+      submitted.push(fetch(base + el.attrs.action, {method: 'POST', body: new URLSearchParams(fields).toString(),
+        headers: {'Content-Type': 'application/x-www-form-urlencoded'}}).then((r) => r.status));
+    };
+  }
+  all.push(el);
+}
+for (const el of all.slice()) {
+  el.parentNode = el.parentId ? document.getElementById(el.parentId) : body;
+}
+const inflight = new Set();
+function pageFetch(url, opts) {
+  const controller = new AbortController();
+  inflight.add(controller);
+  const done = () => inflight.delete(controller);
+  return fetch(base + url, Object.assign({}, opts, {signal: controller.signal}))
+    .then((r) => { done(); return r; }, (err) => { done(); throw err; });
+}
+const sandbox = {document: document, JSON: JSON, Math: Math, parseInt: parseInt, String: String,
+                 setTimeout: setTimeout, fetch: pageFetch};
+if (transport === 'xhr') {  // an old engine without fetch
+  delete sandbox.fetch;
+  sandbox.XMLHttpRequest = function () {
+    const xhr = this;
+    const headers = {};
+    xhr.readyState = 0;
+    xhr.open = (method, url) => { xhr.method = method; xhr.url = url; xhr.readyState = 1; };
+    xhr.setRequestHeader = (name, value) => { headers[name] = value; };
+    xhr.send = (body) => {
+      const settle = (status) => { xhr.status = status; xhr.readyState = 4; xhr.onreadystatechange(); };
+      pageFetch(xhr.url, {method: xhr.method, headers: headers, body: body}).then((r) => settle(r.status), () => settle(0));
+    };
+  };
+}
+sandbox.window = sandbox;
+vm.createContext(sandbox);
+vm.runInContext(page.script, sandbox);
+
+const byId = (id) => document.getElementById(id);
+function fire(id, type, x, y) {
+  const target = byId(id);
+  const ev = {type: type, target: target, pageX: x, pageY: y, clientX: x, clientY: y};
+  for (let n = target; n; n = n.parentNode) { (n.listeners[type] || []).forEach((fn) => fn.call(n, ev)); }
+}
+const idle = () => new Promise((resolve) => {
+  const poll = () => (sandbox.pendingEvents === 0 ? resolve() : setTimeout(poll, 5));
+  poll();
+});
+const scenarios = {
+  arena: async (out) => {
+    fire('opp3', 'click', 200, 191);
+    out.chosen = byId('opp3').className;
+    out.attack = byId('attackbutton').style.display;
+    fire('attackbutton', 'click', 460, 320);  // before the choice has reached the server
+    await idle();
+    out.submitted = await Promise.all(submitted);
+  },
+  fight: async (out) => {
+    fire('fightbutton', 'click', 127, 460);
+    await idle();
+    out.status = byId('fightstatus').textContent;
+  },
+  friends: async (out) => {
+    fire('row7', 'dblclick', 280, 363);
+    out.opened = byId('overlay').style.display;
+    out.title = byId('pipetitle').textContent;
+    await idle();
+    fire('lightbutton', 'dblclick', 280, 432);
+    out.afterLight = byId('overlay').style.display;
+    out.lit7 = !!byId('lit7');
+    await idle();
+    fire('row3', 'dblclick', 280, 263);
+    await idle();
+    fire('overlay', 'dblclick', 700, 100);
+    out.afterClose = byId('overlay').style.display;
+    out.lit3 = !!byId('lit3');
+    await idle();
+  },
+};
+const out = {};
+scenarios[scenario](out).then(() => { process.stdout.write(JSON.stringify(out)); process.exit(0); },
+                              (err) => { console.error(err); process.exit(1); });
+"""
+
+
+@unittest.skipUnless(shutil.which("node"), "node is not installed")
+class PageScriptTest(SiteTestCase):
+    def run_page(self, path, scenario, transport="fetch"):
+        page, _ = self.get_page(path)
+        with tempfile.TemporaryDirectory() as tmp:
+            harness = os.path.join(tmp, "harness.js")
+            data = os.path.join(tmp, "page.json")
+            with open(harness, "w", encoding="utf-8") as f:
+                f.write(HARNESS_JS)
+            with open(data, "w", encoding="utf-8") as f:
+                json.dump({"elements": list(page.elements.values()), "body_attrs": page.body_attrs,
+                           "script": "\n".join(page.scripts)}, f)
+            result = subprocess.run(["node", harness, self.base, data, scenario, transport],
+                                    capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return page, json.loads(result.stdout)
+
+    def actions(self):
+        return [{k: v for k, v in e.items() if k not in ("seq", "time", "user")}
+                for e in self.events() if e["kind"] != "view" or e["page"] == "attack_result"]
+
+    def test_arena_choose_then_attack(self):
+        page, out = self.run_page(arena_path(), "arena")
+        name = page.elements["opp3"]["attrs"]["data-name"]
+        self.assertIn("chosen", out["chosen"])
+        self.assertEqual(out["attack"], "block")
+        self.assertEqual(out["submitted"], [200])
+        self.assertEqual(self.actions(), [
+            {"kind": "arena_choose", "page": "arena", "opponent": name, "x": 200, "y": 191},
+            {"kind": "arena_attack", "page": "arena", "opponent": name, "x": 460, "y": 320},
+            {"kind": "view", "page": "attack_result", "path": "/Game/Arena/Attack", "opponent": name},
+        ])
+
+    def test_fight_click(self):
+        for transport in ("fetch", "xhr"):
+            with self.subTest(transport=transport):
+                self.request("POST", "/__record/reset")
+                _, out = self.run_page(fight_path("HARBOR"), "fight", transport)
+                self.assertEqual(out["status"], "Walka stoczona")
+                self.assertEqual(self.actions(),
+                                 [{"kind": "fight", "page": "fight", "location": "HARBOR", "x": 127, "y": 460}])
+
+    def test_pipe_open_light_and_close(self):
+        page, out = self.run_page(friends_path(2), "friends")
+        self.assertEqual((out["opened"], out["afterLight"], out["afterClose"]), ("block", "none", "none"))
+        self.assertIn(page.elements["row7"]["attrs"]["data-name"], out["title"])
+        self.assertTrue(out["lit7"])
+        self.assertFalse(out["lit3"])
+        pipe = lambda kind, row, x, y: {"kind": kind, "page": "friends", "friends_page": 2, "row": row, "x": x, "y": y}
+        self.assertEqual(self.actions(), [pipe("pipe_open", 7, 280, 363), pipe("pipe_lit", 7, 280, 432),
+                                          pipe("pipe_open", 3, 280, 263), pipe("pipe_closed", 3, 700, 100)])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,68 @@
+#include "ui/comctrls.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/exceptions.h"
+
+namespace rediv::ui {
+
+void TProgressBar::SetMax(int max) {
+  if (max < min_) throw EInvalidOperation(std::string(ClassName()) + " property out of range");
+  if (max == max_) return;
+  max_ = max;
+  position_ = std::clamp(position_, min_, max_);
+  Push();
+}
+
+void TProgressBar::SetPosition(int position) {
+  position = std::clamp(position, min_, max_);
+  if (position == position_) return;
+  position_ = position;
+  Push();
+}
+
+void TProgressBar::Push() {
+  if (peer()) peer()->set_progress(min_, max_, position_);
+}
+
+platform::ControlSpec TProgressBar::Spec() const {
+  auto spec = TControl::Spec();
+  spec.smooth = Smooth;
+  return spec;
+}
+
+void TProgressBar::PeerCreated() { Push(); }
+
+std::unique_ptr<platform::Peer> TWebBrowser::MakePeer(platform::Backend& backend,
+                                                      const platform::ControlSpec& spec,
+                                                      platform::Peer* parent_peer) {
+  auto peer = backend.create_browser(spec, parent_peer, this);
+  browser_ = peer.get();
+  return peer;
+}
+
+void TWebBrowser::Navigate(const std::string& address) {
+  if (!browser_ || !browser_->navigate(address)) {
+    throw Exception("The browser refused to open " + address);
+  }
+  busy_ = true;
+}
+
+// A handler whose earlier run still has its error box open is not entered
+// again, so a run of bad reports cannot stack boxes.
+void TWebBrowser::peer_progress(int32_t progress, int32_t progress_max) {
+  if (in_progress_handler_ || !OnProgressChange) return;
+  in_progress_handler_ = true;
+  Application->Dispatch([&] { OnProgressChange(progress, progress_max); });
+  in_progress_handler_ = false;
+}
+
+void TWebBrowser::peer_status_text(const std::string& text) {
+  if (in_status_handler_ || !OnStatusTextChange) return;
+  in_status_handler_ = true;
+  Application->Dispatch([&] { OnStatusTextChange(text); });
+  in_status_handler_ = false;
+}
+
+}  // namespace rediv::ui

@@ -1,0 +1,69 @@
+#include "ui/timer.h"
+
+#include "ui/application.h"
+#include "ui/exceptions.h"
+#include "ui/form.h"
+
+namespace rediv::ui {
+
+TTimer::TTimer(TForm* owner, std::string name, unsigned interval, bool enabled)
+    : name_(std::move(name)), interval_(interval), enabled_(enabled) {
+  if (owner) owner->AddTimer(this);
+  if (Application) Application->RegisterTimer(this);
+}
+
+TTimer::~TTimer() {
+  if (Application) {
+    Application->ForgetTimer(this);
+    if (id_) Application->Backend().stop_timer(id_);
+  }
+}
+
+void TTimer::SetInterval(unsigned interval) {
+  if (interval == interval_) return;
+  interval_ = interval;
+  Update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Update();
+}
+
+void TTimer::SetOnTimer(std::function<void()> handler) {
+  on_timer_ = std::move(handler);
+  Update();
+}
+
+void TTimer::Loaded() {
+  loaded_ = true;
+  Update();
+}
+
+void TTimer::Update() {
+  if (!loaded_ || !Application) return;
+  auto& backend = Application->Backend();
+  if (id_) {
+    backend.stop_timer(id_);
+    id_ = 0;
+  }
+  if (enabled_ && interval_ != 0 && on_timer_) {
+    id_ = backend.start_timer(interval_, [this] { Tick(); });
+    if (id_ == 0) throw EOutOfResources("Not enough timers available");
+  }
+}
+
+void TTimer::Tick() {
+  if (!id_ || !on_timer_) return;
+  if (Application->Holding()) {
+    Application->DeferTick(this);
+    return;
+  }
+  if (in_handler_) return;
+  in_handler_ = true;
+  Application->Dispatch(on_timer_);
+  in_handler_ = false;
+}
+
+}  // namespace rediv::ui

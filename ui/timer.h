@@ -1,0 +1,48 @@
+// A timer of a form. It ticks only while enabled, with a non-zero interval
+// and a handler; changing a setting to a different value restarts it, so the
+// next tick comes one full interval later.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace rediv::ui {
+
+class TForm;
+
+class TTimer {
+ public:
+  TTimer(TForm* owner, std::string name, unsigned interval, bool enabled);
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  const std::string& Name() const { return name_; }
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned interval);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  void SetOnTimer(std::function<void()> handler);
+  bool Running() const { return id_ != 0; }
+
+  // The owner form is realised: from now on the timer runs for real.
+  void Loaded();
+  // One tick from the backend. A handler whose earlier run still has a box
+  // open is not entered again.
+  void Tick();
+
+ private:
+  void Update();
+
+  std::string name_;
+  unsigned interval_;
+  bool enabled_;
+  std::function<void()> on_timer_;
+  bool loaded_ = false;
+  bool in_handler_ = false;
+  platform::TimerId id_ = 0;
+};
+
+}  // namespace rediv::ui
