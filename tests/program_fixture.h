@@ -11,6 +11,7 @@
 #include "shell/RedivBot.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "shell/game_site.h"
 
 namespace rediv::testing {
 

@@ -14,7 +14,7 @@ class TTimer;
 
 class TForm : public TControl {
  public:
-  explicit TForm(std::string name);
+  explicit TForm(std::string name = "Form");
   ~TForm() override;
 
   // Makes a control or timer owned by this form.

@@ -74,6 +74,8 @@ struct SimControl {
   // User input, as the desktop would deliver it. Input to a control whose
   // window is disabled (a box is open) or hidden is dropped, as on a desktop.
   bool Interactive() const;
+  // What the control shows: a label's drawn text, else its text.
+  std::string ShownText() const { return spec.kind == platform::Kind::Label ? shown : text; }
   void Click();                              // buttons; check boxes toggle
   void EditText(const std::string& text);    // edit boxes: the user's new text
   void TypeChar(const std::string& utf8_char);  // combo box

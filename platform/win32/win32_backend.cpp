@@ -1,0 +1,309 @@
+#include "platform/win32/win32_backend.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/win32/modal_boxes.h"
+#include "platform/win32/peer_factory.h"
+#include "platform/win32/wide.h"
+
+namespace rediv::platform {
+
+std::unique_ptr<Backend> create_backend(int /*argc*/, char** /*argv*/) {
+  return win32::Win32Backend::create();
+}
+
+}  // namespace rediv::platform
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kAppClass[] = L"RedivBotApplication";
+constexpr UINT kRunTasks = WM_APP + 1;
+
+}  // namespace
+
+std::unique_ptr<Win32Backend> Win32Backend::create() {
+  std::unique_ptr<Win32Backend> backend(new Win32Backend());
+  if (!backend->init()) return nullptr;
+  return backend;
+}
+
+bool Win32Backend::init() {
+  instance_ = GetModuleHandleW(nullptr);
+  if (FAILED(OleInitialize(nullptr))) {
+    report_fatal("OLE could not be initialised; the browser pane cannot be created.");
+    return false;
+  }
+  ole_ready_ = true;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = app_proc;
+  wc.hInstance = instance_;
+  wc.hIcon = LoadIconW(instance_, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kAppClass;
+  if (!RegisterClassExW(&wc)) {
+    report_fatal("The application window class could not be registered.");
+    return false;
+  }
+  // Like a classic application window: it never shows anything (zero size),
+  // but it owns the program's windows and its taskbar button.
+  app_window_ = CreateWindowExW(0, kAppClass, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
+                                WS_MINIMIZEBOX, GetSystemMetrics(SM_CXSCREEN) / 2,
+                                GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, instance_, this);
+  if (!app_window_) {
+    report_fatal("The application window could not be created.");
+    return false;
+  }
+  if (!register_peer_classes(instance_)) {
+    report_fatal("The program's window classes could not be registered.");
+    return false;
+  }
+  return true;
+}
+
+Win32Backend::~Win32Backend() {
+  for (auto& [id, tick] : timers_) KillTimer(app_window_, id);
+  timers_.clear();
+  if (app_window_) DestroyWindow(app_window_);
+  if (ole_ready_) OleUninitialize();
+}
+
+LRESULT CALLBACK Win32Backend::app_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(w, msg, wp, lp);
+  return self->on_app_message(msg, wp, lp);
+}
+
+LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case kRunTasks:
+      run_next_task();
+      return 0;
+    case WM_TIMER:
+      run_timer(wp);
+      return 0;
+    case WM_ACTIVATE:
+      // The taskbar button activates this window; hand that on to the form
+      // (or the box in front of it) the user last worked in.
+      if (LOWORD(wp) != WA_INACTIVE) {
+        HWND form = last_active_form_ && IsWindowVisible(last_active_form_) ? last_active_form_ : nullptr;
+        if (form) {
+          HWND target = GetLastActivePopup(form);
+          if (target && IsWindowEnabled(target)) SetActiveWindow(target);
+        }
+      }
+      return 0;
+    case WM_CLOSE:
+      // Closing the taskbar button closes the main window.
+      if (!forms_.empty()) PostMessageW(forms_.front(), WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      return DefWindowProcW(app_window_, msg, wp, lp);
+  }
+}
+
+void Win32Backend::set_title(const std::string& title) {
+  title_ = title;
+  SetWindowTextW(app_window_, to_wide(title).c_str());
+}
+
+void Win32Backend::form_created(HWND form) { forms_.push_back(form); }
+
+void Win32Backend::form_destroyed(HWND form) {
+  std::erase(forms_, form);
+  if (last_active_form_ == form) last_active_form_ = nullptr;
+}
+
+void Win32Backend::form_activated(HWND form) { last_active_form_ = form; }
+
+void Win32Backend::form_shown() {
+  if (app_window_shown_) return;
+  app_window_shown_ = true;
+  ShowWindow(app_window_, SW_SHOWNA);
+}
+
+bool Win32Backend::is_own_form(HWND w) const {
+  return std::find(forms_.begin(), forms_.end(), w) != forms_.end();
+}
+
+HWND Win32Backend::box_owner() const {
+  if (last_active_form_ && IsWindowVisible(last_active_form_)) return last_active_form_;
+  for (HWND f : forms_) {
+    if (IsWindowVisible(f)) return f;
+  }
+  return app_window_;
+}
+
+std::string Win32Backend::caption_for_fatal() const {
+  if (!title_.empty()) return title_;
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring name = path;
+  if (auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+  if (auto dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
+  return to_utf8(name);
+}
+
+void Win32Backend::add_key_filter(void* owner, KeyFilter filter) {
+  key_filters_.emplace_back(owner, std::move(filter));
+}
+
+void Win32Backend::remove_key_filter(void* owner) {
+  std::erase_if(key_filters_, [owner](const auto& f) { return f.first == owner; });
+}
+
+void Win32Backend::handle_message(MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    for (auto& [owner, filter] : key_filters_) {
+      if (filter(msg)) return;
+    }
+  }
+  if (msg.hwnd) {
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    if (root && wants_dialog_keys(root) && IsDialogMessageW(root, &msg)) return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void Win32Backend::run_loop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) handle_message(msg);
+}
+
+void Win32Backend::quit() { PostQuitMessage(0); }
+
+void Win32Backend::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(tasks_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  PostMessageW(app_window_, kRunTasks, 0, 0);
+}
+
+void Win32Backend::run_next_task() {
+  // Everything queued so far, so a lost PostMessage cannot strand a task;
+  // tasks these post wait for their own message.
+  std::size_t count;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    count = tasks_.size();
+  }
+  while (count-- > 0) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(tasks_mutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    if (task) task();
+  }
+}
+
+TimerId Win32Backend::start_timer(unsigned interval_ms, std::function<void()> tick) {
+  const TimerId id = next_timer_++;
+  if (!SetTimer(app_window_, id, interval_ms, nullptr)) return 0;
+  timers_[id] = std::make_shared<std::function<void()>>(std::move(tick));
+  return id;
+}
+
+void Win32Backend::stop_timer(TimerId id) {
+  if (timers_.erase(id)) KillTimer(app_window_, id);
+}
+
+void Win32Backend::run_timer(UINT_PTR id) {
+  auto it = timers_.find(static_cast<TimerId>(id));
+  if (it == timers_.end()) return;
+  auto tick = it->second;  // the tick may stop its own timer
+  (*tick)();
+}
+
+void Win32Backend::show_notice(const std::string& caption, const std::string& text) {
+  ModalScope scope(*this);
+  run_notice_box(*this, box_owner(), caption, text);
+}
+
+void Win32Backend::show_error(const std::string& caption, const std::string& text) {
+  ModalScope scope(*this);
+  MessageBoxW(box_owner(), to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONSTOP);
+}
+
+Point Win32Backend::cursor_pos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return {p.x, p.y};
+}
+
+void Win32Backend::set_cursor_pos(Point p) { SetCursorPos(p.x, p.y); }
+
+void Win32Backend::left_down() {
+  const Point p = cursor_pos();
+  mouse_event(MOUSEEVENTF_LEFTDOWN, static_cast<DWORD>(p.x), static_cast<DWORD>(p.y), 0, 0);
+}
+
+void Win32Backend::left_up() {
+  const Point p = cursor_pos();
+  mouse_event(MOUSEEVENTF_LEFTUP, static_cast<DWORD>(p.x), static_cast<DWORD>(p.y), 0, 0);
+}
+
+void Win32Backend::sleep_blocking(unsigned ms) { Sleep(ms); }
+
+void Win32Backend::pump_events(unsigned ms, const std::function<bool()>& done) {
+  const uint64_t deadline = now_ms() + ms;
+  for (;;) {
+    if (done && done()) return;
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      handle_message(msg);
+      continue;
+    }
+    const uint64_t now = now_ms();
+    if (now >= deadline) return;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+}
+
+uint64_t Win32Backend::now_ms() { return GetTickCount64(); }
+
+bool Win32Backend::open_in_desktop_browser(const std::string& address) {
+  HWND owner = forms_.empty() ? app_window_ : forms_.front();
+  HINSTANCE r = ShellExecuteA(owner, "Open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(r) > 32;
+}
+
+void Win32Backend::report_fatal(const std::string& message) {
+  MessageBoxW(nullptr, to_wide(message).c_str(), to_wide(caption_for_fatal()).c_str(),
+              MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+std::unique_ptr<FormPeer> Win32Backend::create_form(const ControlSpec& spec, PeerEvents* events) {
+  return make_form(*this, spec, events);
+}
+
+std::unique_ptr<BrowserPeer> Win32Backend::create_browser(const ControlSpec& spec, Peer* parent,
+                                                          PeerEvents* events) {
+  return make_browser(*this, spec, parent, events);
+}
+
+std::unique_ptr<Peer> Win32Backend::create_control(const ControlSpec& spec, Peer* parent, PeerEvents* events) {
+  return make_control(*this, spec, parent, events);
+}
+
+}  // namespace rediv::platform::win32

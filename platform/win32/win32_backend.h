@@ -1,0 +1,99 @@
+// The Windows desktop: the application window that owns the taskbar button,
+// the message loop, timers, posted tasks, modal boxes and the pointer.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/win32/gdi_cache.h"
+#include "platform/win32/win32_api.h"
+
+namespace rediv::platform::win32 {
+
+class Win32Backend final : public Backend {
+ public:
+  // Null when the desktop cannot give what the program needs (already told).
+  static std::unique_ptr<Win32Backend> create();
+  ~Win32Backend() override;
+
+  std::unique_ptr<FormPeer> create_form(const ControlSpec&, PeerEvents*) override;
+  std::unique_ptr<BrowserPeer> create_browser(const ControlSpec&, Peer* parent, PeerEvents*) override;
+  std::unique_ptr<Peer> create_control(const ControlSpec&, Peer* parent, PeerEvents*) override;
+  void set_title(const std::string&) override;
+
+  void run_loop() override;
+  void quit() override;
+  void post(std::function<void()> task) override;
+  TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
+  void stop_timer(TimerId) override;
+
+  void show_notice(const std::string& caption, const std::string& text) override;
+  void show_error(const std::string& caption, const std::string& text) override;
+
+  Point cursor_pos() override;
+  void set_cursor_pos(Point) override;
+  void left_down() override;
+  void left_up() override;
+
+  void sleep_blocking(unsigned ms) override;
+  void pump_events(unsigned ms, const std::function<bool()>& done) override;
+  uint64_t now_ms() override;
+
+  bool open_in_desktop_browser(const std::string& address) override;
+  void report_fatal(const std::string& message) override;
+
+  // For the peers.
+  HINSTANCE instance() const { return instance_; }
+  HWND app_window() const { return app_window_; }
+  GdiCache& gdi() { return gdi_; }
+  int next_control_id() { return next_control_id_++; }
+  void form_created(HWND form);
+  void form_destroyed(HWND form);
+  void form_shown();
+  void form_activated(HWND form);
+  // Keyboard messages meant for an embedded object go through it first.
+  using KeyFilter = std::function<bool(MSG&)>;
+  void add_key_filter(void* owner, KeyFilter filter);
+  void remove_key_filter(void* owner);
+
+  // One message of any loop of the program (the main one, a pump, a box's).
+  void handle_message(MSG& msg);
+  // The window a modal box should stay above.
+  HWND box_owner() const;
+  std::string caption_for_fatal() const;
+
+ private:
+  Win32Backend() = default;
+  bool init();
+  static LRESULT CALLBACK app_proc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT on_app_message(UINT, WPARAM, LPARAM);
+  void run_next_task();
+  void run_timer(UINT_PTR id);
+  bool is_own_form(HWND w) const;
+
+  HINSTANCE instance_ = nullptr;
+  HWND app_window_ = nullptr;
+  bool ole_ready_ = false;
+  bool app_window_shown_ = false;
+  std::string title_;
+  GdiCache gdi_;
+  int next_control_id_ = 100;
+  std::vector<HWND> forms_;
+  HWND last_active_form_ = nullptr;
+
+  std::mutex tasks_mutex_;
+  std::deque<std::function<void()>> tasks_;
+
+  TimerId next_timer_ = 1;
+  std::map<TimerId, std::shared_ptr<std::function<void()>>> timers_;
+
+  std::vector<std::pair<void*, KeyFilter>> key_filters_;
+};
+
+}  // namespace rediv::platform::win32
