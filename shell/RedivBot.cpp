@@ -21,12 +21,16 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     SetGameSite(BuiltInGameSite());
   }
 
-  ui::TApplication application(backend);
-  application.Initialize();
-  application.SetTitle("Rediv Bot");
-  application.CreateForm(Form1);
-  application.CreateForm(Form2);
-  application.Run();
+  {
+    ui::TApplication application(backend);
+    application.Initialize();
+    application.SetTitle("Rediv Bot");
+    application.CreateForm(Form1);
+    application.CreateForm(Form2);
+    application.Run();
+  }
+  Form1 = nullptr;
+  Form2 = nullptr;
   return 0;
 }
 
