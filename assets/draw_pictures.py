@@ -430,7 +430,7 @@ def profile(cx, spans):
     return left + right
 
 
-def cylinder(cx, half, light, mid, dark, spec=0.0):
+def cylinder(cx, half, light, mid, dark, shine=0.0):
     """Shading across a vertical cylinder of half width `half` about cx."""
     def fn(x, y):
         t = clamp((x - cx) / max(half, 1e-6), -1.0, 1.0)
@@ -439,8 +439,8 @@ def cylinder(cx, half, light, mid, dark, spec=0.0):
             c = mix(mid, light, smoothstep(-1.0, -0.35, t) * 0.9 + 0.1)
         else:
             c = mix(light, dark, smoothstep(-0.35, 1.0, t))
-        if spec:
-            c = mix(c, (1.0, 1.0, 0.95), spec * clamp(1.0 - abs(t + 0.45) * 6.0))
+        if shine:
+            c = mix(c, (1.0, 1.0, 0.95), shine * clamp(1.0 - abs(t + 0.45) * 6.0))
         return c
     return fn
 
@@ -617,7 +617,7 @@ class Frame:
 
 def draw_hilt(cv, v, f, guard_u, guard_len, outline_px, bold):
     """Pommel, grip and guard of a weapon in frame f."""
-    gl, gm, gd = GOLD
+    gl, _, gd = GOLD
     b = bold
     pommel = f.pts(ellipse(3.6, 0.0, 3.6 * b, 3.3 * b))
     grip = f.pts([(5.5, -2.3 * b), (guard_u - 1.0, -2.0 * b), (guard_u - 1.0, 2.0 * b), (5.5, 2.3 * b)])
@@ -636,7 +636,7 @@ def draw_hilt(cv, v, f, guard_u, guard_len, outline_px, bold):
     cv.paint(v.mask(grip), grip_color)
 
     def gold_color(x, y):
-        u, vv = f.local(x, y)
+        u, _ = f.local(x, y)
         c = mix(gl, gd, smoothstep(-2.2, 2.2, (u - guard_u) if abs(u - guard_u) < 3 else (u - 3.6)))
         return c
 
