@@ -63,9 +63,11 @@ platform::ControlSpec TCheckBox::Spec() const {
   return spec;
 }
 
+// The change reaches the program as a whole, state and handler together, so
+// a running cycle that holds input sees the box as it was.
 void TCheckBox::peer_checked_changed(bool checked) {
-  checked_ = checked;
-  Application->DeliverInput([this] {
+  Application->DeliverInput([this, checked] {
+    checked_ = checked;
     if (OnClick) OnClick();
   });
 }

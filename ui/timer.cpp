@@ -56,11 +56,13 @@ void TTimer::Update() {
 
 void TTimer::Tick() {
   if (!id_ || !on_timer_) return;
+  // Its own ticks while its handler runs (waiting, or with a box open) are
+  // dropped: they are not further runs.
+  if (in_handler_) return;
   if (Application->Holding()) {
     Application->DeferTick(this);
     return;
   }
-  if (in_handler_) return;
   in_handler_ = true;
   Application->Dispatch(on_timer_);
   in_handler_ = false;

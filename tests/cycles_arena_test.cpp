@@ -1,0 +1,340 @@
+// The arena cycle: open the arena page, click the nick and the attack button,
+// open the inbox and announce the next fight ten minutes on.
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace rediv::testing {
+namespace {
+
+using platform::Point;
+using sim::PointerOp;
+
+const std::string kInbox = std::string(kSite) + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3";
+const std::string kArena = std::string(kSite) + "/Game/Ranking/Character/?w=pl-world3&arena=true";
+constexpr const char* kNextFight = "Następna walka za 10 minut";
+
+class CycleArenaTest : public ProgramTest {
+ protected:
+  // The arena cycle alone in the pointer log: no readout samples.
+  void Quiet() { Form1->Timer2->SetEnabled(false); }
+
+  void SetPositions(const char* nick_x, const char* nick_y, const char* attack_x, const char* attack_y) {
+    C("Edit2").EditText(nick_x);
+    C("Edit3").EditText(nick_y);
+    C("Edit4").EditText(attack_x);
+    C("Edit5").EditText(attack_y);
+  }
+
+  std::vector<PointerOp> NavigationsOps() const { return desktop.OpsOf({PointerOp::Navigate}); }
+
+  std::vector<const sim::SimBox*> BoxesOf(sim::SimBox::Kind kind) const {
+    std::vector<const sim::SimBox*> out;
+    for (const auto& box : desktop.Boxes()) {
+      if (box.kind == kind) out.push_back(&box);
+    }
+    return out;
+  }
+};
+
+TEST_F(CycleArenaTest, NoCycleActsWhileItsBoxIsClear) {
+  Run([&] {
+    Quiet();
+    desktop.Advance(60000);  // 60 arena ticks, 3 map ticks, 6 lighting ticks
+    EXPECT_TRUE(desktop.Ops().empty());
+    EXPECT_TRUE(desktop.Navigations().empty());
+    EXPECT_EQ(desktop.Boxes().size(), 1u) << "only the welcome notice";
+    EXPECT_EQ(Form1->Timer1->Interval(), 1000u);
+  });
+}
+
+struct FullCycleCase {
+  const char* name;
+  const char* positions[4];  // nick x, nick y, attack x, attack y
+  Point origin;
+  Point nick;                 // client points the settings read as
+  Point attack;
+  std::optional<Point> origin_between_clicks;  // the window moves after the nick click
+};
+void PrintTo(const FullCycleCase& c, std::ostream* os) { *os << c.name; }
+
+class CycleArenaFullTest : public CycleArenaTest, public ::testing::WithParamInterface<FullCycleCase> {};
+
+TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheNextFight) {
+  const FullCycleCase& c = GetParam();
+  Run([&] {
+    Quiet();
+    desktop.SetClientOrigin(c.origin);
+    const Point user{700, 300};
+    desktop.MoveUserPointer(user);
+    C("Edit1").EditText(kArena);
+    SetPositions(c.positions[0], c.positions[1], c.positions[2], c.positions[3]);
+    Tick("CheckBox1");
+    Point attack_origin = c.origin;
+    if (c.origin_between_clicks) {
+      attack_origin = *c.origin_between_clicks;
+      desktop.After(16050, [&] { desktop.SetClientOrigin(attack_origin); });
+    }
+    desktop.Advance(17000);
+
+    const Point nick{c.origin.x + c.nick.x, c.origin.y + c.nick.y};
+    const Point attack{attack_origin.x + c.attack.x, attack_origin.y + c.attack.y};
+    struct Op {
+      PointerOp::Kind kind;
+      Point at;
+      uint64_t time;
+      std::string address;
+    };
+    // The arena page never finishes here: the clicks come at the 15 s bound.
+    const std::vector<Op> want = {
+        {PointerOp::Navigate, user, 1000, kArena},  {PointerOp::Query, user, 16000, ""},
+        {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, ""},
+        {PointerOp::Up, nick, 16000, ""},           {PointerOp::Move, attack, 16100, ""},
+        {PointerOp::Down, attack, 16100, ""},       {PointerOp::Up, attack, 16100, ""},
+        {PointerOp::Move, user, 16100, ""},         {PointerOp::Navigate, user, 16600, kInbox},
+    };
+    const auto& ops = desktop.Ops();
+    ASSERT_EQ(ops.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "operation " << i);
+      EXPECT_EQ(ops[i].kind, want[i].kind);
+      EXPECT_EQ(ops[i].at, want[i].at);
+      EXPECT_EQ(ops[i].time, want[i].time);
+      EXPECT_EQ(ops[i].address, want[i].address);
+    }
+
+    const auto notices = BoxesOf(sim::SimBox::Notice);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1]->caption, "Rediv Bot");
+    EXPECT_EQ(notices[1]->text, kNextFight);
+    EXPECT_EQ(notices[1]->opened_at, 16600u) << "after the inbox was requested";
+    EXPECT_TRUE(BoxesOf(sim::SimBox::Error).empty());
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CycleArena, CycleArenaFullTest,
+    ::testing::Values(FullCycleCase{"AllZero", {"0", "0", "0", "0"}, {34, 203}, {0, 0}, {0, 0}, std::nullopt},
+                      FullCycleCase{"Converted",
+                                    {" 12", "$10", "-5", "+7"},
+                                    {50, 60},
+                                    {12, 16},
+                                    {-5, 7},
+                                    std::nullopt},
+                      FullCycleCase{"WindowMovedBetweenClicks",
+                                    {"100", "200", "300", "400"},
+                                    {34, 203},
+                                    {100, 200},
+                                    {300, 400},
+                                    Point{10, 20}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct LoadCase {
+  const char* name;
+  std::optional<uint64_t> load_ms;  // none: the arena page never finishes
+  uint64_t nick_click_at;
+};
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class CycleArenaLoadTest : public CycleArenaTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSeconds) {
+  const LoadCase& c = GetParam();
+  Run([&] {
+    Quiet();
+    desktop.SetPageLoadTime(c.load_ms);
+    SetPositions("10", "20", "30", "40");
+    Tick("CheckBox1");
+    desktop.Advance(1000);  // the cycle runs inside the tick at 1000
+    const auto navigations = NavigationsOps();
+    ASSERT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(navigations[0].time, 1000u);
+    const auto presses = desktop.OpsOf({PointerOp::Down});
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].time, c.nick_click_at);
+    EXPECT_EQ(presses[0].at, Screen(10, 20));
+    if (c.load_ms && *c.load_ms <= 15000) {
+      EXPECT_GE(presses[0].time, 1000 + *c.load_ms) << "not before the arena page has finished";
+    }
+    EXPECT_EQ(presses[1].time, c.nick_click_at + 100);
+    EXPECT_EQ(presses[1].at, Screen(30, 40));
+    EXPECT_EQ(navigations[1].address, kInbox);
+    EXPECT_EQ(navigations[1].time, c.nick_click_at + 600);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(CycleArena, CycleArenaLoadTest,
+                         ::testing::Values(LoadCase{"FastPageStillWaitsHalfASecond", 200, 1500},
+                                           LoadCase{"LoadsInTwoSeconds", 2000, 3000},
+                                           LoadCase{"LoadsJustWithinTheBound", 15000, 16000},
+                                           LoadCase{"LoadsPastTheBound", 20000, 16000},
+                                           LoadCase{"NeverFinishes", std::nullopt, 16000}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CycleArenaTest, LaterCyclesKeepTheTenMinuteBeatAndPutThePointerBackWhereTheUserLeftIt) {
+  Run([&] {
+    Quiet();
+    SetPositions("10", "20", "30", "40");
+    int notices = 0;
+    unsigned interval_during_first = 0;
+    desktop.on_box = [&](sim::SimBox& box) {
+      // The first two announcements stay open half a minute.
+      if (box.text == kNextFight && ++notices <= 2) {
+        if (notices == 1) interval_during_first = Form1->Timer1->Interval();
+        desktop.Advance(30000);
+      }
+      box.Ok();
+    };
+    Tick("CheckBox1");
+    desktop.MoveUserPointer({100, 100});
+    desktop.Advance(20000);
+    EXPECT_EQ(interval_during_first, 1000u) << "switched only once the notice is closed";
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+    desktop.MoveUserPointer({200, 222});
+    desktop.Advance(620000);
+    desktop.MoveUserPointer({333, 300});
+    desktop.Advance(620000);
+
+    // The first cycle switches to ten minutes when its notice closes at
+    // 46 600; the later ones find it so and leave the timer running, however
+    // long their notice stays open.
+    std::vector<uint64_t> arena_times;
+    for (const auto& op : NavigationsOps()) {
+      if (op.address != kInbox) arena_times.push_back(op.time);
+    }
+    EXPECT_EQ(arena_times, (std::vector<uint64_t>{1000, 646600, 1246600}));
+    const auto put_backs = desktop.OpsOf({PointerOp::Move});
+    ASSERT_EQ(put_backs.size(), 9u);
+    EXPECT_EQ(put_backs[2].at, (Point{100, 100}));
+    EXPECT_EQ(put_backs[5].at, (Point{200, 222}));
+    EXPECT_EQ(put_backs[8].at, (Point{333, 300}));
+    EXPECT_EQ(BoxesOf(sim::SimBox::Notice).size(), 4u);
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+  });
+}
+
+TEST_F(CycleArenaTest, OtherHandlersWaitForTheCycleAndEachDueTimerTicksOnce) {
+  Run([&] {
+    const std::string fight = std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3";
+    const std::string friends1 = std::string(kSite) + "/Game/Social/Index/friend/?page=1&w=pl-world3&box=inbox&order=od";
+    const std::string typed = std::string(kSite) + "/typed-by-the-user";
+    Tick("CheckBox2");  // map fight every 20 s
+    Tick("CheckBox3");  // pipe walker every 20 s, lighting every 10 s
+    desktop.Advance(10500);
+    C("Edit1").EditText(kArena);
+    Tick("CheckBox1");  // the cycle starts at 11 000 and waits until 26 600
+    desktop.After(4000, [&] {
+      C("Edit1").EditText(typed);
+      C("SpeedButton1").Click();
+    });
+    desktop.ClearOps();
+    desktop.Advance(500);
+    ASSERT_EQ(desktop.Now(), 26600u);
+    desktop.Advance(5);  // what the cycle held back runs now, before the next sample at 26 610
+
+    std::vector<std::string> after_cycle;
+    for (const auto& op : NavigationsOps()) {
+      EXPECT_TRUE(op.time == 11000 || op.time == 26600) << op.address << " at " << op.time;
+      if (op.time == 26600 && op.address != kInbox) after_cycle.push_back(op.address);
+    }
+    std::sort(after_cycle.begin(), after_cycle.end());
+    std::vector<std::string> want = {fight, friends1, typed};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(after_cycle, want) << "the map fight, the walker and the arrow button, once each";
+
+    size_t presses_after = 0, samples_after = 0;
+    for (const auto& op : desktop.Ops()) {
+      if (op.time != 26600) continue;
+      presses_after += op.kind == PointerOp::Down;
+      samples_after += op.kind == PointerOp::Query;
+    }
+    EXPECT_EQ(presses_after, 61u) << "one lighting tick (60) and one fight click";
+    EXPECT_EQ(samples_after, 17u) << "15 lighting saves, the fight's save and one readout sample of ~1560 due";
+  });
+}
+
+struct ErrorCase {
+  const char* name;
+  const char* positions[4];
+  const char* quoted;
+  bool over_nick;  // the pointer stays over the nick point (else where the user left it)
+};
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class CycleArenaErrorTest : public CycleArenaTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTriesAgain) {
+  const ErrorCase& c = GetParam();
+  Run([&] {
+    Quiet();
+    const Point user{640, 480};
+    desktop.MoveUserPointer(user);
+    C("Edit1").EditText(kArena);
+    SetPositions(c.positions[0], c.positions[1], c.positions[2], c.positions[3]);
+    Tick("CheckBox1");
+    desktop.Advance(1000);
+
+    const auto errors = BoxesOf(sim::SimBox::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->caption, "Rediv Bot");
+    EXPECT_EQ(errors[0]->text, std::string("'") + c.quoted + "' is not a valid integer value.");
+    EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{kArena}) << "no inbox";
+    EXPECT_EQ(desktop.PointerPos(), c.over_nick ? Screen(10, 20) : user);
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), c.over_nick ? 1u : 0u);
+    EXPECT_EQ(BoxesOf(sim::SimBox::Notice).size(), 1u) << "only the welcome notice";
+    EXPECT_EQ(Form1->Timer1->Interval(), 1000u);
+
+    desktop.Advance(1000);
+    const auto navigations = NavigationsOps();
+    ASSERT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(navigations[1].address, kArena);
+    EXPECT_EQ(navigations[1].time, 17000u) << "the next tick after the box, not a leftover one";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CycleArena, CycleArenaErrorTest,
+    ::testing::Values(ErrorCase{"NickY", {"10", "abc", "30", "40"}, "abc", false},
+                      ErrorCase{"NickX", {"abc", "20", "30", "40"}, "abc", false},
+                      ErrorCase{"NickBothQuoteY", {"abc", "xyz", "30", "40"}, "xyz", false},
+                      ErrorCase{"AttackY", {"10", "20", "30", "abc"}, "abc", true},
+                      ErrorCase{"AttackBothQuoteY", {"10", "20", "abc", "xyz"}, "xyz", true},
+                      ErrorCase{"EmptyAttackX", {"10", "20", "", "40"}, "", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CycleArenaTest, OneErrorBoxAtATimeWhileTheTimerGoesOnTicking) {
+  Run([&] {
+    Quiet();
+    C("Edit1").EditText(kArena);
+    SetPositions("10", "abc", "30", "40");
+    size_t most_open = 0;
+    desktop.on_box = [&](sim::SimBox& box) {
+      most_open = std::max(most_open, desktop.OpenBoxes().size());
+      if (box.kind == sim::SimBox::Error && box.opened_at == 16000) desktop.Advance(5000);
+      box.Ok();
+    };
+    Tick("CheckBox1");
+    desktop.Advance(1000);
+    EXPECT_EQ(desktop.Now(), 21000u);
+    const auto errors = BoxesOf(sim::SimBox::Error);
+    ASSERT_EQ(errors.size(), 1u) << "the five ticks while it was open start nothing";
+    EXPECT_EQ(errors[0]->closed_at, 21000u);
+    EXPECT_EQ(most_open, 1u);
+    EXPECT_EQ(desktop.Navigations().size(), 1u);
+
+    desktop.Advance(1000);
+    const auto navigations = NavigationsOps();
+    ASSERT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(navigations[1].time, 22000u);
+    EXPECT_EQ(BoxesOf(sim::SimBox::Error).size(), 2u) << "the retry meets the same bad setting";
+    EXPECT_EQ(most_open, 1u);
+  });
+}
+
+}  // namespace
+}  // namespace rediv::testing

@@ -1,0 +1,190 @@
+// Pipe lighting: the walker pages through the friends list every 20 s and
+// the lighting tick double-clicks down the fifteen rows every 10 s.
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cycles/cycle_state.h"
+#include "program_fixture.h"
+
+namespace rediv::testing {
+namespace {
+
+using platform::Point;
+using sim::PointerOp;
+
+std::string FriendsPage(int page) {
+  return std::string(kSite) + "/Game/Social/Index/friend/?page=" + std::to_string(page) +
+         "&w=pl-world3&box=inbox&order=od";
+}
+
+class CyclePipeTest : public ProgramTest {
+ protected:
+  // The friends-list pages opened, with the time of each.
+  std::vector<std::pair<std::string, uint64_t>> Pages() const {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    for (const auto& op : desktop.OpsOf({PointerOp::Navigate})) out.emplace_back(op.address, op.time);
+    return out;
+  }
+};
+
+struct WalkerCase {
+  const char* name;
+  const char* typed;              // into LabeledEdit1; nullptr: left at "20"
+  const char* kept;               // what the box keeps
+  std::optional<int32_t> start;   // the walker's next page, set after the tick of CheckBox3
+  std::vector<int> pages;         // one per walker tick
+  int32_t next_after;
+};
+void PrintTo(const WalkerCase& c, std::ostream* os) { *os << c.name; }
+
+class CyclePipeWalkerTest : public CyclePipeTest, public ::testing::WithParamInterface<WalkerCase> {};
+
+TEST_P(CyclePipeWalkerTest, WalkerOpensTheNextPageEveryTwentySecondsAndWrapsPastTheLast) {
+  const WalkerCase& c = GetParam();
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    EXPECT_FALSE(Form1->Timer5->Enabled());
+    if (c.typed) C("LabeledEdit1").EditText(c.typed);
+    EXPECT_EQ(Form1->LabeledEdit1->Text(), c.kept);
+    Tick("CheckBox3");
+    EXPECT_TRUE(Form1->Timer5->Enabled());
+    EXPECT_EQ(Form1->Timer5->Interval(), 20000u);
+    EXPECT_EQ(szlugstron, 1);
+    if (c.start) szlugstron = *c.start;
+    desktop.Advance(20000 * c.pages.size());
+
+    std::vector<std::pair<std::string, uint64_t>> want;
+    for (size_t i = 0; i < c.pages.size(); ++i) want.emplace_back(FriendsPage(c.pages[i]), 20000 * (i + 1));
+    EXPECT_EQ(Pages(), want);
+    EXPECT_EQ(szlugstron, c.next_after);
+    EXPECT_EQ(desktop.Boxes().size(), 1u) << "no error";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CyclePipe, CyclePipeWalkerTest,
+    ::testing::Values(WalkerCase{"TwentyPages", nullptr, "20", std::nullopt, {1, 2, 3, 4, 5}, 6},
+                      WalkerCase{"ThreePages", "3", "3", std::nullopt, {1, 2, 3, 1, 2}, 3},
+                      WalkerCase{"OnePage", "1", "1", std::nullopt, {1, 1, 1}, 2},
+                      WalkerCase{"ZeroPages", "0", "0", std::nullopt, {1, 1, 1}, 2},
+                      WalkerCase{"AtTheLastPage", nullptr, "20", 20, {20, 1}, 2},
+                      WalkerCase{"PastTheLastPage", nullptr, "20", 21, {1, 2}, 3},
+                      WalkerCase{"TwoCharactersAtMost", "123", "12", 13, {1}, 2}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestartingIt) {
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    Tick("CheckBox3");
+    desktop.Advance(45000);
+    C("CheckBox3").Click();  // cleared at 45 000
+    EXPECT_FALSE(C("CheckBox3").checked);
+    desktop.Advance(25000);
+    C("CheckBox3").Click();  // ticked again at 70 000
+    desktop.Advance(10000);
+
+    EXPECT_EQ(Pages(), (std::vector<std::pair<std::string, uint64_t>>{
+                           {FriendsPage(1), 20000}, {FriendsPage(2), 40000}, {FriendsPage(1), 60000},
+                           {FriendsPage(1), 80000}}))
+        << "the pages go on while the box is clear, on the same 20 s beat";
+    std::vector<uint64_t> lit_at;
+    size_t presses = 0;
+    for (const auto& op : desktop.OpsOf({PointerOp::Down})) {
+      ++presses;
+      if (lit_at.empty() || lit_at.back() != op.time) lit_at.push_back(op.time);
+    }
+    EXPECT_EQ(lit_at, (std::vector<uint64_t>{10000, 20000, 30000, 40000, 80000})) << "no lighting while clear";
+    EXPECT_EQ(presses, 5u * 60u);
+  });
+}
+
+TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    C("LabeledEdit1").EditText("x");
+    Tick("CheckBox3");
+    desktop.Advance(40000);
+    ASSERT_EQ(desktop.Boxes().size(), 3u) << "one error for each of the two ticks";
+    for (size_t i = 1; i < 3; ++i) {
+      EXPECT_EQ(desktop.Boxes()[i].kind, sim::SimBox::Error);
+      EXPECT_EQ(desktop.Boxes()[i].caption, "Rediv Bot");
+      EXPECT_EQ(desktop.Boxes()[i].text, "'x' is not a valid integer value.");
+    }
+    EXPECT_TRUE(Pages().empty());
+    EXPECT_EQ(szlugstron, 1);
+
+    C("LabeledEdit1").EditText("2");
+    desktop.Advance(20000);
+    EXPECT_EQ(Pages(), (std::vector<std::pair<std::string, uint64_t>>{{FriendsPage(1), 60000}}));
+    EXPECT_EQ(szlugstron, 2);
+  });
+}
+
+TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void()> bar;
+    bool lights;
+  };
+  const std::vector<Case> cases = {
+      {"part-way", [&] { desktop.RaiseProgress(30, 100); }, false},
+      {"full", [&] { desktop.RaiseProgress(100, 100); }, false},
+      {"finished", [&] { desktop.FinishLoad(); }, true},
+  };
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    Tick("CheckBox3");
+    for (size_t n = 0; n < cases.size(); ++n) {
+      const Case& c = cases[n];
+      SCOPED_TRACE(c.name);
+      c.bar();
+      const Point user{600 + static_cast<int>(n), 500};
+      desktop.MoveUserPointer(user);
+      desktop.ClearOps();
+      const int32_t row_before = szlugpos;
+      desktop.Advance(10000);
+      const uint64_t tick = desktop.Now();
+      const auto ops = desktop.OpsOf({PointerOp::Query, PointerOp::Move, PointerOp::Down, PointerOp::Up});
+      if (!c.lights) {
+        EXPECT_TRUE(ops.empty());
+        EXPECT_EQ(szlugpos, row_before);
+        continue;
+      }
+      struct Want {
+        PointerOp::Kind kind;
+        Point at;
+      };
+      std::vector<Want> want;
+      auto double_click = [&](Point p) {
+        want.push_back({PointerOp::Move, p});
+        for (int i = 0; i < 2; ++i) {
+          want.push_back({PointerOp::Down, p});
+          want.push_back({PointerOp::Up, p});
+        }
+        want.push_back({PointerOp::Move, user});
+      };
+      for (int row = 1; row <= 15; ++row) {
+        want.push_back({PointerOp::Query, user});
+        double_click(Screen(280, 180 + 25 * row));
+        double_click(Screen(280, 424));
+      }
+      ASSERT_EQ(ops.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "operation " << i);
+        EXPECT_EQ(ops[i].kind, want[i].kind);
+        EXPECT_EQ(ops[i].at, want[i].at);
+        EXPECT_EQ(ops[i].time, tick) << "no wait between the rows";
+      }
+      EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 60u);
+      EXPECT_EQ(desktop.OpsOf({PointerOp::Up}).size(), 60u);
+      EXPECT_EQ(szlugpos, 16);
+      EXPECT_EQ(desktop.PointerPos(), user);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace rediv::testing
