@@ -31,5 +31,10 @@ demo: build-linux
 run: build-linux
 	bash scripts/run.sh
 
+bench: build-linux
+	cmake --build $(BUILD_LINUX) --target rediv_bench
+	$(BUILD_LINUX)/rediv_bench
+	@if [ -x bench/real_desktop.sh ]; then bash bench/real_desktop.sh $(BUILD_LINUX); fi
+
 clean:
 	rm -rf build
