@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows program into build/win32/RedivBot.exe.
-# Extra arguments go to the CMake configure step (e.g. -DREDIV_WERROR=ON).
+# Warnings are errors unless REDIV_WERROR=OFF; extra arguments go to the
+# CMake configure step.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +15,7 @@ fi
 cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}" \
+  -DREDIV_WERROR="${REDIV_WERROR:-ON}" \
   "$@"
 cmake --build "$build" --parallel "${REDIV_JOBS:-$(nproc)}"
 echo "built $build/RedivBot.exe"

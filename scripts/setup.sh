@@ -5,7 +5,7 @@ set -euo pipefail
 
 linux_pkgs=(build-essential cmake ninja-build pkg-config python3 libgtest-dev libgmock-dev
   libbenchmark-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev libjpeg-dev
-  xvfb xdotool x11-utils fonts-liberation dbus dbus-x11 imagemagick clang libclang-rt-14-dev)
+  xvfb xdotool x11-utils fonts-liberation dbus dbus-x11 imagemagick clang libclang-rt-14-dev xclip)
 win_pkgs=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 dpkg-dev)
 
 want=("${linux_pkgs[@]}")
@@ -16,11 +16,17 @@ for p in "${want[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The Windows build compiles libjpeg from Debian's source package, which
+# needs the source lists fetched at least once.
+need_sources=0
+if [ "${REDIV_SKIP_WIN32:-0}" != 1 ] && ! ls /var/lib/apt/lists/*Sources* >/dev/null 2>&1; then
+  need_sources=1
+fi
+[ ${#missing[@]} -eq 0 ] && [ $need_sources -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
-echo "setup: installing ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] || echo "setup: installing ${missing[*]}"
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
   dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 fi
@@ -32,4 +38,6 @@ if ! grep -rqs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/
 fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -11,6 +11,7 @@ namespace rediv::platform::win32 {
 class Win32Backend;
 
 bool register_peer_classes(HINSTANCE instance);
+bool register_form_class(HINSTANCE instance);
 
 std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events);
 std::unique_ptr<BrowserPeer> make_browser(Win32Backend& backend, const ControlSpec& spec, Peer* parent,

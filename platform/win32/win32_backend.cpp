@@ -79,6 +79,7 @@ LRESULT CALLBACK Win32Backend::app_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) 
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    static_cast<Win32Backend*>(cs->lpCreateParams)->app_window_ = w;
   }
   auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(w, GWLP_USERDATA));
   if (!self) return DefWindowProcW(w, msg, wp, lp);
@@ -231,13 +232,15 @@ void Win32Backend::run_timer(UINT_PTR id) {
 }
 
 void Win32Backend::show_notice(const std::string& caption, const std::string& text) {
-  ModalScope scope(*this);
-  run_notice_box(*this, box_owner(), caption, text);
+  HWND owner = box_owner();
+  ModalScope scope;
+  run_notice_box(*this, scope, owner, caption, text);
 }
 
 void Win32Backend::show_error(const std::string& caption, const std::string& text) {
-  ModalScope scope(*this);
-  MessageBoxW(box_owner(), to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONSTOP);
+  HWND owner = box_owner();
+  ModalScope scope(owner);
+  MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 Point Win32Backend::cursor_pos() {

@@ -1,0 +1,177 @@
+// The drop-down combo box with editable text. What the user types is not
+// applied here: each character (and Backspace) goes to the program, which
+// completes the text and sends back text, selection and item.
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/gdi_cache.h"
+#include "platform/win32/standard_controls.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/windowed_peer.h"
+#include "platform/win32/win32_backend.h"
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr int kDropDownCount = 8;
+
+// Code point index -> UTF-16 index in `w`.
+int utf16_offset(const std::wstring& w, int code_points) {
+  int units = 0;
+  const int n = static_cast<int>(w.size());
+  for (int cp = 0; cp < code_points && units < n; ++cp) {
+    const bool pair = units + 1 < n && IS_HIGH_SURROGATE(w[static_cast<std::size_t>(units)]) &&
+                      IS_LOW_SURROGATE(w[static_cast<std::size_t>(units) + 1]);
+    units += pair ? 2 : 1;
+  }
+  return units;
+}
+
+class ComboPeer final : public WindowedPeer {
+ public:
+  ComboPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
+      : WindowedPeer(backend, events),
+        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
+        background_(color_ref(spec.color, COLOR_WINDOW)) {
+    ControlSpec s = spec;
+    const int item_height = spec.item_height > 0 ? spec.item_height : spec.bounds.height - 8;
+    // The window's height includes the dropped list.
+    list_height_ = item_height * kDropDownCount + 2;
+    s.bounds.height = spec.bounds.height + list_height_;
+    s.text.clear();
+    const DWORD tab = spec.tab_order >= 0 && spec.takes_focus ? WS_TABSTOP : 0;
+    if (!create(parent, L"COMBOBOX", tab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, s)) return;
+    ProgrammaticChange change(*this);
+    if (spec.bounds.height > 6) SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), spec.bounds.height - 6);
+    for (const std::string& item : spec.items) {
+      SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
+    }
+    if (spec.item_index >= 0) SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(spec.item_index), 0);
+    if (!spec.text.empty()) SetWindowTextW(window_, to_wide(spec.text).c_str());
+
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetComboBoxInfo(window_, &info)) edit_ = info.hwndItem;
+    if (spec.item_height > 0) {
+      SendMessageW(window_, CB_SETITEMHEIGHT, 0, spec.item_height);
+      // Some combo boxes keep that for owner-drawn lists only; tell the list too.
+      if (info.hwndList) SendMessageW(info.hwndList, LB_SETITEMHEIGHT, 0, spec.item_height);
+    }
+    if (edit_) SetWindowSubclass(edit_, edit_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(window_, combo_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+
+  ~ComboPeer() override {
+    if (edit_ && IsWindow(edit_)) RemoveWindowSubclass(edit_, edit_proc, 1);
+    if (window_ && IsWindow(window_)) RemoveWindowSubclass(window_, combo_proc, 1);
+  }
+
+  void set_bounds(const Rect& r) override {
+    Rect with_list = r;
+    with_list.height += list_height_;
+    WindowedPeer::set_bounds(with_list);
+  }
+
+  void set_item_index(int index) override {
+    // Choosing the item must not change the text the program has set.
+    ProgrammaticChange change(*this);
+    const std::wstring text = wide_text();
+    DWORD start = 0, end = 0;
+    SendMessageW(window_, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (wide_text() != text) SetWindowTextW(window_, text.c_str());
+    SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+  }
+
+  void set_selection(int start, int length) override {
+    if (start < 0) {
+      SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
+      return;
+    }
+    const std::wstring text = wide_text();
+    const int from = utf16_offset(text, start);
+    const int to = utf16_offset(text, start + std::max(0, length));
+    SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(from, to));
+  }
+
+  void on_command(WORD code) override {
+    if (!events_) return;
+    if (code == CBN_SELCHANGE) {
+      // The control writes the chosen item into its edit after telling us;
+      // the program's answer has to come after that.
+      const int index = static_cast<int>(SendMessageW(window_, CB_GETCURSEL, 0, 0));
+      defer([this, index] { events_->peer_item_chosen(index); });
+    } else if (code == CBN_EDITCHANGE && !programmatic()) {
+      // Pasting, cutting or Delete: edits that are not typed characters.
+      events_->peer_text_edited(window_text());
+    }
+  }
+
+ private:
+  std::wstring wide_text() const {
+    const int n = GetWindowTextLengthW(window_);
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(window_, w.data(), n + 1);
+    w.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return w;
+  }
+
+  bool on_char(WPARAM ch) {
+    if (!events_) return false;
+    if (ch == VK_BACK) {
+      events_->peer_backspace();
+      return true;
+    }
+    if (ch < 0x20 || ch == 0x7F) return false;  // Ctrl+C, Ctrl+V, ... stay the edit's
+    const auto unit = static_cast<wchar_t>(ch);
+    if (IS_HIGH_SURROGATE(unit)) {
+      high_surrogate_ = unit;
+      return true;
+    }
+    std::wstring typed;
+    if (IS_LOW_SURROGATE(unit)) {
+      if (!high_surrogate_) return true;
+      typed = {high_surrogate_, unit};
+    } else {
+      typed = {unit};
+    }
+    high_surrogate_ = 0;
+    events_->peer_char_typed(to_utf8(typed));
+    return true;
+  }
+
+  static LRESULT CALLBACK edit_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<ComboPeer*>(data);
+    if (msg == WM_CHAR && self->on_char(wp)) return 0;
+    return DefSubclassProc(w, msg, wp, lp);
+  }
+
+  static LRESULT CALLBACK combo_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<ComboPeer*>(data);
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      SetTextColor(dc, IsWindowEnabled(w) ? self->text_color_ : GetSysColor(COLOR_GRAYTEXT));
+      SetBkColor(dc, self->background_);
+      return reinterpret_cast<LRESULT>(self->backend_.gdi().brush(self->background_));
+    }
+    return DefSubclassProc(w, msg, wp, lp);
+  }
+
+  COLORREF text_color_;
+  COLORREF background_;
+  int list_height_ = 0;
+  HWND edit_ = nullptr;
+  wchar_t high_surrogate_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Peer> make_combo_box(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+                                     PeerEvents* events) {
+  auto p = std::make_unique<ComboPeer>(backend, spec, parent, events);
+  if (!p->ok()) return nullptr;
+  return p;
+}
+
+}  // namespace rediv::platform::win32

@@ -1,0 +1,174 @@
+// Top-level forms: fixed size, owned by the application window, painting
+// their pictures and labels beneath their controls.
+#include "platform/win32/container.h"
+#include "platform/win32/peer_factory.h"
+#include "platform/win32/picture_bitmap.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_backend.h"
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"RedivBotForm";
+
+DWORD form_style(const ControlSpec& s) {
+  DWORD style = WS_CAPTION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  if (s.title_bar_buttons) {
+    style |= WS_SYSMENU;
+    if (!s.close_box_only) style |= WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  }
+  if (!s.fixed_border) style |= WS_THICKFRAME;
+  return style;
+}
+
+class FormWindow final : public FormPeer, public Container {
+ public:
+  FormWindow(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events)
+      : backend_(backend), events_(events), style_(form_style(spec)),
+        ex_style_(spec.topmost ? WS_EX_TOPMOST : 0), background_(color_ref(spec.color, COLOR_BTNFACE)) {
+    const RECT outer = outer_rect(spec.bounds);
+    window_ = CreateWindowExW(ex_style_, kFormClass, to_wide(spec.text).c_str(), style_, outer.left, outer.top,
+                              outer.right - outer.left, outer.bottom - outer.top, backend.app_window(), nullptr,
+                              backend.instance(), this);
+    if (!window_) return;
+    surface_ = std::make_shared<Surface>(window_);
+    backend.form_created(window_);
+    mark_dialog_keys(window_);
+    if (!spec.icon.empty()) {
+      big_icon_ = load_picture_icon(spec.icon, GetSystemMetrics(SM_CXICON));
+      small_icon_ = load_picture_icon(spec.icon, GetSystemMetrics(SM_CXSMICON));
+      if (big_icon_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+      if (small_icon_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+    }
+  }
+
+  ~FormWindow() override {
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    if (big_icon_) DestroyIcon(big_icon_);
+    if (small_icon_) DestroyIcon(small_icon_);
+  }
+
+  bool ok() const { return window_ != nullptr; }
+
+  // Container.
+  HWND window() const override { return window_; }
+  std::shared_ptr<Surface> surface() const override { return surface_; }
+  void adopt(HWND child, int tab_order) override { tabs_.adopt(child, tab_order); }
+
+  // Peer.
+  void set_bounds(const Rect& r) override {
+    const RECT outer = outer_rect(r);
+    SetWindowPos(window_, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void set_text(const std::string& t) override { SetWindowTextW(window_, to_wide(t).c_str()); }
+  void set_visible(bool v) override { v ? show() : hide(); }
+  void set_enabled(bool e) override { EnableWindow(window_, e); }
+
+  // FormPeer.
+  void show() override {
+    backend_.form_shown();
+    ShowWindow(window_, SW_SHOWNORMAL);
+  }
+  void hide() override { ShowWindow(window_, SW_HIDE); }
+  Point client_origin() override {
+    POINT p{0, 0};
+    ClientToScreen(window_, &p);
+    return {p.x, p.y};
+  }
+
+  static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(w, msg, wp, lp);
+    return self->on_message(w, msg, wp, lp);
+  }
+
+ private:
+  RECT outer_rect(const Rect& r) const {
+    RECT rc{0, 0, r.width, r.height};
+    AdjustWindowRectEx(&rc, style_, FALSE, ex_style_);
+    return RECT{r.left, r.top, r.left + (rc.right - rc.left), r.top + (rc.bottom - rc.top)};
+  }
+
+  void focus_first_control() {
+    HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
+    SetFocus(first ? first : window_);
+  }
+
+  LRESULT on_message(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT routed = 0;
+    if (route_to_control(msg, wp, lp, routed)) return routed;
+    switch (msg) {
+      case WM_CLOSE:
+        // The program decides; it quits its loop when the main form closes.
+        if (events_) events_->peer_close_requested();
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        surface_->paint(background_);
+        return 0;
+      case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus && IsChild(w, focus)) focus_ = focus;
+        } else {
+          backend_.form_activated(w);
+          if (!HIWORD(wp)) {  // not minimised
+            if (focus_ && IsWindow(focus_) && IsChild(w, focus_)) {
+              SetFocus(focus_);
+            } else {
+              focus_first_control();
+            }
+          }
+        }
+        return 0;
+      case WM_DESTROY:
+        backend_.form_destroyed(w);
+        return 0;
+      case WM_NCDESTROY:
+        window_ = nullptr;
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+        return DefWindowProcW(w, msg, wp, lp);
+      default:
+        return DefWindowProcW(w, msg, wp, lp);
+    }
+  }
+
+  Win32Backend& backend_;
+  PeerEvents* events_;
+  DWORD style_;
+  DWORD ex_style_;
+  COLORREF background_;
+  HWND window_ = nullptr;
+  std::shared_ptr<Surface> surface_;
+  TabOrder tabs_;
+  HWND focus_ = nullptr;
+  HICON big_icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+};
+
+}  // namespace
+
+bool register_form_class(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = FormWindow::proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kFormClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events) {
+  auto form = std::make_unique<FormWindow>(backend, spec, events);
+  if (!form->ok()) return nullptr;
+  return form;
+}
+
+}  // namespace rediv::platform::win32

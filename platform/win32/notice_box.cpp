@@ -1,0 +1,169 @@
+// The notice box: a small window class of the program's own, laid out like a
+// classic message box without an icon.
+#include <algorithm>
+
+#include "platform/win32/modal_boxes.h"
+#include "platform/win32/peer_factory.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_backend.h"
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kNoticeClass[] = L"RedivBotNotice";
+
+struct Notice {
+  std::wstring text;
+  HFONT font = nullptr;
+  RECT text_rect{};
+  HWND button = nullptr;
+  bool closed = false;
+};
+
+void copy_to_clipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* p = GlobalLock(mem)) {
+      std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(p));
+      GlobalUnlock(mem);
+      if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+    } else {
+      GlobalFree(mem);
+    }
+  }
+  CloseClipboard();
+}
+
+LRESULT CALLBACK notice_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* n = reinterpret_cast<Notice*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (!n) return DefWindowProcW(w, msg, wp, lp);
+  switch (msg) {
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) n->closed = true;
+      return 0;
+    case WM_CLOSE:
+      n->closed = true;
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      HGDIOBJ old = SelectObject(dc, n->font);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      RECT r = n->text_rect;
+      DrawTextW(dc, n->text.c_str(), static_cast<int>(n->text.size()), &r,
+                DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      SelectObject(dc, old);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(w, msg, wp, lp);
+  }
+}
+
+HFONT message_font() {
+  NONCLIENTMETRICSW m{};
+  m.cbSize = sizeof(m);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) return CreateFontIndirectW(&m.lfMessageFont);
+  return nullptr;
+}
+
+}  // namespace
+
+bool register_notice_class(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = notice_proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kNoticeClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const std::string& caption,
+                    const std::string& text) {
+  Notice n;
+  n.text = to_wide(text);
+  n.font = message_font();
+  HFONT font = n.font ? n.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+  // Dialog units of the message font give the margins and the button size.
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE sz{};
+  GetTextExtentPoint32W(dc, kAlphabet, 52, &sz);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int du_x = (sz.cx / 26 + 1) / 2;
+  const int du_y = tm.tmHeight;
+  const int margin_x = MulDiv(8, du_x, 4);
+  const int margin_y = MulDiv(8, du_y, 8);
+  const int spacing = MulDiv(10, du_y, 8);
+  const int button_w = MulDiv(50, du_x, 4);
+  const int button_h = MulDiv(14, du_y, 8);
+  RECT tr{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+  DrawTextW(dc, n.text.c_str(), static_cast<int>(n.text.size()), &tr,
+            DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+
+  const int client_w = std::max<int>(tr.right, button_w) + 2 * margin_x;
+  const int client_h = margin_y + tr.bottom + spacing + button_h + margin_y;
+  n.text_rect = RECT{margin_x, margin_y, margin_x + tr.right, margin_y + tr.bottom};
+
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT outer{0, 0, client_w, client_h};
+  AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  const int w = outer.right - outer.left;
+  const int h = outer.bottom - outer.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+
+  HWND box = CreateWindowExW(ex_style, kNoticeClass, to_wide(caption).c_str(), style, x, y, w, h, owner,
+                             nullptr, backend.instance(), &n);
+  if (!box) {
+    if (n.font) DeleteObject(n.font);
+    return;
+  }
+  mark_dialog_keys(box);
+  n.button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                             (client_w - button_w) / 2, client_h - margin_y - button_h, button_w, button_h,
+                             box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), backend.instance(),
+                             nullptr);
+  SendMessageW(n.button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ShowWindow(box, SW_SHOWNORMAL);
+  SetForegroundWindow(box);
+  SetFocus(n.button);
+
+  MSG msg;
+  while (!n.closed) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+      break;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+        (msg.hwnd == box || IsChild(box, msg.hwnd))) {
+      copy_to_clipboard(box, n.text);
+      continue;
+    }
+    backend.handle_message(msg);
+  }
+  scope.end();
+  DestroyWindow(box);
+  if (n.font) DeleteObject(n.font);
+}
+
+}  // namespace rediv::platform::win32

@@ -1,0 +1,104 @@
+// The panel: a window with a raised bevel that holds controls and paints
+// its own labels.
+#include "platform/win32/gdi_cache.h"
+#include "platform/win32/standard_controls.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/windowed_peer.h"
+#include "platform/win32/win32_backend.h"
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kPanelClass[] = L"RedivBotPanel";
+
+class PanelPeer final : public WindowedPeer, public Container {
+ public:
+  PanelPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent)
+      : WindowedPeer(backend, nullptr), raised_(spec.raised), background_(color_ref(spec.color, COLOR_BTNFACE)),
+        font_(backend.gdi().font(spec.font)),
+        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
+        caption_(to_wide(spec.text)) {
+    // Children of its own take part in tabbing (WS_EX_CONTROLPARENT).
+    if (create(parent, kPanelClass, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, spec)) {
+      surface_ = std::make_shared<Surface>(window_);
+    }
+  }
+
+  HWND window() const override { return window_; }
+  std::shared_ptr<Surface> surface() const override { return surface_; }
+  void adopt(HWND child, int tab_order) override { tabs_.adopt(child, tab_order); }
+
+  void set_text(const std::string& t) override {
+    caption_ = to_wide(t);
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* peer = static_cast<WindowedPeer*>(cs->lpCreateParams);
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<PanelPeer*>(peer)));
+    }
+    auto* self = reinterpret_cast<PanelPeer*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(w, msg, wp, lp);
+    LRESULT routed = 0;
+    if (route_to_control(msg, wp, lp, routed)) return routed;
+    switch (msg) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        if (!self->surface_) break;
+        self->surface_->paint(self->background_, [self](HDC dc, const RECT& client) { self->paint_frame(dc, client); });
+        return 0;
+      case WM_NCDESTROY:
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+  }
+
+ private:
+  void paint_frame(HDC dc, const RECT& client) {
+    RECT r = client;
+    if (raised_) DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    if (!caption_.empty()) {
+      HGDIOBJ old = SelectObject(dc, font_);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, text_color_);
+      DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, old);
+    }
+  }
+
+  bool raised_;
+  COLORREF background_;
+  HFONT font_;
+  COLORREF text_color_;
+  std::wstring caption_;
+  std::shared_ptr<Surface> surface_;
+  TabOrder tabs_;
+};
+
+}  // namespace
+
+bool register_panel_class(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = PanelPeer::proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kPanelClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+std::unique_ptr<Peer> make_panel(Win32Backend& backend, const ControlSpec& spec, Container& parent) {
+  auto p = std::make_unique<PanelPeer>(backend, spec, parent);
+  if (!p->ok()) return nullptr;
+  return p;
+}
+
+}  // namespace rediv::platform::win32

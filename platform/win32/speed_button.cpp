@@ -1,0 +1,139 @@
+// The speed button: looks like a push button but never takes the keyboard
+// focus, so clicking it leaves the user's typing where it was.
+#include "platform/win32/gdi_cache.h"
+#include "platform/win32/standard_controls.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/windowed_peer.h"
+#include "platform/win32/win32_backend.h"
+
+namespace rediv::platform::win32 {
+
+namespace {
+
+constexpr wchar_t kSpeedButtonClass[] = L"RedivBotSpeedButton";
+
+class SpeedButtonPeer final : public WindowedPeer {
+ public:
+  SpeedButtonPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
+      : WindowedPeer(backend, events), font_(backend.gdi().font(spec.font)),
+        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
+        background_(color_ref(spec.color, COLOR_BTNFACE)), caption_(to_wide(spec.text)) {
+    create(parent, kSpeedButtonClass, 0, 0, spec);
+  }
+
+  void set_text(const std::string& t) override {
+    caption_ = to_wide(t);
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* peer = static_cast<WindowedPeer*>(cs->lpCreateParams);
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<SpeedButtonPeer*>(peer)));
+    }
+    auto* self = reinterpret_cast<SpeedButtonPeer*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(w, msg, wp, lp);
+    return self->on_message(w, msg, wp, lp);
+  }
+
+ private:
+  LRESULT on_message(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_LBUTTONDOWN:
+        SetCapture(w);
+        tracking_ = true;
+        set_pressed(true);
+        return 0;
+      case WM_MOUSEMOVE:
+        if (tracking_) set_pressed(inside(lp));
+        return 0;
+      case WM_LBUTTONUP:
+        if (tracking_) {
+          const bool hit = inside(lp);
+          tracking_ = false;
+          set_pressed(false);
+          ReleaseCapture();
+          if (hit && events_) events_->peer_clicked();
+        }
+        return 0;
+      case WM_CAPTURECHANGED:
+        tracking_ = false;
+        set_pressed(false);
+        return 0;
+      case WM_ENABLE:
+        InvalidateRect(w, nullptr, FALSE);
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        paint(w);
+        return 0;
+      case WM_NCDESTROY:
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+        return DefWindowProcW(w, msg, wp, lp);
+      default:
+        return DefWindowProcW(w, msg, wp, lp);
+    }
+  }
+
+  bool inside(LPARAM lp) const {
+    RECT r;
+    GetClientRect(window_, &r);
+    const POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    return PtInRect(&r, p) != FALSE;
+  }
+
+  void set_pressed(bool p) {
+    if (p == pressed_) return;
+    pressed_ = p;
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  void paint(HWND w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT r;
+    GetClientRect(w, &r);
+    FillRect(dc, &r, backend_.gdi().brush(background_));
+    const bool enabled = IsWindowEnabled(w) != FALSE;
+    DrawFrameControl(dc, &r, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (pressed_ ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    if (pressed_) OffsetRect(&r, 1, 1);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled ? text_color_ : GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(w, &ps);
+  }
+
+  HFONT font_;
+  COLORREF text_color_;
+  COLORREF background_;
+  std::wstring caption_;
+  bool tracking_ = false;
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+bool register_speed_button_class(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = SpeedButtonPeer::proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kSpeedButtonClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+std::unique_ptr<Peer> make_speed_button(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+                                        PeerEvents* events) {
+  auto p = std::make_unique<SpeedButtonPeer>(backend, spec, parent, events);
+  if (!p->ok()) return nullptr;
+  return p;
+}
+
+}  // namespace rediv::platform::win32

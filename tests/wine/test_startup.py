@@ -1,0 +1,155 @@
+"""The program under Wine: the welcome notice first, then the main window at
+its place with its controls where the program put them."""
+
+import unittest
+
+import wine_harness as wh
+
+# The main window's windowed controls: class, text (None: not looked at),
+# bounds in their parent's client area, whether the parent is the panel,
+# the style bits that make the control what it is, and whether Tab stops there.
+CONTROLS = [
+    ("Edit", None, [864, 104, 249, 23], False, 0, True),
+    ("Button", "Atakuj na Arenie (link u góry)", [864, 136, 249, 17], False, wh.BS_AUTOCHECKBOX, True),
+    ("Edit", "0", [864, 168, 41, 23], False, 0, True),
+    ("Edit", "0", [864, 192, 41, 23], False, 0, True),
+    ("Edit", "0", [944, 168, 41, 23], False, 0, True),
+    ("Edit", "0", [944, 192, 41, 23], False, 0, True),
+    ("RedivBotPanel", "", [864, 568, 289, 73], False, 0, False),
+    ("Edit", None, [48, 8, 233, 57], True, wh.ES_MULTILINE | wh.ES_READONLY, True),
+    ("ComboBox", "Oaza", [864, 240, 121, 23], False, wh.CBS_DROPDOWN, True),
+    ("Button", "Atakuj na mapie", [864, 219, 113, 17], False, wh.BS_AUTOCHECKBOX, True),
+    ("msctls_progress32", "", [863, 549, 289, 17], False, wh.PBS_SMOOTH, False),
+    ("Button", "Uruchom", [864, 496, 75, 25], False, wh.BS_PUSHBUTTON, True),
+    ("Button", "Zapal wszystkie fajki", [864, 416, 145, 17], False, wh.BS_AUTOCHECKBOX, True),
+    ("Edit", "20", [864, 456, 121, 23], False, 0, True),
+    ("Button", "Forum", [944, 496, 75, 25], False, wh.BS_PUSHBUTTON, True),
+    ("RedivBotSpeedButton", ">>", [1120, 104, 33, 25], False, 0, False),
+]
+
+
+class Startup(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = d = wh.Desktop()
+        try:
+            d.start_program()
+            cls.notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
+            cls.at_notice = d.top_windows()
+            cls.notice_children = d.children(cls.notice["hwnd"])
+            cls.notice_x_windows = d.x_windows("^Rediv Bot$")
+            d.keys("ctrl+c")
+            cls.copied = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
+            d.keys("Return")
+            cls.main = d.main_window()
+            cls.children = d.children(cls.main["hwnd"])
+            panel = wh.by_class(cls.children, "RedivBotPanel")
+            # A new window on Xvfb is black until painted.
+            inside_panel = wh.screen_point(cls.main, panel["bounds"][0] + 3, panel["bounds"][1] + 3)
+            cls.panel_background = wh.wait_for("the panel painted",
+                                               lambda: (p := cls.pixel(*inside_panel)) != (0, 0, 0) and p)
+            cls.screenshot = d.screenshot("main_window.png")
+        except BaseException:
+            d.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    @classmethod
+    def pixel(cls, x, y):
+        _, _, rgb = cls.desktop.grab(x, y, 1, 1)
+        return tuple(rgb)
+
+    def test_welcome_notice_comes_before_the_main_window(self):
+        self.assertEqual(self.notice["text"], "Rediv Bot")
+        self.assertEqual([w for w in self.at_notice if w["class"] == "RedivBotForm" and w["visible"]], [])
+        self.assertEqual(len(self.notice_x_windows), 1, "one window on the display called Rediv Bot")
+        buttons = [c for c in self.notice_children if c["class"].lower() == "button"]
+        self.assertEqual([b["text"] for b in buttons], ["OK"])
+        # Centred on the 1280x1024 screen.
+        left, top, width, height = self.notice["outer"]
+        self.assertLessEqual(abs(left + width / 2 - 640), 1)
+        self.assertLessEqual(abs(top + height / 2 - 512), 1)
+
+    def test_notice_text_copies_with_ctrl_c(self):
+        self.assertIn("Witaj drogi użytkowniku Rediv Bot!", self.copied)
+        self.assertIn("~Zuvadi", self.copied)
+
+    def test_main_window_place_and_frame(self):
+        m = self.main
+        self.assertEqual(m["outer"][:2], [31, 177])
+        self.assertEqual(m["client_size"], [1160, 649])
+        self.assertEqual(m["style"] & (wh.WS_CAPTION | wh.WS_SYSMENU), wh.WS_CAPTION | wh.WS_SYSMENU)
+        self.assertEqual(m["style"] & (wh.WS_MINIMIZEBOX | wh.WS_MAXIMIZEBOX | wh.WS_THICKFRAME), 0)
+        self.assertTrue(m["exstyle"] & wh.WS_EX_TOPMOST)
+        # X sees the client area where Windows puts it.
+        (wid,) = self.desktop.x_windows("^" + m["text"].replace("(", ".").replace(")", ".") + "$")
+        g = self.desktop.x_geometry(wid)
+        self.assertEqual([g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]], m["client_origin"] + m["client_size"])
+
+    def test_the_application_window_owns_the_forms(self):
+        app = self.desktop.window("RedivBotApplication")
+        self.assertIsNotNone(app)
+        self.assertEqual(app["text"], "Rediv Bot")
+        self.assertTrue(app["visible"], "it carries the taskbar button")
+        self.assertEqual(app["outer"][2:], [0, 0], "and shows nothing")
+        self.assertEqual(app["owner"], 0)
+        forms = [w for w in self.desktop.top_windows() if w["class"] == "RedivBotForm"]
+        self.assertEqual(len(forms), 2)
+        self.assertEqual({f["owner"] for f in forms}, {app["hwnd"]})
+
+    def test_second_form_is_made_but_hidden(self):
+        second = self.desktop.window("RedivBotForm", text="RedivBot")
+        self.assertIsNotNone(second)
+        self.assertFalse(second["visible"])
+        self.assertEqual(second["client_size"], [328, 448])
+        self.assertEqual(second["style"] & wh.WS_SYSMENU, 0, "no title-bar buttons")
+        self.assertTrue(second["exstyle"] & wh.WS_EX_TOPMOST)
+
+    def test_controls_are_where_the_program_put_them(self):
+        panel = wh.by_class(self.children, "RedivBotPanel")
+        found = [c for c in self.children if c["parent"] in (self.main["hwnd"], panel["hwnd"])
+                 and c["class"] != "Shell Embedding"]
+        self.assertEqual(len(found), len(CONTROLS))
+        for c, (cls, text, bounds, in_panel, style, tab_stop) in zip(found, CONTROLS):
+            what = "%s %s" % (cls, bounds)
+            self.assertEqual(c["class"].lower(), cls.lower(), what)
+            if text is not None:
+                self.assertEqual(c["text"], text, what)
+            self.assertEqual(c["bounds"], bounds, what)
+            self.assertEqual(c["parent"], panel["hwnd"] if in_panel else self.main["hwnd"], what)
+            mask = wh.BS_TYPEMASK if cls == "Button" else wh.CBS_TYPEMASK if cls == "ComboBox" else style
+            self.assertEqual(c["style"] & mask, style, what)
+            self.assertEqual(bool(c["style"] & wh.WS_TABSTOP), tab_stop, what)
+            self.assertTrue(c["visible"] and c["enabled"], what)
+
+    def test_edits_limits_and_combo_items(self):
+        liczba = wh.by_class(self.children, "Edit", "20")
+        self.assertEqual(liczba["limit"], 2)
+        combo = wh.by_class(self.children, "ComboBox")
+        self.assertEqual(len(combo["items"]), 7)
+        self.assertEqual(combo["item_index"], 0)
+        self.assertEqual(combo["items"][0], combo["text"])
+        lists = [w for w in self.desktop.top_windows() if w["class"] == "ComboLBox"]
+        self.assertEqual([w["item_height"] for w in lists], [15])
+
+    def test_browser_pane_is_in_place(self):
+        pane = wh.by_class(self.children, "Shell Embedding")
+        self.assertEqual(pane["bounds"], [0, -8, 857, 657])
+        self.assertEqual(pane["parent"], self.main["hwnd"])
+
+    def test_pictures_are_painted_beneath_the_controls(self):
+        # The banner (right of the pane, top 65 rows) is a picture, not the
+        # button face the panel shows.
+        left, top = wh.screen_point(self.main, 860, 4)
+        width, height, rgb = self.desktop.grab(left, top, 290, 56)
+        pixels = [tuple(rgb[i:i + 3]) for i in range(0, len(rgb), 3)]
+        plain = sum(1 for p in pixels if p == self.panel_background)
+        self.assertLess(plain, len(pixels) // 20)
+        self.assertGreater(len(set(pixels)), 50, "a picture has many colours")
+
+
+if __name__ == "__main__":
+    unittest.main()

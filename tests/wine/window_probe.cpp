@@ -1,0 +1,235 @@
+// Reports the program's windows as Windows itself sees them, for the tests
+// that run the program under Wine: one JSON document on stdout.
+//
+//   window_probe top                 every top-level window of the program
+//   window_probe children <hwnd>     every window inside that one
+//   window_probe close <hwnd>        what the close box does (SC_CLOSE)
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string quoted(const std::wstring& w) {
+  std::string out = "\"";
+  for (unsigned char c : utf8(w)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::wstring class_of(HWND w) {
+  wchar_t name[256] = L"";
+  GetClassNameW(w, name, 256);
+  return name;
+}
+
+// A window's caption as the system keeps it: asks nothing of the window, so
+// it works while the program is busy.
+std::wstring caption_of(HWND w) {
+  wchar_t t[512] = L"";
+  GetWindowTextW(w, t, 512);
+  return t;
+}
+
+// Controls keep their text themselves: WM_GETTEXT.
+std::wstring text_of(HWND w) {
+  DWORD_PTR len = 0;
+  SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len);
+  std::wstring t(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(t.data()), SMTO_ABORTIFHUNG, 2000, &got);
+  t.resize(got);
+  return t;
+}
+
+LRESULT ask(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &r);
+  return static_cast<LRESULT>(r);
+}
+
+std::string rect_json(const RECT& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return buf;
+}
+
+std::string common_fields(HWND w, bool top_level) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "\"hwnd\": %lu, \"style\": %lu, \"exstyle\": %lu, \"visible\": %s, \"enabled\": %s, \"id\": %ld",
+                static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(w)),
+                static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(w, GWL_EXSTYLE)), IsWindowVisible(w) ? "true" : "false",
+                IsWindowEnabled(w) ? "true" : "false", static_cast<long>(GetWindowLongPtrW(w, GWLP_ID)));
+  return std::string(buf) + ", \"class\": " + quoted(class_of(w)) + ", \"text\": " + quoted(top_level ? caption_of(w) : text_of(w));
+}
+
+bool is_program_class(const std::wstring& c) { return c.rfind(L"RedivBot", 0) == 0; }
+
+struct Found {
+  std::vector<HWND> windows;
+  std::vector<DWORD> threads;
+};
+
+BOOL CALLBACK note_program_window(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  if (is_program_class(class_of(w))) f->threads.push_back(GetWindowThreadProcessId(w, nullptr));
+  return TRUE;
+}
+
+BOOL CALLBACK note_thread_window(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  const DWORD t = GetWindowThreadProcessId(w, nullptr);
+  for (DWORD known : f->threads) {
+    if (known == t) {
+      f->windows.push_back(w);
+      break;
+    }
+  }
+  return TRUE;
+}
+
+std::string extra_fields(HWND w) {
+  const std::wstring c = class_of(w);
+  char buf[256] = "";
+  if (_wcsicmp(c.c_str(), L"Button") == 0) {
+    std::snprintf(buf, sizeof buf, ", \"checked\": %ld", static_cast<long>(ask(w, BM_GETCHECK)));
+  } else if (_wcsicmp(c.c_str(), L"ComboBox") == 0) {
+    DWORD start = 0, end = 0;
+    const LRESULT sel = ask(w, CB_GETEDITSEL);
+    start = LOWORD(sel);
+    end = HIWORD(sel);
+    std::snprintf(buf, sizeof buf, ", \"item_index\": %ld, \"selection\": [%lu, %lu], \"items\": [",
+                  static_cast<long>(ask(w, CB_GETCURSEL)), start, end);
+    std::string out = buf;
+    const long count = static_cast<long>(ask(w, CB_GETCOUNT));
+    for (long i = 0; i < count; ++i) {
+      std::wstring item(static_cast<std::size_t>(ask(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(i))) + 1, L'\0');
+      const LRESULT n = ask(w, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+      item.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      out += (i ? ", " : "") + quoted(item);
+    }
+    return out + "]";
+  } else if (_wcsicmp(c.c_str(), L"ComboLBox") == 0) {
+    std::snprintf(buf, sizeof buf, ", \"item_height\": %ld", static_cast<long>(ask(w, LB_GETITEMHEIGHT, 0)));
+  } else if (_wcsicmp(c.c_str(), L"Edit") == 0) {
+    std::snprintf(buf, sizeof buf, ", \"limit\": %ld", static_cast<long>(ask(w, EM_GETLIMITTEXT)));
+  } else if (_wcsicmp(c.c_str(), PROGRESS_CLASSW) == 0) {
+    std::snprintf(buf, sizeof buf, ", \"position\": %ld, \"range\": [%ld, %ld]", static_cast<long>(ask(w, PBM_GETPOS)),
+                  static_cast<long>(ask(w, PBM_GETRANGE, TRUE)), static_cast<long>(ask(w, PBM_GETRANGE, FALSE)));
+  }
+  return buf;
+}
+
+bool responds(HWND w) {
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) != 0;
+}
+
+// The window with the keyboard focus in w's thread.
+unsigned long focus_of(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info)) return 0;
+  return static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(info.hwndFocus));
+}
+
+int list_top() {
+  Found f;
+  EnumWindows(note_program_window, reinterpret_cast<LPARAM>(&f));
+  EnumWindows(note_thread_window, reinterpret_cast<LPARAM>(&f));
+  std::printf("[");
+  bool first = true;
+  for (HWND w : f.windows) {
+    RECT outer{}, client{};
+    GetWindowRect(w, &outer);
+    GetClientRect(w, &client);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    HWND owner = GetWindow(w, GW_OWNER);
+    std::printf("%s\n{%s, \"outer\": %s, \"client_origin\": [%ld, %ld], \"client_size\": [%ld, %ld], \"owner\": %lu, "
+                "\"foreground\": %s, \"focus\": %lu%s}",
+                first ? "" : ",", common_fields(w, true).c_str(), rect_json(outer).c_str(), origin.x, origin.y, client.right,
+                client.bottom, static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(owner)),
+                GetForegroundWindow() == w ? "true" : "false", focus_of(w), responds(w) ? extra_fields(w).c_str() : "");
+    first = false;
+  }
+  std::printf("]\n");
+  return 0;
+}
+
+struct Children {
+  HWND top;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK note_child(HWND w, LPARAM lp) {
+  reinterpret_cast<Children*>(lp)->windows.push_back(w);
+  return TRUE;
+}
+
+int list_children(HWND top) {
+  if (!IsWindow(top)) {
+    std::fprintf(stderr, "no such window\n");
+    return 1;
+  }
+  if (!responds(top)) {
+    std::fprintf(stderr, "the window does not answer\n");
+    return 3;
+  }
+  Children ch{top, {}};
+  EnumChildWindows(top, note_child, reinterpret_cast<LPARAM>(&ch));
+  std::printf("[");
+  bool first = true;
+  for (HWND w : ch.windows) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    HWND parent = GetParent(w);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("%s\n{%s, \"bounds\": %s, \"parent\": %lu%s}", first ? "" : ",", common_fields(w, false).c_str(),
+                rect_json(r).c_str(), static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(parent)),
+                extra_fields(w).c_str());
+    first = false;
+  }
+  std::printf("]\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "top") return list_top();
+  if (argc >= 3 && std::string(argv[1]) == "children") {
+    return list_children(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
+  }
+  if (argc >= 3 && std::string(argv[1]) == "close") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd>\n");
+  return 2;
+}

@@ -1,0 +1,305 @@
+"""Runs RedivBot.exe under Wine on a private Xvfb display for the tests.
+
+Everything it starts it ends again by process id.  Settings come from the
+environment that tests/wine/CMakeLists.txt gives each test:
+
+    REDIV_WIN32_EXE       the program
+    REDIV_WINDOW_PROBE    window_probe.exe (reports windows as Windows sees them)
+    REDIV_PRACTICE_SITE   tools/practice-site/practice_site.py
+    REDIV_WINE_WORK       a directory of the build for the prefix and screenshots
+"""
+
+import json
+import os
+import random
+import signal
+import subprocess
+import time
+import urllib.request
+
+WORK = os.environ.get("REDIV_WINE_WORK", os.path.join(os.getcwd(), "wine-work"))
+PREFIX = os.path.join(WORK, "prefix")
+PYTHON = "/usr/bin/python3"
+
+
+def wine_env(display):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display)
+    return env
+
+
+def wait_for(what, probe, timeout=30.0, interval=0.2):
+    """Polls probe() until it returns something true; fails the test after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(interval)
+
+
+def end_process(proc, grace=5.0):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+class Xvfb:
+    """A display of our own: a free number from 50-99, never one in use."""
+
+    def __init__(self):
+        self.proc = None
+        for number in random.sample(range(50, 100), 50):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            socket_path = "/tmp/.X11-unix/X%d" % number
+            deadline = time.monotonic() + 10
+            while proc.poll() is None and not os.path.exists(socket_path) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if proc.poll() is None and os.path.exists(socket_path):
+                self.proc, self.display = proc, ":%d" % number
+                return
+            end_process(proc)
+        raise RuntimeError("no free X display in 50-99")
+
+    def close(self):
+        end_process(self.proc)
+
+
+def ensure_prefix(display):
+    """Creates the Wine prefix once; later runs reuse it."""
+    marker = os.path.join(PREFIX, ".rediv-ready")
+    if os.path.exists(marker):
+        return
+    os.makedirs(PREFIX, exist_ok=True)
+    env = wine_env(display)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=240)
+    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=240)
+    with open(marker, "w") as f:
+        f.write("ok\n")
+
+
+class PracticeSite:
+    def __init__(self):
+        self.proc = subprocess.Popen([PYTHON, os.environ["REDIV_PRACTICE_SITE"], "--port", "0"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.base = self.proc.stdout.readline().strip()
+        if not self.base.startswith("http://127.0.0.1:"):
+            end_process(self.proc)
+            raise RuntimeError("practice site did not start: %r" % self.base)
+
+    def record(self):
+        with urllib.request.urlopen(self.base + "/__record", timeout=10) as r:
+            return json.load(r)["events"]
+
+    def reset(self):
+        req = urllib.request.Request(self.base + "/__record/reset", data=b"", method="POST")
+        urllib.request.urlopen(req, timeout=10).close()
+
+    def views(self, page):
+        return [e for e in self.record() if e.get("kind") == "view" and e.get("page") == page]
+
+    def close(self):
+        end_process(self.proc)
+        self.proc.stdout.close()
+
+
+class Desktop:
+    """The display, the prefix, the practice site and the program on them."""
+
+    def __init__(self):
+        self.xvfb = Xvfb()
+        self.display = self.xvfb.display
+        self.program = None
+        self.site = None
+        try:
+            ensure_prefix(self.display)
+            self.site = PracticeSite()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_program(self):
+        env = wine_env(self.display)
+        env["REDIV_GAME_SITE"] = self.site.base
+        self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A second Wine process started while the first one still sets up the
+        # new display can hang; the probe waits until the program has a window.
+        wait_for("the program's first window", lambda: self.x_windows("Rediv", visible_only=False), timeout=60)
+
+    def close(self):
+        if self.program is not None:
+            end_process(self.program)
+            # Wine's own helper processes of this prefix go with its server.
+            subprocess.run(["wineserver", "-w"], env=wine_env(self.display), timeout=60)
+        if self.site is not None:
+            self.site.close()
+        self.xvfb.close()
+
+    # Windows as Windows sees them.
+    def probe(self, *args, attempts=3):
+        # While the program is busy (starting up, in a blocking sleep) its
+        # windows may not answer; ask again.
+        for attempt in range(attempts):
+            out = subprocess.run(["wine", os.environ["REDIV_WINDOW_PROBE"], *args], env=wine_env(self.display),
+                                 capture_output=True, timeout=60)
+            if out.returncode == 0:
+                text = out.stdout.decode("utf-8").strip()
+                return json.loads(text) if text else None
+            time.sleep(0.5)
+        raise AssertionError("window_probe %s failed: %s" % (" ".join(args), out.stderr.decode(errors="replace")))
+
+    def top_windows(self):
+        return self.probe("top")
+
+    def window(self, class_name, text=None, visible=None):
+        for w in self.top_windows():
+            if w["class"] == class_name and (text is None or w["text"] == text) and (
+                    visible is None or w["visible"] == visible):
+                return w
+        return None
+
+    def children(self, hwnd):
+        return self.probe("children", str(hwnd))
+
+    def main_window(self, timeout=60):
+        """The visible form whose caption is the program's name and credit."""
+        return wait_for("the main window", lambda: next(
+            (w for w in self.top_windows()
+             if w["class"] == "RedivBotForm" and w["visible"] and w["text"].startswith("Rediv Bot - ")), None),
+            timeout=timeout)
+
+    def notice(self):
+        return self.window("RedivBotNotice", visible=True)
+
+    # The X side.
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.display}, check=True,
+                              capture_output=True, text=True, timeout=30).stdout
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def keys(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "50", text)
+
+    def x_windows(self, name_regex, visible_only=True):
+        out = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible_only else []), "--name", name_regex],
+                             env={**os.environ, "DISPLAY": self.display}, capture_output=True, text=True)
+        return out.stdout.split()
+
+    def x_geometry(self, wid):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", wid).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values
+
+    def clipboard(self):
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env={**os.environ, "DISPLAY": self.display},
+                             capture_output=True, timeout=10)
+        return out.stdout.decode("utf-8", "replace")
+
+    def grab(self, left, top, width, height):
+        """The screen's pixels in a rectangle, as rows of (r, g, b) bytes."""
+        out = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                              "+repage", "-depth", "8", "ppm:-"], env={**os.environ, "DISPLAY": self.display},
+                             capture_output=True, check=True, timeout=30).stdout
+        return parse_ppm(out)
+
+    def screenshot(self, name):
+        path = os.path.join(WORK, name)
+        subprocess.run(["import", "-window", "root", path], env={**os.environ, "DISPLAY": self.display}, check=True,
+                       timeout=30)
+        return path
+
+
+def parse_ppm(data):
+    """Binary PPM (P6, 8 bits) -> (width, height, bytes)."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit P6 image")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise ValueError("truncated image")
+    return width, height, pixels
+
+
+# Window styles the tests look at.
+WS_TABSTOP = 0x00010000
+WS_MAXIMIZEBOX = 0x00010000
+WS_MINIMIZEBOX = 0x00020000
+WS_THICKFRAME = 0x00040000
+WS_SYSMENU = 0x00080000
+WS_CAPTION = 0x00C00000
+WS_EX_TOPMOST = 0x00000008
+ES_MULTILINE = 0x0004
+ES_READONLY = 0x0800
+BS_TYPEMASK = 0x000F
+BS_PUSHBUTTON = 0x0000
+BS_AUTOCHECKBOX = 0x0003
+CBS_TYPEMASK = 0x0003
+CBS_DROPDOWN = 0x0002
+PBS_SMOOTH = 0x0001
+
+
+def started_program():
+    """A desktop whose program is past its welcome notice, with the main window up."""
+    desktop = Desktop()
+    try:
+        desktop.start_program()
+        wait_for("the welcome notice", desktop.notice, timeout=60)
+        desktop.keys("Return")
+        main = desktop.main_window()
+        wait_for("the notice to go", lambda: desktop.notice() is None)
+        return desktop, main
+    except BaseException:
+        desktop.close()
+        raise
+
+
+def by_class(children, class_name, text=None):
+    for c in children:
+        if c["class"].lower() == class_name.lower() and (text is None or c["text"] == text):
+            return c
+    raise AssertionError("no %s %r among the children" % (class_name, text))
+
+
+def screen_point(window, client_x, client_y):
+    ox, oy = window["client_origin"]
+    return ox + client_x, oy + client_y
+
+
+def center(window, child):
+    left, top, width, height = child["bounds"]
+    return screen_point(window, left + width // 2, top + height // 2)
