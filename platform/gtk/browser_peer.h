@@ -1,0 +1,23 @@
+// The browser pane: a WebKitWebView whose events reach the program only from
+// the event loop, never inside navigate().
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/gtk/child_area.h"
+#include "platform/gtk/event_loop.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace rediv::gtk {
+
+std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
+                                                    std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
+                                                    EventLoop& loop, WebKitWebContext* context);
+
+// A context that keeps nothing on disk: no cookies, cache or history survive
+// the run.
+WebKitWebContext* new_ephemeral_web_context();
+
+}  // namespace rediv::gtk

@@ -1,0 +1,48 @@
+// The program's one event loop on GLib's default main context: posted tasks,
+// periodic timers, waits that keep events flowing, and the nested loops of
+// modal boxes.
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include "platform/backend.h"
+
+namespace rediv::gtk {
+
+class EventLoop {
+ public:
+  EventLoop() = default;
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  // Runs until quit(); a quit() asked for before returns at once.
+  void run();
+  void quit();
+
+  // Runs the task once from the loop, after the tasks posted before it.
+  void post(std::function<void()> task);
+
+  platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick);
+  void stop_timer(platform::TimerId id);
+
+  // Handles events until done() holds (asked before each event), ms have
+  // passed, or the program quits.
+  void pump(unsigned ms, const std::function<bool()>& done);
+
+  // Handles events until *closed becomes true or the program quits.
+  void run_until(const bool& closed);
+
+ private:
+  struct Source;
+  static int dispatch(void* source);
+  static void forget(void* source);
+
+  std::set<unsigned> sources_;  // live timers and posted tasks, by GLib id
+  std::set<unsigned> timers_;
+  bool quit_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace rediv::gtk

@@ -1,0 +1,14 @@
+// A top-level window of the program.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/gtk/window_list.h"
+
+namespace rediv::gtk {
+
+std::unique_ptr<platform::FormPeer> make_form(const platform::ControlSpec& control, platform::PeerEvents* events,
+                                              WindowList& windows);
+
+}  // namespace rediv::gtk

@@ -1,0 +1,127 @@
+// The GTK desktop's text helpers: addresses the pane loads, progress it
+// reports, CSS it gives the controls, and text it hands to GTK.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/css_text.h"
+#include "platform/gtk/page_address.h"
+#include "platform/gtk/text_utils.h"
+
+namespace rediv::gtk {
+namespace {
+
+TEST(PageAddress, TakesAddressesAsTheUserMeansThem) {
+  const struct {
+    const char* given;
+    const char* loaded;
+  } cases[] = {
+      {"", "about:blank"},
+      {" \t ", "about:blank"},
+      {"127.0.0.1:8000", "http://127.0.0.1:8000"},
+      {"localhost:8000/Game/", "http://localhost:8000/Game/"},
+      {"gra.example", "http://gra.example"},
+      {"www.example.com/a://b", "http://www.example.com/a://b"},
+      {"http://127.0.0.1:8000/Game/Fight/Index/HARBOR/?w=pl-world3", "http://127.0.0.1:8000/Game/Fight/Index/HARBOR/?w=pl-world3"},
+      {"HTTPS://Gra.example/x#", "HTTPS://Gra.example/x#"},
+      {"file:///tmp/page.html", "file:///tmp/page.html"},
+      {"about:blank", "about:blank"},
+      {"ABOUT:blank", "ABOUT:blank"},
+      {"javascript:void(0)", "javascript:void(0)"},
+      {"  http://gra.example/  ", "http://gra.example/"},
+      {"1http://gra.example", "http://1http://gra.example"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_address(c.given), c.loaded) << "given \"" << c.given << '"';
+}
+
+TEST(LoadProgress, StaysBelowTheMaximumWhileLoading) {
+  const struct {
+    double fraction;
+    int32_t position;
+  } cases[] = {{0.0, 0}, {0.1, 10}, {0.144, 14}, {0.5, 50}, {0.984, 98},
+               {0.986, 99}, {1.0, 99}, {1.7, 99}, {-0.3, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(load_progress_position(c.fraction), c.position) << c.fraction;
+}
+
+TEST(CssText, GivesEachControlItsFont) {
+  const struct {
+    platform::Font font;
+    std::string css;
+  } cases[] = {
+      {{"Arial", 12, true, 0x800000},
+       "font-family: \"Arial\", \"Liberation Sans\"; font-size: 12px; font-weight: bold; font-style: normal; "
+       "color: #800000;"},
+      {{"Tahoma", 11, false, 0xC0C0C0},
+       "font-family: \"Tahoma\"; font-size: 11px; font-weight: normal; font-style: normal; color: #c0c0c0;"},
+      {{"", 15, true, 0x000000},
+       "font-family: \"Arial\", \"Liberation Sans\"; font-size: 15px; font-weight: bold; font-style: normal; "
+       "color: #000000;"},
+      {{"My \"Odd\\Font", 9, false, 0xFF00FF},
+       "font-family: \"My \\\"Odd\\\\Font\"; font-size: 9px; font-weight: normal; font-style: normal; "
+       "color: #ff00ff;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(css_font(c.font), c.css);
+}
+
+TEST(CssText, NamesFamiliesAndColours) {
+  EXPECT_EQ(pango_families("Arial"), "Arial,Liberation Sans");
+  EXPECT_EQ(pango_families("Verdana"), "Verdana");
+  EXPECT_EQ(css_rgb(0x000000), "#000000");
+  EXPECT_EQ(css_rgb(0x0A0B0C), "#0a0b0c");
+  EXPECT_EQ(css_rgb(0x12345678), "#345678");
+}
+
+TEST(TextUtils, BreaksLinesTheWayGtkDoes) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {{"", ""},
+               {"one line", "one line"},
+               {"Witaj\r\nAby bot", "Witaj\nAby bot"},
+               {"a\rb", "a\nb"},
+               {"a\n\rb", "a\n\nb"},
+               {"\r\n\r\n~Zuvadi\r", "\n\n~Zuvadi\n"}};
+  for (const auto& c : cases) EXPECT_EQ(unix_line_breaks(c.given), c.shown);
+}
+
+TEST(TextUtils, KeepsTheUnderlinedCharacterAcrossLineBreaks) {
+  const struct {
+    const char* text;
+    int index;
+    int moved;
+  } cases[] = {{"Start", 0, 0}, {"Start", -1, -1}, {"a\r\nb", 3, 2}, {"a\r\nb\r\ncd", 7, 5},
+               {"a\rb", 2, 2}, {"ab\r\n", 1, 1}};
+  for (const auto& c : cases) {
+    const int moved = index_in_unix_line_breaks(c.text, c.index);
+    EXPECT_EQ(moved, c.moved) << c.text << " @" << c.index;
+    if (c.index >= 0) {
+      EXPECT_EQ(unix_line_breaks(c.text)[static_cast<size_t>(moved)], c.text[c.index]);
+    }
+  }
+}
+
+TEST(TextUtils, CutsTextIntoCharacters) {
+  using Chars = std::vector<std::string>;
+  const struct {
+    std::string text;
+    Chars chars;
+  } cases[] = {
+      {"", {}},
+      {"Żbik", {"Ż", "b", "i", "k"}},
+      {"€😀", {"€", "😀"}},
+      {"a\xff" "b", {"a", "\xff", "b"}},           // not a lead byte
+      {"\xe2\x82", {"\xe2", "\x82"}},              // cut short
+      {"\xc0\x80", {"\xc0", "\x80"}},              // overlong
+      {"\xed\xa0\x80", {"\xed", "\xa0", "\x80"}},  // a surrogate
+      {"\xf4\x90\x80\x80", {"\xf4", "\x90", "\x80", "\x80"}},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_characters(c.text), c.chars);
+  EXPECT_EQ(utf8_char_length("ą", 0), 2u);
+  EXPECT_EQ(utf8_char_length("ą", 2), 0u);
+}
+
+}  // namespace
+}  // namespace rediv::gtk

@@ -1,0 +1,23 @@
+// Small text conversions between the program's strings and GTK's.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rediv::gtk {
+
+// "\r\n" and a lone "\r" become "\n": GTK breaks lines at "\n" only.
+std::string unix_line_breaks(std::string_view text);
+
+// Where byte index lands in unix_line_breaks(text); -1 stays -1.
+int index_in_unix_line_breaks(std::string_view text, int index);
+
+// Byte length of the UTF-8 character that starts at index: 1 for a byte that
+// starts no valid character, 0 at or past the end.
+size_t utf8_char_length(std::string_view text, size_t index);
+
+// The text cut into its characters, each as its own UTF-8 string.
+std::vector<std::string> utf8_characters(std::string_view text);
+
+}  // namespace rediv::gtk

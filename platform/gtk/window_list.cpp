@@ -1,0 +1,57 @@
+#include "platform/gtk/window_list.h"
+
+#include <algorithm>
+
+namespace rediv::gtk {
+
+void WindowList::add(GtkWindow* window, bool keep_above) {
+  windows_.push_back({window, keep_above});
+  gtk_window_set_keep_above(window, keep_above && boxes_ == 0);
+}
+
+void WindowList::remove(GtkWindow* window) {
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [window](const Entry& e) { return e.window == window; }),
+                 windows_.end());
+}
+
+void WindowList::box_opened() {
+  if (boxes_++ > 0) return;
+  for (const auto& entry : windows_) {
+    if (entry.keep_above) gtk_window_set_keep_above(entry.window, FALSE);
+  }
+}
+
+void WindowList::box_closed() {
+  if (--boxes_ > 0) return;
+  for (const auto& entry : windows_) {
+    if (entry.keep_above) gtk_window_set_keep_above(entry.window, TRUE);
+  }
+}
+
+GtkWindow* WindowList::active() const {
+  for (const auto& entry : windows_) {
+    if (gtk_window_is_active(entry.window)) return entry.window;
+  }
+  return nullptr;
+}
+
+void WindowList::focus(GtkWindow* window) const {
+  for (const auto& entry : windows_) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(entry.window));
+    if (entry.window == window && gdk && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+      gdk_window_focus(gdk, GDK_CURRENT_TIME);
+    }
+  }
+}
+
+void focus_when_shown(GtkWidget* window) {
+  // "Now" rather than the time of the user's last input: a box a timer opens
+  // long after that input must still get the keyboard.
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) {
+                     gdk_window_focus(gtk_widget_get_window(shown), GDK_CURRENT_TIME);
+                     return FALSE;
+                   }),
+                   nullptr);
+}
+
+}  // namespace rediv::gtk

@@ -1,0 +1,74 @@
+"""Arena attacks: with the positions of an opponent's name and of the attack
+button typed into the four boxes, ticking "Atakuj na Arenie" makes the
+program open the arena page, click the name and the button with the real
+pointer (putting it back), open the inbox and tell the user when the next
+fight comes. The inbox is the page shown before the cycle, so clicks that
+landed before the arena page had replaced it would be lost."""
+
+import sys
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
+NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
+ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
+PARKED_POINTER = (20, 1000)             # screen, off the window
+HEADER_BAR_CLIENT_Y = 16                # the page's link bar
+OPPONENT = 2
+
+
+class ArenaTest(unittest.TestCase):
+    def test_attacks_the_chosen_opponent_from_the_inbox(self):
+        site = rs.load_practice_site(SITE)
+        name_point = site.ARENA_NAMES[OPPONENT].client_centre
+        attack_point = site.ATTACK_BUTTON.client_centre
+        with rs.Session(PROGRAM, SITE) as session:
+            session.start()
+            session.open_start_page()
+            self.open_inbox_from_the_link_bar(session)
+
+            for box, value in ((NAME_X_EDIT, name_point[0]), (NAME_Y_EDIT, name_point[1]),
+                               (ATTACK_X_EDIT, attack_point[0]), (ATTACK_Y_EDIT, attack_point[1])):
+                left, top, width, height = box
+                session.type_into_edit(left + width // 2, top + height // 2, str(value))
+            left, top, width, height = ARENA_CHECK_BOX
+            views_before = len(session.site.views())
+            session.click_client(left + 6, top + height // 2)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+
+            attack = rs.wait_for("an arena attack", lambda: session.site.events("arena_attack"), 60, 0.3)[0]
+            self.assertEqual(attack["opponent"], site.OPPONENTS[OPPONENT])
+            self.assertEqual((attack["x"], attack["y"]), rs.page_point(*attack_point))
+            chosen = session.site.events("arena_choose")
+            self.assertEqual([(c["opponent"], c["x"], c["y"]) for c in chosen],
+                             [(site.OPPONENTS[OPPONENT],) + rs.page_point(*name_point)])
+            self.assertEqual(session.pointer(), PARKED_POINTER)
+
+            # The cycle ends by telling when the next fight comes.
+            session.answer_notice()
+            pages = [v["page"] for v in session.site.views()[views_before:]]
+            self.assertEqual(pages, ["arena", "attack_result", "inbox"])
+            self.assertEqual(session.pointer(), PARKED_POINTER)
+            session.check_running()
+
+    def open_inbox_from_the_link_bar(self, session):
+        """Finds the inbox link by the address the status strip shows under
+        the pointer, and clicks it."""
+        for x in range(10, 400, 5):
+            session.move_pointer_to_client(x, HEADER_BAR_CLIENT_Y)
+            try:
+                rs.wait_for("a link address", lambda: "/Game/Messages/" in (session.a11y.name("Label10") or ""), 0.3)
+            except AssertionError:
+                continue
+            session.xdotool("click", "1")
+            rs.wait_for("the inbox", lambda: session.site.views("inbox"), 30, 0.3)
+            return
+        self.fail("no link to the inbox under the link bar")
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])

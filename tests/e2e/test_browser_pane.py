@@ -1,0 +1,203 @@
+"""The browser pane on its own (through rediv-pane-probe): what it reports
+while a page loads, which addresses it loads, and that only the newest
+navigation's end is reported."""
+
+import http.server
+import queue
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+import rediv_session as rs
+
+PROBE = sys.argv[1]
+
+
+class PageServer(http.server.ThreadingHTTPServer):
+    """Loopback pages; a path starting with /hold is answered only once
+    release is set."""
+    daemon_threads = True
+
+    def __init__(self):
+        super().__init__(("127.0.0.1", 0), PageHandler)
+        self.requests = []
+        self.release = threading.Event()
+        self.thread = threading.Thread(target=self.serve_forever, daemon=True)
+        self.thread.start()
+
+    @property
+    def base(self):
+        return "http://127.0.0.1:%d" % self.server_address[1]
+
+    def paths(self):
+        return [p for p in self.requests if p != "/favicon.ico"]
+
+    def stop(self):
+        self.release.set()
+        self.shutdown()
+        self.server_close()
+
+
+class PageHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.server.requests.append(self.path)
+        if self.path.startswith("/hold"):
+            self.server.release.wait(30)
+        body = b"<!DOCTYPE html><html><body><p>page</p></body></html>"
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        except OSError:
+            pass  # the pane gave up on this page
+
+    def log_message(self, *args):
+        pass
+
+
+class Probe:
+    def __init__(self, display):
+        env = {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
+        self.process = rs.start_process([PROBE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, env=env)
+        self.lines = []
+        self.incoming = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.wait_for("ready")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.incoming.put(line.rstrip("\n"))
+
+    def _collect(self, timeout):
+        try:
+            self.lines.append(self.incoming.get(timeout=timeout) if timeout else self.incoming.get_nowait())
+            return True
+        except queue.Empty:
+            return False
+
+    def said(self):
+        """Every line so far."""
+        while self._collect(0):
+            pass
+        return self.lines
+
+    def wait_for(self, line, timeout=30):
+        deadline = time.monotonic() + timeout
+        while line not in self.lines:
+            if time.monotonic() > deadline:
+                raise AssertionError("the pane never said %r; it said %r" % (line, self.lines))
+            self._collect(0.2)
+
+    def settle(self, seconds):
+        """Collects whatever else the pane says within the time given."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self._collect(0.1)
+
+    def go(self, address):
+        self.process.stdin.write("go %s\n" % address)
+        self.process.stdin.flush()
+
+    def stop(self):
+        try:
+            self.process.stdin.write("quit\n")
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+
+
+def closed_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class BrowserPaneTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = rs.Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def setUp(self):
+        self.server = PageServer()
+        self.probe = Probe(self.xvfb.display)
+
+    def tearDown(self):
+        self.probe.stop()
+        self.server.stop()
+
+    def finished_count(self):
+        return self.probe.said().count("finished")
+
+    def test_reports_a_load_from_start_to_end(self):
+        address = self.server.base + "/page"
+        self.probe.go(address)
+        self.probe.wait_for("finished")
+        lines = self.probe.lines
+        self.assertNotIn("delivered inside navigate", lines)
+        self.assertEqual(lines.index("navigate true"), 1)  # right after "ready": nothing came first
+        progress = [tuple(map(int, l.split()[1:])) for l in lines if l.startswith("progress ")]
+        self.assertEqual(progress[-1], (-1, 100))
+        self.assertTrue(progress[:-1], "no progress while loading")
+        for position, maximum in progress[:-1]:
+            self.assertEqual(maximum, 100)
+            self.assertTrue(0 <= position < 100, position)
+        statuses = [l[len("status "):] for l in lines if l.startswith("status")]
+        self.assertIn(address, statuses)
+        self.assertEqual(statuses[-1], "")
+        self.assertLess(lines.index("progress -1 100"), lines.index("finished"))
+
+    def test_loads_the_address_it_is_given(self):
+        port = self.server.server_address[1]
+        cases = [("a bare host and path", "127.0.0.1:%d/bare" % port, ["/bare"]),
+                 ("a full address", self.server.base + "/full?x=1", ["/full?x=1"]),
+                 ("blanks around it", "  %s/spaced  " % self.server.base, ["/spaced"]),
+                 ("nothing: the empty page", "", [])]
+        for what, address, expected in cases:
+            with self.subTest(address=what):
+                before_finished, before_requests = self.finished_count(), len(self.server.paths())
+                self.probe.go(address)
+                rs.wait_for("the load to end", lambda: self.finished_count() == before_finished + 1, 30)
+                self.assertEqual(self.server.paths()[before_requests:], expected)
+
+    def test_a_load_that_fails_ends_too(self):
+        self.probe.go("http://127.0.0.1:%d/" % closed_port())
+        self.probe.wait_for("finished")
+        self.assertIn("progress -1 100", self.probe.lines)
+        self.probe.settle(2)
+        self.assertEqual(self.finished_count(), 1)
+
+    def test_only_the_newest_navigation_reports_its_end(self):
+        cases = [("while the first is loading", True), ("right after the first", False)]
+        for what, first_has_started in cases:
+            with self.subTest(second_navigation=what):
+                self.server.release.clear()
+                before = self.finished_count()
+                self.probe.go(self.server.base + "/hold-" + str(first_has_started))
+                if first_has_started:
+                    rs.wait_for("the first page to be asked for",
+                                lambda: any(p.startswith("/hold") for p in self.server.paths()), 30)
+                self.probe.go(self.server.base + "/second")
+                # The first page is still held: this end can only be the second's.
+                rs.wait_for("the second load to end", lambda: self.finished_count() > before, 30)
+                self.server.release.set()
+                self.probe.settle(2)
+                self.assertEqual(self.finished_count(), before + 1)
+                self.assertNotIn("delivered inside navigate", self.probe.lines)
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])

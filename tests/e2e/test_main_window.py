@@ -1,0 +1,146 @@
+"""The main window as a user and a screen reader see it: every control at its
+place and size, the X/Y readout following the pointer, Tab walking the
+controls in their order."""
+
+import sys
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+PANEL = (864, 568)
+# Client bounds of the controls; the panel's children relative to the panel.
+CONTROLS = {
+    "Label5": (864, 152, 78, 15), "Label6": (944, 152, 85, 15), "SpeedButton1": (1120, 104, 33, 25),
+    "Label8": (984, 16, 74, 18), "Label7": (864, 480, 42, 15), "Label9": (992, 56, 53, 18),
+    "Panel1": (864, 568, 289, 73), "Edit1": (864, 104, 249, 23), "CheckBox1": (864, 136, 249, 17),
+    "Edit2": (864, 168, 41, 23), "Edit3": (864, 192, 41, 23), "Edit4": (944, 168, 41, 23),
+    "Edit5": (944, 192, 41, 23), "ComboBox1": (864, 240, 121, 23), "CheckBox2": (864, 219, 113, 17),
+    "ProgressBar1": (863, 549, 289, 17), "Button1": (864, 496, 75, 25), "CheckBox3": (864, 416, 145, 17),
+    "LabeledEdit1": (864, 456, 121, 23), "LabeledEdit1Label": (864, 438, 73, 15),
+    "Button2": (944, 496, 75, 25),
+}
+PANEL_CONTROLS = {
+    "Label1": (19, 19, 7, 15), "Label2": (19, 35, 7, 15), "Label3": (7, 19, 11, 15), "Label4": (6, 35, 10, 15),
+    "Memo1": (48, 8, 233, 57),
+}
+LABEL_TEXTS = {
+    "Label5": "Pozycja nicku", "Label6": "Pozycja atakuj:", "Label8": "Rediv Bot ", "Label9": "World 3",
+    "Label3": "X:", "Label4": "Y:", "LabeledEdit1Label": "Liczba stron:",
+}
+# Tab from the arena address onwards; the progress bar takes no focus.
+TAB_ORDER = ["Edit1", "CheckBox1", "Edit2", "Edit3", "Edit4", "Edit5", "Memo1", "ComboBox1", "CheckBox2",
+             "Button1", "CheckBox3", "LabeledEdit1", "Button2"]
+
+
+class MainWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = rs.Session(PROGRAM, SITE).__enter__()
+        try:
+            cls.session.start()
+        except BaseException:
+            cls.session.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def test_window_sits_at_its_place_with_its_client_size(self):
+        self.assertEqual(self.session.a11y.extents("Form1"), rs.screen_point(0, 0) + (1160, 649))
+
+    def test_controls_have_their_bounds(self):
+        expected = dict(CONTROLS)
+        for name, (left, top, width, height) in PANEL_CONTROLS.items():
+            expected[name] = (PANEL[0] + left, PANEL[1] + top, width, height)
+        for name, (left, top, width, height) in expected.items():
+            with self.subTest(control=name):
+                self.assertEqual(self.session.a11y.extents(name), rs.screen_point(left, top) + (width, height))
+
+    def test_labels_read_as_their_captions(self):
+        for name, text in LABEL_TEXTS.items():
+            with self.subTest(label=name):
+                self.assertEqual(self.session.a11y.name(name), text)
+
+    def test_readout_shows_the_pointer_as_a_client_point(self):
+        points = [(100, 200), (0, 0), (1159, 648), (900, 600), (-25, -40), (1200, 700), (100, 200)]
+        pictures = {}
+        for x, y in points:
+            with self.subTest(client=(x, y)):
+                self.session.move_pointer_to_client(x, y)
+                shown = rs.wait_for("the readout to show (%d, %d)" % (x, y),
+                                    lambda: self.readout() if self.readout() == (str(x), str(y)) else None, 5)
+                self.assertEqual(shown, (str(x), str(y)))
+                # What the screen shows changes with the text, and comes back with it.
+                if (x, y) in pictures:
+                    rs.wait_for("the readout painted as before", lambda: self.readout_picture() == pictures[(x, y)], 5)
+                else:
+                    rs.wait_for("the readout repainted",
+                                lambda: self.readout_picture() not in pictures.values(), 5)
+                    pictures[(x, y)] = self.readout_picture()
+
+    def test_tab_walks_the_controls_in_their_order(self):
+        left, top, width, height = CONTROLS["Edit1"]
+        self.session.click_client(left + 20, top + height // 2)
+        rs.wait_for("Edit1 to take the keyboard", lambda: self.focused() == "Edit1", 5)
+        walked = ["Edit1"]
+        for _ in TAB_ORDER[1:]:
+            self.session.key("Tab")
+            walked.append(rs.wait_for("the focus to move on from %s" % walked[-1], lambda: self.moved_from(walked[-1]), 5))
+        self.assertEqual(walked, TAB_ORDER)
+
+    def moved_from(self, previous):
+        now = self.focused()
+        return now if now not in (None, previous) else None
+
+    def test_a_notice_holds_input_back_while_the_timers_go_on(self):
+        session = self.session
+        left, top, width, height = CONTROLS["Button1"]
+        session.click_client(left + width // 2, top + height // 2)
+        rs.wait_for("the notice", lambda: session.visible_windows("^%s$" % rs.NOTICE_CAPTION), 10)
+        self.assertIn("Uruchomiony", rs.wait_for("its text", lambda: session.a11y.window_texts(rs.NOTICE_CAPTION), 10))
+
+        left, top, width, height = CONTROLS["CheckBox2"]
+        session.click_client(left + 6, top + height // 2)
+        session.move_pointer_to_client(321, 123)
+        rs.wait_for("the readout to go on while the notice is open", lambda: self.readout() == ("321", "123"), 5)
+        self.assertFalse(session.a11y.checked("CheckBox2"))
+
+        session.key("ctrl+c")
+        self.assertEqual(self.clipboard_text(), "Uruchomiony")
+        session.key("Return")
+        rs.wait_for("the notice to close", lambda: not session.visible_windows("^%s$" % rs.NOTICE_CAPTION), 10)
+
+        for expected in (True, False):
+            session.click_client(left + 6, top + height // 2)
+            rs.wait_for("the box to take the click", lambda: session.a11y.checked("CheckBox2") == expected, 5)
+
+    @staticmethod
+    def clipboard_text():
+        import gi
+        gi.require_version("Gtk", "3.0")
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk, Gtk
+        return Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text()
+
+    def readout_picture(self):
+        left, top = rs.screen_point(PANEL[0] + 4, PANEL[1] + 17)
+        return self.session.screen_pixels(left, top, 50, 36)
+
+    def readout(self):
+        return (self.session.a11y.name("Label1"), self.session.a11y.name("Label2"))
+
+    def focused(self):
+        """The control that has the keyboard, or one of whose parts has it."""
+        for name in TAB_ORDER:
+            node = self.session.a11y.find(name)
+            if node is not None and self.session.a11y.has_focus_within(node):
+                return name
+        return None
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])

@@ -1,0 +1,46 @@
+"""Map fights: the user picks a location, ticks "Atakuj na mapie", and the
+program keeps opening that location's fight page and pressing its fight
+button with the real pointer, putting the pointer back each time."""
+
+import sys
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+FIGHT_BUTTON_CLIENT = (127, 452)
+LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
+MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2 "Atakuj na mapie"
+PARKED_POINTER = (1240, 980)            # screen, off the window
+
+
+class MapFightTest(unittest.TestCase):
+    def test_fights_at_the_typed_location_and_puts_the_pointer_back(self):
+        with rs.Session(PROGRAM, SITE) as session:
+            session.start()
+            session.open_start_page()
+            left, top, width, height = LOCATION_BOX
+            session.click_client(left + 30, top + height // 2)
+            # Clear "Oaza", then type the start of the location: the box completes it.
+            session.key("End", *["BackSpace"] * 4)
+            session.type_text("Po")
+            rs.wait_for("the box to show Porty", lambda: session.a11y.name("ComboBox1") == "Porty", 10)
+
+            left, top, width, height = MAP_CHECK_BOX
+            session.click_client(left + 6, top + height // 2)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+
+            fight = rs.wait_for("a map fight", lambda: session.site.events("fight"), 90, 0.5)[0]
+            self.assertEqual(fight["location"], "HARBOR")
+            self.assertEqual((fight["x"], fight["y"]), rs.page_point(*FIGHT_BUTTON_CLIENT))
+            self.assertEqual(session.pointer(), PARKED_POINTER)
+            fight_views = session.site.views("fight")
+            self.assertTrue(fight_views)
+            self.assertEqual({v["location"] for v in fight_views}, {"HARBOR"})
+            session.check_running()
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])

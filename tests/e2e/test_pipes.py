@@ -1,0 +1,57 @@
+"""Pipe lighting: ticking "Zapal wszystkie fajki" starts the walker through the
+friends-list pages (page 1 after 20 s, page 2 after 40 s, back to 1 after the
+last of "Liczba stron:"), and every 10 s the program double-clicks down the
+fifteen rows of the page shown and the light button after each, with the real
+pointer, which it puts back."""
+
+import sys
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+PIPES_CHECK_BOX = (864, 416, 145, 17)   # CheckBox3
+PAGES_EDIT = (864, 456, 121, 23)        # LabeledEdit1 "Liczba stron:"
+PARKED_POINTER = (1250, 40)             # screen, off the window
+ROWS = range(1, 16)
+ROW_CLIENT_X, FIRST_ROW_CLIENT_Y, ROW_PITCH = 280, 180, 25   # row k at y = 180 + 25 k
+LIGHT_BUTTON_CLIENT = (280, 424)
+
+
+class PipesTest(unittest.TestCase):
+    def test_lights_every_row_of_each_page_the_walker_opens(self):
+        with rs.Session(PROGRAM, SITE) as session:
+            session.start()
+            session.open_start_page()
+            left, top, width, height = PAGES_EDIT
+            session.type_into_edit(left + 20, top + height // 2, "2")
+            left, top, width, height = PIPES_CHECK_BOX
+            session.click_client(left + 6, top + height // 2)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+
+            for page in (1, 2):
+                with self.subTest(page=page):
+                    lit = rs.wait_for("all pipes lit on friends page %d" % page,
+                                      lambda: self.rows(session.site.events("pipe_lit", friends_page=page)) == set(ROWS),
+                                      120, 0.5)
+                    self.assertTrue(lit)
+                    self.assertEqual(session.pointer(), PARKED_POINTER)
+                    for event in session.site.events("pipe_open", friends_page=page):
+                        self.assertEqual((event["x"], event["y"]),
+                                         rs.page_point(ROW_CLIENT_X, FIRST_ROW_CLIENT_Y + ROW_PITCH * event["row"]))
+                    for event in session.site.events("pipe_lit", friends_page=page):
+                        self.assertEqual((event["x"], event["y"]), rs.page_point(*LIGHT_BUTTON_CLIENT))
+
+            walked = [v["friends_page"] for v in session.site.views("friends")]
+            self.assertEqual(walked[:2], [1, 2])
+            session.check_running()
+
+    @staticmethod
+    def rows(events):
+        return {e["row"] for e in events}
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])

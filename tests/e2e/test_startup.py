@@ -1,0 +1,57 @@
+"""Starting where the program cannot work: it says why and does not start."""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+
+def run_program(env, timeout=60):
+    return subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def base_env():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "REDIV_GAME_SITE"):
+        env.pop(name, None)
+    return env
+
+
+class StartupTest(unittest.TestCase):
+    def test_refuses_a_desktop_where_it_cannot_move_the_pointer(self):
+        cases = [("no display at all", None, "no X11 display"),
+                 ("an X server without XTEST", ("-extension", "XTEST"), "no XTEST extension")]
+        for what, server_args, reason in cases:
+            with self.subTest(desktop=what):
+                xvfb = rs.Xvfb(server_args) if server_args is not None else None
+                try:
+                    env = base_env()
+                    if xvfb:
+                        env["DISPLAY"] = xvfb.display
+                    result = run_program(env)
+                finally:
+                    if xvfb:
+                        xvfb.stop()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("cannot move the mouse pointer", result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertIn("needs an X11 display with the XTEST extension", result.stderr)
+
+    def test_a_bad_site_setting_is_reported_in_an_error_box(self):
+        with rs.Session(PROGRAM, SITE, env={"REDIV_GAME_SITE": "ftp://127.0.0.1"}) as session:
+            rs.wait_for("the error box", lambda: session.visible_windows("^Rediv Bot$"), 60, 0.2)
+            self.assertIsNone(session.program.poll())  # waits for the user to read it
+            session.key("Return")
+            session.program.wait(timeout=30)
+            self.assertEqual(session.program.returncode, 2)
+            self.assertTrue(re.search(r"REDIV_GAME_SITE must be .*ftp://127\.0\.0\.1", session.program_output()))
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
