@@ -4,7 +4,7 @@ BUILD_WIN32 := build/win32
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
-.PHONY: setup build build-linux build-win32 test unit demo run bench clean
+.PHONY: setup build build-linux build-win32 test unit demo run bench soak clean
 
 setup:
 	@bash scripts/setup.sh
@@ -35,6 +35,9 @@ bench: build-linux
 	cmake --build $(BUILD_LINUX) --target rediv_bench
 	$(BUILD_LINUX)/rediv_bench
 	@if [ -x bench/real_desktop.sh ]; then bash bench/real_desktop.sh $(BUILD_LINUX); fi
+
+soak: build-linux
+	bash scripts/soak.sh $(or $(MINUTES),60) $(BUILD_LINUX)
 
 clean:
 	rm -rf build

@@ -8,10 +8,14 @@ report.  Nothing leaves the machine: it listens on loopback only and the pages
 load no outside resources.
 
 Usage:
-    practice_site.py [--port N] [--host 127.0.0.1]
+    practice_site.py [--port N] [--host 127.0.0.1] [--hang PREFIX]...
 
 The first line on stdout is the base address (``http://127.0.0.1:PORT``);
 log lines go to stderr.  SIGTERM or Ctrl+C stops the server.
+``--hang PREFIX`` makes every page whose request target (path and query)
+starts with PREFIX never finish loading: its view is recorded and the
+headers and the first half of the page are sent, then the answer stalls
+until the client goes away or the server stops.
 
 Geometry: the bot's browser pane is 857x657 CSS pixels and the top 8 rows of
 it are covered by the bot's window, so the bot's client point (x, y) is page
@@ -27,6 +31,7 @@ import ipaddress
 import json
 import re
 import secrets
+import select
 import signal
 import socket
 import sys
@@ -48,6 +53,7 @@ MAX_DRAIN = 1024 * 1024  # how much of a refused body we still read away
 MAX_RECORD = 10000      # oldest entries are dropped beyond this
 MAX_SESSIONS = 1000
 MAX_NAME = 32
+HANG_POLL = 0.25        # how often a stalled answer looks whether its client left
 
 
 class Rect:
@@ -685,8 +691,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         sys.stderr.write("practice-site: %s %s\n" % (self.address_string(), fmt % args))
 
+    def _hangs(self, status, content_type):
+        if status != 200 or self.command != "GET" or not content_type.startswith("text/html"):
+            return False
+        return any(self.path.startswith(prefix) for prefix in self.site.hang_prefixes)
+
+    def _stall(self):
+        """Keeps the answer unfinished until the client leaves (or the process ends:
+        handler threads are daemons)."""
+        self.close_connection = True
+        sock = self.connection
+        while True:
+            readable, _, _ = select.select([sock], [], [], HANG_POLL)
+            if not readable:
+                continue
+            try:
+                if not sock.recv(4096, socket.MSG_PEEK):
+                    return              # the client closed the connection
+            except OSError:
+                return
+            # The client sent more (it should not); read it away and go on waiting.
+            try:
+                sock.recv(4096)
+            except OSError:
+                return
+
     def _respond(self, status, body, content_type, headers=(), close=False):
         self._responded = True
+        if self._hangs(status, content_type):
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Cache-Control", "no-store")
+            self.end_headers()
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            self._stall()
+            return
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
@@ -950,10 +991,11 @@ class _Handled(Exception):
 
 
 class Site:
-    def __init__(self):
+    def __init__(self, hang_prefixes=()):
         self.started = time.monotonic()
         self.record = Record(self.started)
         self.sessions = Sessions()
+        self.hang_prefixes = tuple(hang_prefixes)
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -999,10 +1041,19 @@ def port_number(text):
     return value
 
 
+def hang_prefix(text):
+    if not text.startswith("/"):
+        raise argparse.ArgumentTypeError("a hang prefix is an address path starting with /")
+    return text
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Local practice copy of the game's web site.")
     parser.add_argument("--port", type=port_number, default=8080, help="port, 0 picks a free one (default 8080)")
     parser.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (default 127.0.0.1)")
+    parser.add_argument("--hang", action="append", default=[], metavar="PREFIX", type=hang_prefix,
+                        help="pages whose address (path and query) starts with PREFIX never finish loading; "
+                             "may be given more than once")
     args = parser.parse_args(argv)
     try:
         host, family = loopback_address(args.host)
@@ -1010,7 +1061,8 @@ def main(argv=None):
         sys.stderr.write("practice-site: %s\n" % e)
         return 2
     try:
-        server = Server((host, args.port), family, Site())
+        site = Site(args.hang)
+        server = Server((host, args.port), family, site)
     except OSError as e:
         sys.stderr.write("practice-site: cannot listen on %s:%d: %s\n" % (host, args.port, e))
         return 1

@@ -10,8 +10,10 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
+import urllib.request
 from html.parser import HTMLParser
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -594,6 +596,134 @@ class LifecycleTest(unittest.TestCase):
                 proc, base = start_server("--host", host)
                 stop_server(proc)
                 self.assertRegex(base, r"^http://%s:[1-9][0-9]*$" % re.escape(printed))
+
+
+class HangTest(unittest.TestCase):
+    """--hang PREFIX: matching pages send headers and half of the page, then stall."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.proc, cls.base = start_server("--hang", "/Game/Fight/Index/HARBOR/", "--hang", "/Game/Social/")
+        cls.port = int(cls.base.rsplit(":", 1)[1])
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_server(cls.proc)
+
+    def raw_get(self, path, wait):
+        """Sends a GET and reads for `wait` seconds; returns (head, body bytes so far, closed)."""
+        sock = socket.create_connection(("127.0.0.1", self.port), timeout=20)
+        self.addCleanup(sock.close)
+        sock.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % path).encode("ascii"))
+        sock.settimeout(0.2)
+        data, closed = b"", False
+        deadline = time.monotonic() + wait
+        while time.monotonic() < deadline:
+            try:
+                chunk = sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                closed = True
+                break
+            data += chunk
+        head, _, body = data.partition(b"\r\n\r\n")
+        return head.decode("iso-8859-1"), body, closed
+
+    def events(self):
+        with urllib.request.urlopen(self.base + "/__record", timeout=20) as reply:
+            return json.loads(reply.read().decode("utf-8"))["events"]
+
+    def test_matching_page_stalls_after_half_of_its_body(self):
+        head, body, closed = self.raw_get(fight_path("HARBOR"), 1.5)
+        self.assertFalse(closed)
+        self.assertTrue(head.startswith("HTTP/1.1 200"), head)
+        length = int(re.search(r"Content-Length: (\d+)", head).group(1))
+        self.assertEqual(len(body), length // 2)
+        self.assertTrue(body.startswith(b"<!DOCTYPE html>"))
+        hung = [e for e in self.events() if e["kind"] == "view" and e.get("location") == "HARBOR"]
+        self.assertEqual(len(hung), 1)
+
+    def test_stalled_connection_answers_nothing_more(self):
+        sock = socket.create_connection(("127.0.0.1", self.port), timeout=20)
+        self.addCleanup(sock.close)
+        request = "GET %s HTTP/1.1\r\nHost: x\r\n\r\n"
+        sock.sendall((request % fight_path("HARBOR")).encode("ascii"))
+        sock.settimeout(5)
+        first = sock.recv(65536)
+        self.assertTrue(first.startswith(b"HTTP/1.1 200"))
+        sock.sendall((request % "/").encode("ascii"))     # a second request on the stalled connection
+        sock.settimeout(1.0)
+        later = b""
+        try:
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                later += chunk
+        except socket.timeout:
+            pass
+        self.assertNotIn(b"HTTP/1.1", later)
+
+    def test_every_matching_prefix_stalls(self):
+        head, body, closed = self.raw_get(friends_path(3), 1.0)
+        self.assertFalse(closed)
+        length = int(re.search(r"Content-Length: (\d+)", head).group(1))
+        self.assertLess(len(body), length)
+
+    def test_other_pages_and_errors_are_answered_whole(self):
+        for path, status in [(fight_path("PORTY"), 404), (fight_path("TEMPLE_DISTRICT"), 200), ("/", 200),
+                             (INBOX, 200), ("/Game/Social/Index/friend/?page=0&w=pl-world3&box=inbox&order=od", 400)]:
+            with self.subTest(path=path):
+                conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+                self.addCleanup(conn.close)
+                conn.request("GET", path)
+                resp = conn.getresponse()
+                data = resp.read()
+                self.assertEqual(resp.status, status)
+                self.assertEqual(len(data), int(resp.headers["Content-Length"]))
+
+    def test_head_of_matching_page_is_not_stalled(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        self.addCleanup(conn.close)
+        conn.request("HEAD", fight_path("HARBOR"))
+        resp = conn.getresponse()
+        self.assertEqual(resp.status, 200)
+        self.assertEqual(resp.read(), b"")
+
+    def test_stalled_answers_do_not_stop_the_server_or_block_others(self):
+        socks = []
+        for _ in range(5):
+            sock = socket.create_connection(("127.0.0.1", self.port), timeout=20)
+            self.addCleanup(sock.close)
+            sock.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % fight_path("HARBOR")).encode("ascii"))
+            socks.append(sock)
+        for sock in socks[:3]:
+            sock.close()             # clients that give up
+        start = time.monotonic()
+        with urllib.request.urlopen(self.base + "/", timeout=5) as reply:
+            self.assertEqual(reply.status, 200)
+        self.assertLess(time.monotonic() - start, 2.0)
+
+    def test_stops_promptly_with_a_stalled_client(self):
+        proc, base = start_server("--hang", "/")
+        try:
+            port = int(base.rsplit(":", 1)[1])
+            sock = socket.create_connection(("127.0.0.1", port), timeout=20)
+            self.addCleanup(sock.close)
+            sock.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+            sock.settimeout(5)
+            self.assertTrue(sock.recv(100).startswith(b"HTTP/1.1 200"))
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(timeout=10), 0)
+        finally:
+            stop_server(proc)
+
+    def test_prefix_must_be_a_path(self):
+        result = subprocess.run([sys.executable, SERVER, "--port", "0", "--hang", "Game/"],
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout, "")
 
 
 # Runs a page's own script against a tiny stand-in of the DOM, with fetch going

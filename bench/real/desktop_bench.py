@@ -1,0 +1,814 @@
+#!/usr/bin/env python3
+"""Rediv Bot on a real X desktop (Xvfb) against the practice site, each
+figure next to the least a program can do for the same job.
+
+  a. Pipe burst (15 rows: 60 moves, 60 presses, 60 releases, the pointer
+     saved and put back) made by the running program, against the same burst
+     made straight with XTest (bench/real/xtest_burst.c, one final XSync)
+     and chained in one xdotool call.  All three are timed the same way: the
+     X server's RECORD extension reports every pointer event as the server
+     processes it (bench/real/xrecord_bursts.c), and a burst lasts from its
+     first MotionNotify to its last ButtonRelease.  The program is not
+     changed or hooked: its own pipe timer makes its bursts.
+  b. Idle CPU (utime+stime from /proc/PID/stat) of the program with every
+     box clear over 60 s, against a C program that calls XQueryPointer
+     every 10 ms (bench/real/idle_query.c), with a count of the X requests
+     the program sent meanwhile (bench/real/xrecord_requests.c).
+  c. Memory (RSS and PSS from /proc/PID/smaps_rollup) of the UI process once
+     the start page has loaded, and the time from process start until the
+     practice site sees the request for the start page, against a bare
+     WebKitGTK window loading the same page (bench/real/webkit_min.c).  The
+     program opens its first page only after the user has answered its
+     welcome notice, pressed "Uruchom" and answered that notice;
+     bench/real/autopilot.c does this the moment each window is up and
+     reports its own reaction time.
+
+Run through bench/real_desktop.sh, which builds the C programs and starts a
+D-Bus session.  Every process is started here and ended here by its PID.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import random
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import urllib.request
+
+CLIENT_ORIGIN = (31, 177)
+SCREEN = (1280, 1024)
+PARKED = (1240, 980)              # screen point outside the main window
+PIPE_CHECK_BOX = (864 + 6, 416 + 8)
+ROW_X, FIRST_ROW_Y, ROW_PITCH, ROWS = 280, 180, 25, 15
+LIGHT_BUTTON = (280, 424)
+SETTLE_S = 3.0                    # after the start page, before memory is read
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+CORE_REQUESTS = {
+    1: "CreateWindow", 2: "ChangeWindowAttributes", 3: "GetWindowAttributes", 4: "DestroyWindow",
+    8: "MapWindow", 10: "UnmapWindow", 12: "ConfigureWindow", 14: "GetGeometry", 15: "QueryTree",
+    16: "InternAtom", 18: "ChangeProperty", 19: "DeleteProperty", 20: "GetProperty",
+    25: "SendEvent", 38: "QueryPointer", 40: "TranslateCoords", 42: "SetInputFocus",
+    43: "GetInputFocus", 53: "CreatePixmap", 54: "FreePixmap", 55: "CreateGC", 56: "ChangeGC",
+    60: "FreeGC", 61: "ClearArea", 62: "CopyArea", 65: "PolyLine", 66: "PolySegment",
+    70: "PolyFillRectangle", 72: "PutImage", 73: "GetImage", 78: "CreateColormap",
+    93: "CreateCursor", 98: "QueryExtension", 104: "Bell", 127: "NoOperation",
+}
+
+
+def log(message):
+    sys.stderr.write("desktop-bench: %s\n" % message)
+    sys.stderr.flush()
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def percentile(values, fraction):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+# ------------------------------------------------------------------ processes
+
+class Processes:
+    """Everything started here, ended by PID at the end (children first)."""
+
+    def __init__(self):
+        self.started = []
+
+    def popen(self, args, **kwargs):
+        process = subprocess.Popen(args, **kwargs)
+        self.started.append(process)
+        return process
+
+    def stop(self, process, timeout=10):
+        if process.poll() is None:
+            helpers = child_pids(process.pid)
+            process.terminate()
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            # WebKit's helper processes end with their UI process; make sure.
+            deadline = time.monotonic() + 5
+            for pid in helpers:
+                while pid_alive(pid) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                if pid_alive(pid):
+                    try:
+                        os.kill(pid, 9)
+                    except ProcessLookupError:
+                        pass
+
+    def stop_all(self):
+        for process in reversed(self.started):
+            try:
+                self.stop(process)
+            except Exception as e:  # keep ending the others
+                log("could not stop %s: %s" % (process.args, e))
+
+
+def pid_alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split(") ", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+
+
+def child_pids(pid):
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(") ", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            continue
+        if int(fields[1]) == pid:
+            children.append(int(entry))
+    return children
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(") ", 1)[1].split()
+    return int(fields[11]) + int(fields[12])      # utime + stime
+
+
+def cpu_ns(pid):
+    """On-CPU time of all live threads (schedstat, nanoseconds)."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def memory(pid):
+    values = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
+                values[parts[0][:-1].lower()] = int(parts[1])
+    return values                                  # KiB
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return "?"
+
+
+# ------------------------------------------------------------------ X and site
+
+class Xvfb:
+    def __init__(self, procs):
+        numbers = list(range(100, 150))
+        random.shuffle(numbers)
+        for number in numbers:
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            read_end, write_end = os.pipe()
+            process = procs.popen(["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten",
+                                   "tcp", "-displayfd", str(write_end)], pass_fds=(write_end,),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as ready:
+                answer = ready.readline().strip()
+            if answer == str(number).encode():
+                self.process, self.display = process, ":%d" % number
+                return
+            procs.stop(process)
+        raise RuntimeError("no free X display between :100 and :149")
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.display, **extra)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, capture_output=True,
+                          text=True).stdout
+
+
+def pointer(env):
+    values = dict(line.split("=", 1) for line in xdotool(env, "getmouselocation", "--shell").split())
+    return int(values["X"]), int(values["Y"])
+
+
+def screen(client):
+    return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
+
+
+class Site:
+    def __init__(self, procs, script):
+        self.process = procs.popen([sys.executable, script, "--port", "0"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        self.base = self.process.stdout.readline().strip()
+        if not self.base.startswith("http://127.0.0.1:"):
+            raise RuntimeError("the practice site did not start: %r" % self.base)
+        self.offset = self._calibrate()
+
+    def _get(self, path, data=None):
+        with urllib.request.urlopen(self.base + path, data=data, timeout=10) as reply:
+            return reply.read()
+
+    def _calibrate(self):
+        """site time + offset = this process's time.monotonic()."""
+        best = None
+        for _ in range(5):
+            self.reset()
+            before = time.monotonic()
+            self._get("/Game/Messages/ListMessages/?box=inbox&w=pl-world3")
+            after = time.monotonic()
+            recorded = self.events()[0]["time"]
+            if best is None or after - before < best[0]:
+                best = (after - before, (before + after) / 2 - recorded)
+        self.reset()
+        self.calibration_error = best[0] / 2
+        return best[1]
+
+    def events(self, kind=None, **fields):
+        events = json.loads(self._get("/__record"))["events"]
+        return [e for e in events if (kind is None or e["kind"] == kind)
+                and all(e.get(k) == v for k, v in fields.items())]
+
+    def reset(self):
+        self._get("/__record/reset", data=b"")
+
+
+def wait_for(what, check, timeout, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise RuntimeError("gave up waiting for %s after %.0f s" % (what, timeout))
+        time.sleep(interval)
+
+
+# ------------------------------------------------------------------ starting
+
+def start_program(procs, tools, program, site, xvfb, logdir, tag):
+    """Starts the program and plays the user up to the start page.
+
+    Returns (process, facts) with start->view seconds and the autopilot's
+    reaction time."""
+    site.reset()
+    log_file = open(os.path.join(logdir, "program-%s.log" % tag), "w")
+    xdotool(xvfb.env(), "mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
+    pilot = procs.popen([os.path.join(tools, "autopilot"), "60"], env=xvfb.env(), stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE, text=True)
+    started = time.monotonic()
+    process = procs.popen([program], env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
+                          stderr=subprocess.STDOUT)
+    out, err = pilot.communicate(timeout=90)
+    if pilot.returncode != 0:
+        raise RuntimeError("autopilot failed: %s %s" % (out, err))
+    reaction_us = float(re.search(r"REACTION_US (\S+)", out).group(1))
+    steps = {m.group(1): int(m.group(2)) / 1e9 for m in re.finditer(r"T (\S+) (\d+)", out)}
+    view = wait_for("the start page request", lambda: site.events("view", page="start"), 60)[0]
+    view_at = view["time"] + site.offset
+    return process, {
+        "start_to_view_s": view_at - started,
+        "reaction_s": reaction_us / 1e6,
+        "welcome_up_s": steps["welcome_seen"] - started,
+        "notice_answered_to_view_s": view_at - steps["notice_answered"],
+        "presses": int(re.search(r"PRESSES (\d+)", out).group(1)),
+        "view_at": view_at,
+    }
+
+
+def start_baseline(procs, tools, site, xvfb, logdir, tag):
+    site.reset()
+    log_file = open(os.path.join(logdir, "webkit-min-%s.log" % tag), "w")
+    started = time.monotonic()
+    process = procs.popen([os.path.join(tools, "webkit_min"), site.base + "/"], env=xvfb.env(),
+                          stdout=subprocess.PIPE, stderr=log_file, text=True)
+    line = process.stdout.readline()
+    if not line.startswith("LOADED"):
+        raise RuntimeError("webkit_min did not load the page: %r" % line)
+    loaded_at = int(line.split()[1]) / 1e9
+    view = wait_for("the start page request", lambda: site.events("view", page="start"), 30)[0]
+    view_at = view["time"] + site.offset
+    return process, {"start_to_view_s": view_at - started, "start_to_loaded_s": loaded_at - started,
+                     "view_to_loaded_s": loaded_at - view_at, "view_at": view_at}
+
+
+def memory_of(pid):
+    ui = memory(pid)
+    helpers = {}
+    for child in child_pids(pid):
+        try:
+            m = memory(child)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        name = process_name(child)
+        helpers[name] = {k: helpers.get(name, {}).get(k, 0) + v for k, v in m.items()}
+    return {"ui": ui, "helpers": helpers}
+
+
+def bench_startup(procs, tools, program, site, xvfb, logdir, runs):
+    results = {"program": [], "baseline": []}
+    keep = None
+    for run in range(runs):
+        process, facts = start_baseline(procs, tools, site, xvfb, logdir, str(run))
+        time.sleep(max(0.0, facts["view_at"] + SETTLE_S - time.monotonic()))
+        facts["memory"] = memory_of(process.pid)
+        procs.stop(process)
+        results["baseline"].append(facts)
+        log("webkit_min run %d: start->request %.3f s, PSS %d KiB" % (
+            run, facts["start_to_view_s"], facts["memory"]["ui"]["pss"]))
+
+        process, facts = start_program(procs, tools, program, site, xvfb, logdir, str(run))
+        time.sleep(max(0.0, facts["view_at"] + SETTLE_S - time.monotonic()))
+        facts["memory"] = memory_of(process.pid)
+        results["program"].append(facts)
+        log("program run %d: start->request %.3f s (autopilot %.1f ms), PSS %d KiB" % (
+            run, facts["start_to_view_s"], facts["reaction_s"] * 1e3, facts["memory"]["ui"]["pss"]))
+        if run == runs - 1:
+            keep = process
+        else:
+            procs.stop(process)
+    return results, keep
+
+
+# ------------------------------------------------------------------ idle CPU
+
+def extension_names(env):
+    out = subprocess.run(["xdpyinfo", "-queryExtensions"], env=env, capture_output=True, text=True).stdout
+    return {int(m.group(2)): m.group(1) for m in re.finditer(r"^\s+(\S+)\s+\(opcode: (\d+)", out, re.M)}
+
+
+def thread_cpu_ns(pid):
+    found = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                found[int(tid)] = (name, int(f.read().split()[0]))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return found
+
+
+def perf_by_library(pid, seconds, frequency=10000):
+    """CPU time of one thread by library (perf cpu-clock samples), in µs per 10 ms tick."""
+    if not shutil.which("perf"):
+        return None
+    data = "/tmp/rediv-bench-perf-%d.data" % pid
+    try:
+        subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", str(frequency), "-t", str(pid), "-o", data,
+                        "--", "sleep", str(seconds)], capture_output=True, timeout=seconds + 30, check=True)
+        out = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "dso", "--stdio", "-g",
+                              "none", "-F", "sample,dso"], capture_output=True, text=True, timeout=60).stdout
+    except (subprocess.SubprocessError, OSError):
+        return None
+    finally:
+        if os.path.exists(data):
+            os.remove(data)
+    ticks = seconds * 100.0
+    rows = []
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+)\s+(\S.*?)\s*$", line)
+        if m and not line.lstrip().startswith("#"):
+            rows.append((m.group(2), int(m.group(1)) / frequency * 1e6 / ticks))
+    return sorted(rows, key=lambda r: -r[1])
+
+
+def bench_idle(procs, tools, program_process, xvfb, seconds):
+    env = xvfb.env()
+    xdotool(env, "mousemove", *PARKED)
+    bare = procs.popen([os.path.join(tools, "idle_query"), "10"], env=env, stdout=subprocess.PIPE, text=True)
+    gtk = procs.popen([os.path.join(tools, "idle_gtk")], env=env, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL)
+    main_window = xdotool(env, "search", "--onlyvisible", "--name", "^Rediv Bot - ").split()[0]
+    time.sleep(3.0)
+    requests = procs.popen([os.path.join(tools, "xrecord_requests"), str(seconds), main_window], env=env,
+                           stdout=subprocess.PIPE, text=True)
+    if requests.stdout.readline().strip() != "READY":
+        raise RuntimeError("xrecord_requests did not start")
+    pids = {"program": program_process.pid, "bare": bare.pid, "gtk": gtk.pid}
+    t0 = time.monotonic()
+    before = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
+    threads_before = thread_cpu_ns(program_process.pid)
+    time.sleep(seconds)
+    after = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
+    threads_after = thread_cpu_ns(program_process.pid)
+    elapsed = time.monotonic() - t0
+    out, _ = requests.communicate(timeout=30)
+    names = extension_names(env)
+    counts = []
+    for m in re.finditer(r"REQ (\d+) (\d+) (\d+)", out):
+        major, minor, count = int(m.group(1)), int(m.group(2)), int(m.group(3))
+        name = CORE_REQUESTS.get(major, "core %d" % major) if major < 128 else "%s minor %d" % (
+            names.get(major, "ext %d" % major), minor)
+        counts.append({"request": name, "major": major, "minor": minor, "count": count})
+    total = re.search(r"TOTAL (\d+) SECONDS (\S+)", out)
+    result = {"seconds": elapsed, "requests": sorted(counts, key=lambda c: -c["count"]),
+              "requests_total": int(total.group(1)), "requests_seconds": float(total.group(2))}
+    for key in pids:
+        ticks = after[key][0] - before[key][0]
+        ns = after[key][1] - before[key][1]
+        result[key] = {"cpu_s": ticks / CLK_TCK, "cpu_percent": 100.0 * ticks / CLK_TCK / elapsed,
+                       "schedstat_cpu_s": ns / 1e9, "schedstat_percent": 100.0 * ns / 1e9 / elapsed}
+    result["program_threads"] = sorted(
+        ({"thread": name, "cpu_ms": (threads_after[tid][1] - ns) / 1e6}
+         for tid, (name, ns) in threads_before.items() if tid in threads_after),
+        key=lambda t: -t["cpu_ms"])[:6]
+    # Where the time goes, after the measured window (perf itself costs a little).
+    log("perf of the idle program and of the XQueryPointer loop")
+    result["perf_program"] = perf_by_library(program_process.pid, 10)
+    result["perf_bare"] = perf_by_library(bare.pid, 10)
+    procs.stop(bare)
+    procs.stop(gtk)
+    return result
+
+
+# ------------------------------------------------------------------ pipe bursts
+
+class BurstRecorder:
+    def __init__(self, procs, tools, env):
+        self.process = procs.popen([os.path.join(tools, "xrecord_bursts")], env=env, stdout=subprocess.PIPE,
+                                   text=True)
+        if self.process.stdout.readline().strip() != "READY":
+            raise RuntimeError("xrecord_bursts did not start")
+        self.events = []
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            parts = line.split()
+            if len(parts) == 6 and parts[0] == "EV":
+                event = (int(parts[1]), int(parts[2]), int(parts[3]), int(parts[4]), int(parts[5]))
+                with self.lock:
+                    self.events.append(event)
+
+    def groups(self, gap_ns=50_000_000, settled_ns=100_000_000):
+        """Finished groups of events: a new group starts after a gap of gap_ns."""
+        with self.lock:
+            events = list(self.events)
+        groups, current = [], []
+        for event in events:
+            if current and event[2] - current[-1][2] > gap_ns:
+                groups.append(current)
+                current = []
+            current.append(event)
+        if current and time.monotonic_ns() - current[-1][2] > settled_ns:
+            groups.append(current)
+        return groups
+
+
+def describe_group(group):
+    motions = [e for e in group if e[0] == 6]
+    presses = [e for e in group if e[0] == 4]
+    releases = [e for e in group if e[0] == 5]
+    facts = {"moves": len(motions), "presses": len(presses), "releases": len(releases),
+             "first_ns": group[0][2], "last_ns": group[-1][2]}
+    if motions and releases:
+        facts["span_us"] = (releases[-1][2] - motions[0][2]) / 1e3
+        facts["server_span_ms"] = releases[-1][1] - motions[0][1]
+        facts["ends_at"] = (motions[-1][3], motions[-1][4])
+    return facts
+
+
+def xdotool_burst_args():
+    args = []
+    for k in range(1, ROWS + 1):
+        row = screen((ROW_X, FIRST_ROW_Y + ROW_PITCH * k))
+        light = screen(LIGHT_BUTTON)
+        for point in (row, light):
+            args += ["mousemove", point[0], point[1], "click", "--repeat", 2, "--delay", 0, 1,
+                     "mousemove", "restore"]
+    return args
+
+
+def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
+    env = xvfb.env()
+    process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts")
+    xdotool(env, "mousemove", *screen(PIPE_CHECK_BOX), "click", 1)
+    xdotool(env, "mousemove", *PARKED)
+    recorder = BurstRecorder(procs, tools, env)
+    runs = []          # (label, begin_ns, end_ns, own figures)
+    alternatives = [
+        ("xtest", [os.path.join(tools, "xtest_burst")]),
+        ("xtest_like_program", [os.path.join(tools, "xtest_burst"), "--query-each", "--flush-each"]),
+        ("xdotool", ["xdotool"] + [str(a) for a in xdotool_burst_args()]),
+    ]
+    seen_program = 0
+    deadline = time.monotonic() + deadline_s
+    # Bursts count once the pane shows a friends page (the walker's first
+    # page comes 20 s after the box is ticked).
+    friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
+    counted_from = int((friends_view["time"] + site.offset) * 1e9)
+
+    def program_groups_now():
+        return [g for g in recorder.groups() if not owner(g, runs) and g[0][2] > counted_from]
+
+    pointer_faults = []
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError("the program ended during the burst benchmark")
+        program_groups = program_groups_now()
+        if len(program_groups) >= wanted:
+            break
+        if len(program_groups) > seen_program:
+            seen_program = len(program_groups)
+            log("program burst %d/%d" % (seen_program, wanted))
+            time.sleep(2.0)
+            for label, args in alternatives:
+                # The program's UI process is held still while an alternative
+                # runs, as it is during its own burst (its handler runs to the
+                # end before it reads any event): the X server then does the
+                # same work for both, with nobody drawing in between.
+                os.kill(process.pid, signal.SIGSTOP)
+                try:
+                    begin = time.monotonic_ns()
+                    out = subprocess.run(args, env=env, capture_output=True, text=True, check=True).stdout
+                    end = time.monotonic_ns()
+                finally:
+                    os.kill(process.pid, signal.SIGCONT)
+                own = {"wall_us": (end - begin) / 1e3}
+                m = re.search(r"BURST (\S+)", out)
+                if m:
+                    own["own_us"] = float(m.group(1))
+                runs.append((label, begin, end, own))
+                here = pointer(env)
+                if here != PARKED:
+                    pointer_faults.append((label, here))
+                time.sleep(0.6)
+        time.sleep(0.05)
+    time.sleep(0.2)
+    groups = recorder.groups()
+    procs.stop(recorder.process)
+    lit = len(site.events("pipe_lit"))
+    procs.stop(process)
+    results = {"program": [], "xtest": [], "xtest_like_program": [], "xdotool": []}
+    for group in groups:
+        facts = describe_group(group)
+        run = owner(group, runs)
+        if run:
+            facts.update(run[3])
+            results[run[0]].append(facts)
+        elif group[0][2] > counted_from:
+            results["program"].append(facts)
+    results["pipe_lit_events"] = lit
+    results["pointer_faults_of_alternatives"] = pointer_faults
+    return results
+
+
+def owner(group, runs):
+    first = group[0][2]
+    for run in runs:
+        if run[1] <= first <= run[2] + 20_000_000:
+            return run
+    return None
+
+
+# ------------------------------------------------------------------ report
+
+def machine():
+    model = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        mem_kib = int(f.readline().split()[1])
+    xvfb = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "xvfb"], capture_output=True, text=True).stdout
+    webkit = subprocess.run(["pkg-config", "--modversion", "webkit2gtk-4.1"], capture_output=True,
+                            text=True).stdout.strip()
+    return {"cpu": model, "cores": os.cpu_count(), "memory_gib": round(mem_kib / 1048576, 1),
+            "kernel": platform.release(), "xvfb": xvfb or "?", "webkitgtk": webkit or "?",
+            "date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
+            "load_before": os.getloadavg()[0]}
+
+
+def good_bursts(items):
+    return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60]
+
+
+def summarise(raw):
+    s = {}
+    b = raw["bursts"]
+    for key in ("program", "xtest", "xtest_like_program", "xdotool"):
+        good = good_bursts(b[key])
+        s[key + "_span_us"] = median([g["span_us"] for g in good])
+        s[key + "_span_p90_us"] = percentile([g["span_us"] for g in good], 0.9)
+        s[key + "_server_ms_mean"] = statistics.mean([g["server_span_ms"] for g in good]) if good else float("nan")
+        s[key + "_n"] = len(good)
+        s[key + "_bad"] = len(b[key]) - len(good)
+    s["xtest_own_us"] = median([g["own_us"] for g in good_bursts(b["xtest"]) if "own_us" in g])
+    s["xdotool_wall_us"] = median([g["wall_us"] for g in good_bursts(b["xdotool"])])
+    s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if g.get("ends_at") == PARKED)
+    st = raw["startup"]
+    for key in ("program", "baseline"):
+        s[key + "_start_s"] = median([r["start_to_view_s"] for r in st[key]])
+        s[key + "_pss_kib"] = median([r["memory"]["ui"]["pss"] for r in st[key]])
+        s[key + "_rss_kib"] = median([r["memory"]["ui"]["rss"] for r in st[key]])
+        s[key + "_all_pss_kib"] = median([r["memory"]["ui"]["pss"] + sum(h["pss"] for h in r["memory"]["helpers"].values())
+                                          for r in st[key]])
+    s["reaction_ms"] = median([r["reaction_s"] for r in st["program"]]) * 1e3
+    s["program_welcome_s"] = median([r["welcome_up_s"] for r in st["program"]])
+    s["program_answered_to_view_s"] = median([r["notice_answered_to_view_s"] for r in st["program"]])
+    s["program_starts"] = ", ".join("%.3f" % r["start_to_view_s"] for r in st["program"])
+    s["baseline_starts"] = ", ".join("%.3f" % r["start_to_view_s"] for r in st["baseline"])
+    s["program_start_less_reaction_s"] = median([r["start_to_view_s"] - r["reaction_s"] for r in st["program"]])
+    s["baseline_loaded_s"] = median([r["start_to_loaded_s"] for r in st["baseline"]])
+    idle = raw["idle"]
+    s["idle_program_pct"] = idle["program"]["cpu_percent"]
+    s["idle_bare_pct"] = idle["bare"]["cpu_percent"]
+    s["idle_program_sched_pct"] = idle["program"]["schedstat_percent"]
+    s["idle_bare_sched_pct"] = idle["bare"]["schedstat_percent"]
+    s["idle_gtk_pct"] = idle["gtk"]["cpu_percent"]
+    s["idle_gtk_sched_pct"] = idle["gtk"]["schedstat_percent"]
+    return s
+
+
+def ratio(a, b):
+    return a / b if b else float("inf")
+
+
+def verdict(value, goal, lower_is_better=True):
+    ok = value <= goal if lower_is_better else value >= goal
+    return "met" if ok else "NOT met"
+
+
+def report(raw, s):
+    m = raw["machine"]
+    idle = raw["idle"]
+    r_burst = ratio(s["program_span_us"], s["xtest_span_us"])
+    r_xdo = ratio(s["xdotool_span_us"], s["program_span_us"])
+    r_xdo_wall = ratio(s["xdotool_wall_us"], s["program_span_us"])
+    r_idle = ratio(s["idle_program_pct"], s["idle_bare_pct"])
+    r_idle_sched = ratio(s["idle_program_sched_pct"], s["idle_bare_sched_pct"])
+    r_pss = ratio(s["program_pss_kib"], s["baseline_pss_kib"])
+    r_rss = ratio(s["program_rss_kib"], s["baseline_rss_kib"])
+    r_start = ratio(s["program_start_s"], s["baseline_start_s"])
+    r_start_fair = ratio(s["program_start_less_reaction_s"], s["baseline_start_s"])
+    lines = []
+    add = lines.append
+    add("### Real desktop (Xvfb), %s" % m["date"])
+    add("")
+    add("Machine: %s, %d cores, %.1f GiB; Linux %s; Xvfb %s; WebKitGTK %s (load average %.2f at the start)."
+        % (m["cpu"], m["cores"], m["memory_gib"], m["kernel"], m["xvfb"], m["webkitgtk"], m["load_before"]))
+    add("")
+    add("| ratio | value | goal | |")
+    add("| --- | ---: | ---: | --- |")
+    add("| pipe burst: program / bare XTest | %.2f× | ≤ 1.5× | %s |" % (r_burst, verdict(r_burst, 1.5)))
+    add("| pipe burst: one xdotool call (whole call) / program | %.1f× | ≥ 5× | %s |" % (r_xdo_wall, verdict(r_xdo_wall, 5, False)))
+    add("| pipe burst: xdotool / program, server span only | %.1f× | ≥ 5× | %s |" % (r_xdo, verdict(r_xdo, 5, False)))
+    add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ 1.1× | %s |" % (r_idle, verdict(r_idle, 1.1)))
+    add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ 1.1× | %s |" % (r_idle_sched, verdict(r_idle_sched, 1.1)))
+    add("| memory, UI process PSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_pss, verdict(r_pss, 1.2)))
+    add("| memory, UI process RSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_rss, verdict(r_rss, 1.2)))
+    add("| start → start page requested: program / bare window | %.2f× | ≤ 1.3× | %s |" % (r_start, verdict(r_start, 1.3)))
+    add("| same, less the autopilot's reaction time | %.2f× | ≤ 1.3× | %s |" % (r_start_fair, verdict(r_start_fair, 1.3)))
+    add("")
+    add("| figure | program | alternative |")
+    add("| --- | ---: | ---: |")
+    add("| pipe burst, median span first move → last release (µs; n) | %.0f (n=%d, p90 %.0f) | bare XTest %.0f (n=%d, p90 %.0f) |"
+        % (s["program_span_us"], s["program_n"], s["program_span_p90_us"], s["xtest_span_us"], s["xtest_n"],
+           s["xtest_span_p90_us"]))
+    add("| same, mean of the server's ms time stamps | %.2f ms | bare XTest %.2f ms |"
+        % (s["program_server_ms_mean"], s["xtest_server_ms_mean"]))
+    add("| bare XTest burst timed by itself (query → XSync, µs) | | %.0f |" % s["xtest_own_us"])
+    add("| bare XTest, pointer read before every row and a flush after every event (µs) | | %.0f (n=%d) |"
+        % (s["xtest_like_program_span_us"], s["xtest_like_program_n"]))
+    add("| xdotool, one chained call: span (µs) / whole call (µs) | | %.0f / %.0f (n=%d) |"
+        % (s["xdotool_span_us"], s["xdotool_wall_us"], s["xdotool_n"]))
+    add("| program bursts ending with the pointer back on its parked point | %d of %d | |"
+        % (s["program_put_back"], s["program_n"]))
+    add("| idle CPU over %.0f s, utime+stime (%%) | %.3f | %.3f |" % (idle["seconds"], s["idle_program_pct"], s["idle_bare_pct"]))
+    add("| idle CPU, schedstat (%%) | %.3f | %.3f |" % (s["idle_program_sched_pct"], s["idle_bare_sched_pct"]))
+    add("| idle CPU of the least GTK readout (idle_gtk.c), utime+stime / schedstat (%%) | | %.3f / %.3f |"
+        % (s["idle_gtk_pct"], s["idle_gtk_sched_pct"]))
+    per_tick = idle["requests_total"] / (idle["requests_seconds"] * 100)
+    add("| X requests sent while idle (per 10 ms tick) | %d (%.2f) | 1 QueryPointer per tick |"
+        % (idle["requests_total"], per_tick))
+    add("| UI process PSS / RSS after the start page (MiB) | %.1f / %.1f | %.1f / %.1f |"
+        % (s["program_pss_kib"] / 1024, s["program_rss_kib"] / 1024, s["baseline_pss_kib"] / 1024,
+           s["baseline_rss_kib"] / 1024))
+    add("| PSS of the UI process and WebKit's helpers (MiB) | %.1f | %.1f |"
+        % (s["program_all_pss_kib"] / 1024, s["baseline_all_pss_kib"] / 1024))
+    add("| start → start page requested (s, median of %d) | %.3f | %.3f |"
+        % (len(raw["startup"]["program"]), s["program_start_s"], s["baseline_start_s"]))
+    add("| every run (s) | %s | %s |" % (s["program_starts"], s["baseline_starts"]))
+    add("| program: start → welcome notice up; last notice answered → start page requested (s) | %.3f; %.3f | |"
+        % (s["program_welcome_s"], s["program_answered_to_view_s"]))
+    add("| autopilot's reaction time inside that (ms) | %.1f | — |" % s["reaction_ms"])
+    add("| bare window: start → page loaded (s) | | %.3f |" % s["baseline_loaded_s"])
+    add("")
+    add("Requests the program sent while idle: " + ", ".join(
+        "%s %d" % (c["request"], c["count"]) for c in idle["requests"][:12]) + ".")
+    add("Program threads by CPU while idle: " + ", ".join(
+        "%s %.1f ms" % (t["thread"], t["cpu_ms"]) for t in idle["program_threads"]) + ".")
+    if idle.get("perf_program") and idle.get("perf_bare"):
+        add("")
+        add("Idle CPU by library, µs per 10 ms tick (perf, main thread, 10 s after the window):")
+        add("")
+        add("| library | program | XQueryPointer loop |")
+        add("| --- | ---: | ---: |")
+        bare = dict(idle["perf_bare"])
+        shown = set()
+        for name, us in idle["perf_program"][:10]:
+            add("| %s | %.2f | %s |" % (name, us, "%.2f" % bare[name] if name in bare else "—"))
+            shown.add(name)
+        for name, us in idle["perf_bare"]:
+            if name not in shown and us >= 0.05:
+                add("| %s | — | %.2f |" % (name, us))
+        add("| all | %.2f | %.2f |" % (sum(u for _, u in idle["perf_program"]), sum(bare.values())))
+    add("")
+    add("How: each burst is timed by the X server's RECORD extension as it processes the pointer events "
+        "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by bench/real/xrecord_bursts.c), "
+        "the same way for the program's own pipe-timer bursts and for the alternatives made between them on the "
+        "same display over the same friends page, with the program's UI process stopped (SIGSTOP) while an "
+        "alternative runs, as it is busy in its handler during its own burst. The xdotool ratio that counts is "
+        "the whole call (a program using xdotool pays for starting it); the server span alone is shown too. Idle CPU: /proc/PID/stat of the UI process only. Memory: "
+        "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "
+        "site's record of the start page request; for the program that includes answering two notices and pressing "
+        "\"Uruchom\", done by bench/real/autopilot.c the moment each window is up." % SETTLE_S)
+    return "\n".join(lines)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program")
+    parser.add_argument("--tools", help="folder with the C programs built from bench/real")
+    parser.add_argument("--site")
+    parser.add_argument("--out", help="markdown file to write")
+    parser.add_argument("--raw", help="JSON file for the raw figures")
+    parser.add_argument("--bursts", type=int, default=int(os.environ.get("REDIV_BENCH_BURSTS", "20")))
+    parser.add_argument("--idle-seconds", type=float, default=float(os.environ.get("REDIV_BENCH_IDLE_S", "60")))
+    parser.add_argument("--startup-runs", type=int, default=int(os.environ.get("REDIV_BENCH_STARTS", "5")))
+    parser.add_argument("--from-raw", help="only write the report again from a JSON file of an earlier run")
+    args = parser.parse_args(argv)
+    if args.from_raw:
+        with open(args.from_raw) as f:
+            raw = json.load(f)
+        text = report(raw, summarise(raw))
+        print(text)
+        if args.out:
+            with open(args.out, "w") as f:
+                f.write(text + "\n")
+        return 0
+    logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
+    procs = Processes()
+    raw = {"machine": machine()}
+    try:
+        xvfb_a = Xvfb(procs)
+        xvfb_b = Xvfb(procs)
+        site = Site(procs, args.site)
+        log("displays %s (bursts) and %s (start-up, memory, idle); site %s"
+            % (xvfb_a.display, xvfb_b.display, site.base))
+        raw["startup"], idle_program = bench_startup(procs, args.tools, args.program, site, xvfb_b, logdir,
+                                                     args.startup_runs)
+        log("idle CPU for %.0f s" % args.idle_seconds)
+        raw["idle"] = bench_idle(procs, args.tools, idle_program, xvfb_b, args.idle_seconds)
+        procs.stop(idle_program)
+        log("pipe bursts")
+        raw["bursts"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, args.bursts,
+                                     40 + 12 * args.bursts)
+    finally:
+        procs.stop_all()
+    if args.raw:
+        with open(args.raw, "w") as f:
+            json.dump(raw, f, indent=1)
+    summary = summarise(raw)
+    text = report(raw, summary)
+    print(text)
+    if args.out:
+        with open(args.out, "w") as f:
+            f.write(text + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,95 @@
+/* Counts the X requests one client sends, by major opcode (and minor
+ * opcode for extension requests), through the RECORD extension.
+ *
+ * Usage: xrecord_requests SECONDS CLIENT_RESOURCE   (DISPLAY from the environment)
+ * CLIENT_RESOURCE is any resource id of the client (its window, say), in hex
+ * or decimal; the server maps it to that client.
+ * Prints "READY" once recording has started, then after SECONDS:
+ *     REQ <major> <minor> <count>     (minor is 0 for core requests)
+ *     TOTAL <count> SECONDS <seconds recorded> */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static unsigned long counts[256][256];
+static unsigned long total;
+static int started;
+static struct timespec start_time;
+
+static void on_data(XPointer closure, XRecordInterceptData* data) {
+  (void)closure;
+  if (data->category == XRecordStartOfData) {
+    started = 1;
+    clock_gettime(CLOCK_MONOTONIC, &start_time);
+    printf("READY\n");
+    fflush(stdout);
+  } else if (data->category == XRecordFromClient && data->data_len > 0) {
+    const unsigned char* req = data->data;
+    unsigned major = req[0], minor = major >= 128 ? req[1] : 0;
+    counts[major][minor]++;
+    total++;
+  }
+  XRecordFreeData(data);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: xrecord_requests SECONDS CLIENT_RESOURCE\n");
+    return 2;
+  }
+  double seconds = atof(argv[1]);
+  XRecordClientSpec client = (XRecordClientSpec)strtoul(argv[2], NULL, 0);
+  Display* control = XOpenDisplay(NULL);
+  Display* data = XOpenDisplay(NULL);
+  if (!control || !data) {
+    fprintf(stderr, "xrecord_requests: cannot open display\n");
+    return 1;
+  }
+  int major = 0, minor = 0;
+  if (!XRecordQueryVersion(control, &major, &minor)) {
+    fprintf(stderr, "xrecord_requests: no RECORD extension\n");
+    return 1;
+  }
+  XSynchronize(control, True);
+  XRecordRange* range = XRecordAllocRange();
+  range->core_requests.first = 1;
+  range->core_requests.last = 127;
+  range->ext_requests.ext_major.first = 128;
+  range->ext_requests.ext_major.last = 255;
+  range->ext_requests.ext_minor.first = 0;
+  range->ext_requests.ext_minor.last = 255;
+  XRecordContext context = XRecordCreateContext(control, 0, &client, 1, &range, 1);
+  XFree(range);
+  if (!context || !XRecordEnableContextAsync(data, context, on_data, NULL)) {
+    fprintf(stderr, "xrecord_requests: cannot record client 0x%lx\n", (unsigned long)client);
+    return 1;
+  }
+  struct timespec now;
+  struct pollfd pfd = {ConnectionNumber(data), POLLIN, 0};
+  for (;;) {
+    poll(&pfd, 1, 50);
+    XRecordProcessReplies(data);
+    if (!started) continue;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double elapsed = (now.tv_sec - start_time.tv_sec) + (now.tv_nsec - start_time.tv_nsec) / 1e9;
+    if (elapsed >= seconds) {
+      XRecordDisableContext(control, context);
+      XRecordProcessReplies(data);
+      for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+          if (counts[a][b]) printf("REQ %d %d %lu\n", a, b, counts[a][b]);
+      printf("TOTAL %lu SECONDS %.3f\n", total, elapsed);
+      break;
+    }
+  }
+  XRecordFreeContext(control, context);
+  XCloseDisplay(data);
+  XCloseDisplay(control);
+  return 0;
+}

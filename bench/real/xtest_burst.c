@@ -1,0 +1,98 @@
+/* One pipe-lighting burst made straight with XTest, as fast as Xlib allows:
+ * the pointer read once, for each of the 15 friend rows a double click on
+ * the row and a double click on the light button, the pointer put back after
+ * each of them (60 moves, 60 presses, 60 releases), and one XSync at the end.
+ *
+ * Usage: xtest_burst [--query-each] [--flush-each] [ORIGIN_X ORIGIN_Y]
+ *   ORIGIN is the screen point of the main window's client (0,0), default
+ *   31 177.  --query-each reads the pointer before every row, --flush-each
+ *   flushes after every event (what a program doing one call per action
+ *   does); both only for finding where time goes.
+ * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
+#define _POSIX_C_SOURCE 200809L
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static long long now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+static int flush_each = 0;
+
+static void ev_flush(Display* d) {
+  if (flush_each) XFlush(d);
+}
+
+static void move(Display* d, int x, int y) {
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  ev_flush(d);
+}
+
+static void button(Display* d, Bool down) {
+  XTestFakeButtonEvent(d, 1, down, CurrentTime);
+  ev_flush(d);
+}
+
+static void double_click(Display* d, int x, int y) {
+  move(d, x, y);
+  for (int i = 0; i < 2; ++i) {
+    button(d, True);
+    button(d, False);
+  }
+}
+
+static void read_pointer(Display* d, int* x, int* y) {
+  Window root, child;
+  int wx, wy;
+  unsigned mask;
+  XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+int main(int argc, char** argv) {
+  int query_each = 0, origin_x = 31, origin_y = 177, positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--query-each") == 0) {
+      query_each = 1;
+    } else if (strcmp(argv[i], "--flush-each") == 0) {
+      flush_each = 1;
+    } else if (positional == 0) {
+      origin_x = atoi(argv[i]);
+      ++positional;
+    } else {
+      origin_y = atoi(argv[i]);
+      ++positional;
+    }
+  }
+  Display* d = XOpenDisplay(NULL);
+  if (!d) {
+    fprintf(stderr, "xtest_burst: cannot open display\n");
+    return 1;
+  }
+  int ev, er, maj, min;
+  if (!XTestQueryExtension(d, &ev, &er, &maj, &min)) {
+    fprintf(stderr, "xtest_burst: no XTEST extension\n");
+    return 1;
+  }
+  XSync(d, False);
+  const long long start = now_ns();
+  int saved_x = 0, saved_y = 0;
+  read_pointer(d, &saved_x, &saved_y);
+  for (int k = 1; k <= 15; ++k) {
+    if (query_each && k > 1) read_pointer(d, &saved_x, &saved_y);
+    double_click(d, origin_x + 280, origin_y + 180 + 25 * k);
+    move(d, saved_x, saved_y);
+    double_click(d, origin_x + 280, origin_y + 424);
+    move(d, saved_x, saved_y);
+  }
+  XSync(d, False);
+  const long long end = now_ns();
+  printf("BURST %.1f %lld %lld\n", (end - start) / 1000.0, start, end);
+  XCloseDisplay(d);
+  return 0;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Benchmarks of Rediv Bot on a real X desktop (Xvfb) against the practice
+# site, each next to the least a program can do for the same job; see
+# bench/real/desktop_bench.py.  Prints a markdown table and writes it to
+# bench/last-results.md.
+#
+# Usage: bash bench/real_desktop.sh BUILD_DIR
+#   BUILD_DIR holds rediv-bot (build/linux by default).
+# Environment: REDIV_BENCH_BURSTS (20), REDIV_BENCH_IDLE_S (60),
+#   REDIV_BENCH_STARTS (5).  Needs Xvfb, xdotool, xdpyinfo, dbus-run-session,
+#   cc and the development files of gtk+-3.0, webkit2gtk-4.1, x11 and xtst.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+build="${1:-build/linux}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+program="$build/rediv-bot"
+tools="$build/bench-real"
+
+if [ ! -x "$program" ]; then
+  echo "real_desktop: $program is not built; skipping the desktop benchmarks" >&2
+  exit 0
+fi
+for tool in Xvfb xdotool xdpyinfo dbus-run-session cc pkg-config; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "real_desktop: $tool is missing; skipping the desktop benchmarks" >&2
+    exit 0
+  fi
+done
+
+mkdir -p "$tools"
+x11="$(pkg-config --cflags --libs x11 xtst)"
+cflags="-O2 -Wall -Wextra -Werror"
+# shellcheck disable=SC2086
+{
+  cc $cflags -o "$tools/xrecord_bursts" "$here/real/xrecord_bursts.c" $x11
+  cc $cflags -o "$tools/xrecord_requests" "$here/real/xrecord_requests.c" $x11
+  cc $cflags -o "$tools/xtest_burst" "$here/real/xtest_burst.c" $x11
+  cc $cflags -o "$tools/idle_query" "$here/real/idle_query.c" $(pkg-config --cflags --libs x11)
+  cc $cflags -o "$tools/idle_gtk" "$here/real/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
+  cc $cflags -o "$tools/autopilot" "$here/real/autopilot.c" $x11
+  cc $cflags -o "$tools/webkit_min" "$here/real/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+}
+
+echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 11 + ${REDIV_BENCH_IDLE_S:-60} + 90 )) s of measuring" >&2
+env -u DBUS_SESSION_BUS_ADDRESS dbus-run-session -- /usr/bin/python3 "$here/real/desktop_bench.py" \
+  --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
+  --out "$here/last-results.md" --raw "$tools/results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2)

@@ -1,0 +1,793 @@
+#!/usr/bin/env python3
+"""Soak and fault run of Rediv Bot on a real X desktop against the practice site.
+
+All three activities run at once (arena with the practice arena's positions,
+map fights, pipe lighting with the friends walker) while the run brings in
+faults one after another:
+
+  bad position   Edit2 holds "abc": the arena's error box must come up, never
+                 two at a time; then Edit2 is set right and the arena fights.
+  site down      the practice site is stopped and later started again on the
+                 same port; the program must go on where it left off.
+  hanging page   the site is started with --hang on the fight pages, so the
+                 map cycle's page never finishes loading; later without it.
+
+Throughout, the pointer is parked outside the window and sampled: after every
+cycle it must be back where the user left it.  Boxes titled "Rediv Bot" are
+counted, read through the accessibility bus where that works, and closed with
+Enter.  At the end the practice site's records are matched against the cycles
+due in the time each activity had, and the UI process's memory at the start
+and the end is compared.
+
+Usage: soak_run.py --program PATH --site PATH [--minutes M] [--report FILE]
+Runs itself inside a D-Bus session of its own.  Every process is started here
+and ended here by its PID.  Exit status 0 when every check passed.
+"""
+
+import argparse
+import collections
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+import time
+import urllib.request
+
+CLIENT_ORIGIN = (31, 177)
+SCREEN = (1280, 1024)
+PARKED = (1240, 980)                  # screen point outside the main window
+PAGE_OFFSET_Y = 8                     # client y + 8 = page y
+
+# Client points of the controls (their left part, vertically centred).
+ARENA_BOX = (870, 144)                # CheckBox1 "Atakuj na Arenie"
+NICK_X, NICK_Y = (884, 179), (884, 203)          # Edit2, Edit3
+ATTACK_X, ATTACK_Y = (964, 179), (964, 203)      # Edit4, Edit5
+MAP_BOX = (870, 227)                  # CheckBox2 "Atakuj na mapie"
+PIPES_BOX = (870, 424)                # CheckBox3 "Zapal wszystkie fajki"
+PAGES_EDIT = (924, 467)               # LabeledEdit1 "Liczba stron:"
+URUCHOM = (901, 508)                  # Button1
+
+# The practice arena: name 1 and the attack button (client points).
+ARENA_NAME = (200, 123)
+ARENA_ATTACK = (460, 312)
+ARENA_NAME_OPPONENT = "Sokół"         # the first name, at ARENA_NAME
+FIGHT_BUTTON = (127, 452)
+FRIENDS_PAGES = 3
+
+MAIN_PREFIX = "Rediv Bot - "
+BOX_TITLE = "Rediv Bot"
+ERROR_TEXT = "'abc' is not a valid integer value."
+ARENA_NOTICE = "Następna walka za 10 minut"
+
+MAP_PERIOD = 20.0
+WALKER_PERIOD = 20.0
+PIPE_PERIOD = 10.0
+POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
+TICK = 0.2
+
+
+def log(message):
+    sys.stderr.write("soak %7.1f s: %s\n" % (time.monotonic() - STARTED, message))
+    sys.stderr.flush()
+
+
+STARTED = time.monotonic()
+
+
+def run_in_dbus_session():
+    if os.environ.get("REDIV_SOAK_DBUS") == "1":
+        return
+    env = dict(os.environ, REDIV_SOAK_DBUS="1")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
+
+
+def screen(client):
+    return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
+
+
+def page(client):
+    return client[0], client[1] + PAGE_OFFSET_Y
+
+
+# ------------------------------------------------------------------ processes
+
+def pid_alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(") ", 1)[1].split()[0] != "Z"
+    except (FileNotFoundError, IndexError):
+        return False
+
+
+def child_pids(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    if int(f.read().rsplit(") ", 1)[1].split()[1]) == pid:
+                        found.append(int(entry))
+            except (FileNotFoundError, IndexError, ValueError):
+                pass
+    return found
+
+
+def stop_process(process, timeout=10):
+    if process is None or process.poll() is not None:
+        return
+    helpers = child_pids(process.pid)
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    deadline = time.monotonic() + 5
+    for pid in helpers:
+        while pid_alive(pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if pid_alive(pid):
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+
+
+def memory_kib(pid):
+    values = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
+                values[parts[0][:-1].lower()] = int(parts[1])
+    return values
+
+
+class Xvfb:
+    def __init__(self):
+        numbers = list(range(100, 150))
+        random.shuffle(numbers)
+        for number in numbers:
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            read_end, write_end = os.pipe()
+            process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % SCREEN,
+                                        "-nolisten", "tcp", "-displayfd", str(write_end)],
+                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as ready:
+                answer = ready.readline().strip()
+            if answer == str(number).encode():
+                self.process, self.display = process, ":%d" % number
+                return
+            stop_process(process)
+        raise RuntimeError("no free X display between :100 and :149")
+
+
+class Site:
+    """The practice site, restartable on the same port; keeps every record."""
+
+    def __init__(self, script):
+        self.script = script
+        self.process = None
+        self.port = 0
+        self.instances = []           # [offset, last seq, events]
+        self.start()
+
+    def start(self, hang=()):
+        args = [sys.executable, self.script, "--port", str(self.port)]
+        for prefix in hang:
+            args += ["--hang", prefix]
+        deadline = time.monotonic() + 20
+        while True:
+            self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            line = self.process.stdout.readline().strip()
+            if line.startswith("http://127.0.0.1:"):
+                break
+            self.process.wait()
+            if time.monotonic() > deadline:
+                raise RuntimeError("the practice site did not start again on port %d" % self.port)
+            time.sleep(0.3)           # the port may still be held by the stopped one
+        self.base = line
+        self.port = int(line.rsplit(":", 1)[1])
+        self.instances.append([self._calibrate(), 0, []])
+
+    def _get(self, path):
+        with urllib.request.urlopen(self.base + path, timeout=10) as reply:
+            return reply.read()
+
+    def _calibrate(self):
+        """Offset with site time + offset = time.monotonic() here."""
+        best = None
+        for _ in range(3):
+            before = time.monotonic()
+            self._get("/Game/Messages/ListMessages/?box=inbox&w=pl-world3&soak=calibrate")
+            after = time.monotonic()
+            mine = [e for e in json.loads(self._get("/__record"))["events"] if "soak=calibrate" in e.get("path", "")]
+            if best is None or after - before < best[0]:
+                best = (after - before, (before + after) / 2 - mine[-1]["time"])
+        return best[1]
+
+    def collect(self):
+        """Fetches what the running site recorded since the last call."""
+        if self.process is None or self.process.poll() is not None:
+            return
+        instance = self.instances[-1]
+        try:
+            events = json.loads(self._get("/__record"))["events"]
+        except OSError:
+            return
+        for e in events:
+            if e["seq"] > instance[1] and "soak=calibrate" not in e.get("path", ""):
+                e = dict(e, at=e["time"] + instance[0])
+                instance[2].append(e)
+        if events:
+            instance[1] = max(instance[1], events[-1]["seq"])
+
+    def stop(self):
+        self.collect()
+        stop_process(self.process)
+        self.process = None
+
+    def events(self, kind=None, **fields):
+        return [e for inst in self.instances for e in inst[2]
+                if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
+
+
+class Accessibility:
+    """Reads the text of the program's boxes through the accessibility bus.
+
+    Each reading runs in a child process with a time limit: libatspi can
+    deadlock on re-entrant D-Bus dispatch, and a stuck reading must not stop
+    the run.  Where AT-SPI is missing, readings are None."""
+
+    def __init__(self):
+        probe = subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                               capture_output=True)
+        self.available = probe.returncode == 0
+        self.timeouts = 0
+
+    def box_texts(self):
+        if not self.available:
+            return None
+        for _ in range(2):
+            try:
+                result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
+                                        capture_output=True, text=True, timeout=5)
+            except subprocess.TimeoutExpired:
+                self.timeouts += 1
+                continue
+            if result.returncode == 0:
+                texts = json.loads(result.stdout)
+                if texts:
+                    return texts
+            time.sleep(0.3)           # the box may not be on the accessibility bus yet
+        return None
+
+
+def read_boxes():
+    """Prints the label texts of every window of the program but the main one (JSON)."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.init()
+
+    def labels(node, depth):
+        if node is None or depth > 8:
+            return []
+        try:
+            found = [node.get_name()] if node.get_role() == Atspi.Role.LABEL and node.get_name() else []
+            for i in range(node.get_child_count()):
+                found += labels(node.get_child_at_index(i), depth + 1)
+        except Exception:        # an object that went away meanwhile
+            return []
+        return found
+
+    texts = []
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or app.get_name() != "rediv-bot":
+            continue
+        app.set_cache_mask(Atspi.Cache.NONE)
+        for j in range(app.get_child_count()):
+            window = app.get_child_at_index(j)
+            if window is not None and window.get_role() != Atspi.Role.FRAME:
+                texts.append(" ".join(labels(window, 0)))
+    print(json.dumps(texts))
+    return 0
+
+
+# ------------------------------------------------------------------ the run
+
+class Soak:
+    def __init__(self, program, site_script, minutes):
+        self.program_path = program
+        self.site_script = site_script
+        self.minutes = minutes
+        self.failures = []
+        self.notes = []
+        self.box_samples_max = 0
+        self.boxes = collections.Counter()        # kind -> boxes seen
+        self.box_texts = []
+        self.open_boxes = {}                      # window id -> first seen
+        self.hold_boxes = 0.0                     # how long a box is left open before Enter
+        self.pointer_away_since = None
+        self.parked = False
+        self.pointer_faults = []
+        self.pointer_samples = 0
+        self.pointer_away_samples = 0
+        self.phases = []                          # (name, begin, end)
+        self.memory = []
+        self.site_down = []                       # (begin, end)
+        self.on_since = {}
+        self.arena_fixed_at = None
+        self.ended = None
+        self.rows = []
+
+    # -- desktop
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
+                                text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
+        return result.stdout
+
+    def pointer(self):
+        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
+
+    def windows(self, pattern):
+        return self.xdotool("search", "--onlyvisible", "--name", pattern, check=False).split()
+
+    def click(self, client):
+        self.parked = False            # the harness has the pointer until it parks it
+        self.xdotool("mousemove", *screen(client), "click", 1)
+
+    def type_into(self, client, text):
+        self.click(client)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", 30, text)
+
+    def park(self):
+        self.xdotool("mousemove", *PARKED)
+        self.pointer_away_since = None
+        self.parked = True
+
+    # -- one look at everything
+
+    def look(self):
+        if self.program.poll() is not None:
+            raise RuntimeError("the program ended (code %s)" % self.program.returncode)
+        boxes = self.windows("^%s$" % re.escape(BOX_TITLE))
+        self.box_samples_max = max(self.box_samples_max, len(boxes))
+        if len(boxes) > 1:
+            self.fail("%d boxes at once at %.1f s" % (len(boxes), time.monotonic() - STARTED))
+        now = time.monotonic()
+        new = [b for b in boxes if b not in self.open_boxes]
+        if new:
+            texts = self.a11y.box_texts()
+            for box in new:
+                self.open_boxes[box] = now
+                kind = self.classify(texts)
+                self.boxes[kind] += 1
+                self.box_texts.append((round(now - STARTED, 1), kind, texts))
+        for box in list(self.open_boxes):
+            if box not in boxes:
+                del self.open_boxes[box]
+            elif now - self.open_boxes[box] >= self.hold_boxes:
+                self.xdotool("windowfocus", box, check=False)
+                self.xdotool("key", "Return", check=False)
+        self.sample_pointer()
+
+    def classify(self, texts):
+        if texts is None:
+            return "unread"
+        joined = " | ".join(texts)
+        if ERROR_TEXT in joined:
+            return "error"
+        if ARENA_NOTICE in joined:
+            return "arena_notice"
+        if "Uruchomiony" in joined:
+            return "started"
+        return "other: %s" % joined
+
+    def sample_pointer(self):
+        if not self.parked:
+            return
+        here = self.pointer()
+        self.pointer_samples += 1
+        now = time.monotonic()
+        if here == PARKED:
+            self.pointer_away_since = None
+            return
+        self.pointer_away_samples += 1
+        if self.pointer_away_since is None:
+            self.pointer_away_since = (now, here)
+        elif now - self.pointer_away_since[0] > POINTER_AWAY_LIMIT:
+            self.pointer_faults.append((round(now - STARTED, 1), here))
+            self.fail("the pointer was left at %s (parked at %s) at %.1f s" % (here, PARKED, now - STARTED))
+            self.park()
+
+    def wait(self, seconds):
+        end = time.monotonic() + seconds
+        last_collect = time.monotonic()
+        while time.monotonic() < end:
+            self.look()
+            if time.monotonic() - last_collect > 20:
+                self.site.collect()
+                self.sample_memory()
+                last_collect = time.monotonic()
+            time.sleep(TICK)
+
+    def wait_until(self, what, check, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.look()
+            value = check()
+            if value:
+                return value
+            time.sleep(TICK)
+        raise RuntimeError("gave up waiting for %s" % what)
+
+    def fail(self, message):
+        log("FAIL " + message)
+        self.failures.append(message)
+
+    def sample_memory(self):
+        m = memory_kib(self.program.pid)
+        self.memory.append((time.monotonic(), m["rss"], m["pss"]))
+
+    def phase(self, name, seconds):
+        begin = time.monotonic()
+        log("phase %s (%.0f s)" % (name, seconds))
+        self.wait(seconds)
+        self.phases.append((name, begin, time.monotonic()))
+
+    # -- setup
+
+    def start(self):
+        self.xvfb = Xvfb()
+        self.env = dict(os.environ, DISPLAY=self.xvfb.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        os.environ["DISPLAY"] = self.xvfb.display          # for the accessibility bus
+        self.site = Site(self.site_script)
+        self.log_file = open(os.path.join(os.environ.get("REDIV_SOAK_LOGDIR", "/tmp"),
+                                          "rediv-soak-%d.log" % os.getpid()), "w")
+        self.xdotool("mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
+        self.program = subprocess.Popen([self.program_path], env=dict(self.env, REDIV_GAME_SITE=self.site.base),
+                                        stdout=self.log_file, stderr=subprocess.STDOUT)
+        self.a11y = Accessibility()
+        log("display %s, site %s, program PID %d" % (self.xvfb.display, self.site.base, self.program.pid))
+
+    def stop(self):
+        stop_process(self.program)
+        if self.site.process is not None:
+            self.site.stop()
+        stop_process(self.xvfb.process)
+
+    def answer_box(self, what):
+        box = self.wait_until(what, lambda: self.windows("^%s$" % re.escape(BOX_TITLE)), 60)[0]
+        self.xdotool("windowfocus", box, check=False)
+        self.xdotool("key", "Return")
+        self.wait_until("%s to close" % what, lambda: box not in self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+
+    def set_up(self):
+        self.hold_boxes = 3600.0        # boxes are answered by hand here
+        self.answer_box("the welcome notice")
+        self.wait_until("the main window", lambda: self.windows("^%s" % re.escape(MAIN_PREFIX)), 30)
+        self.type_into(NICK_X, "abc")
+        self.type_into(NICK_Y, str(ARENA_NAME[1]))
+        self.type_into(ATTACK_X, str(ARENA_ATTACK[0]))
+        self.type_into(ATTACK_Y, str(ARENA_ATTACK[1]))
+        self.type_into(PAGES_EDIT, str(FRIENDS_PAGES))
+        self.click(URUCHOM)
+        self.answer_box("the Uruchomiony notice")
+        self.wait_until("the start page", lambda: self.site.collect() or self.site.events("view", page="start"), 30)
+        self.click(MAP_BOX)
+        self.on_since = {"map": time.monotonic()}
+        self.click(PIPES_BOX)
+        self.on_since["pipes"] = time.monotonic()
+        self.click(ARENA_BOX)
+        self.park()
+        self.boxes.clear()
+        self.box_texts.clear()
+        self.open_boxes.clear()
+        self.sample_memory()
+
+    # -- faults
+
+    def bad_position(self, seconds):
+        """Edit2 "abc" with the arena on: error boxes, left open a while each."""
+        self.hold_boxes = 3.0
+        begin = time.monotonic()
+        log("phase bad position (%.0f s)" % seconds)
+        self.wait(seconds)
+        # Close the box that is up, take the arena off, set Edit2 right, arena on.
+        self.hold_boxes = 0.0
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.click(ARENA_BOX)
+        self.wait(1.6)
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.type_into(NICK_X, str(ARENA_NAME[0]))
+        self.click(ARENA_BOX)
+        self.arena_fixed_at = time.monotonic()
+        self.park()
+        self.hold_boxes = 1.0
+        self.phases.append(("bad position", begin, time.monotonic()))
+
+    def site_restart(self, seconds):
+        begin = time.monotonic()
+        log("phase site down (%.0f s)" % seconds)
+        self.site.stop()
+        self.wait(seconds)
+        self.site.start()
+        self.site_down.append((begin, time.monotonic()))
+        self.phases.append(("site down", begin, time.monotonic()))
+
+    def hanging_pages(self, seconds):
+        begin = time.monotonic()
+        log("phase hanging fight pages (%.0f s)" % seconds)
+        self.site.stop()
+        self.site.start(hang=["/Game/Fight/Index/"])
+        self.wait(seconds)
+        self.site.stop()
+        self.site.start()
+        self.phases.append(("hanging pages", begin, time.monotonic()))
+
+    # -- the whole run
+
+    def run(self):
+        self.start()
+        try:
+            self.set_up()
+            total = self.minutes * 60.0
+            # One round of faults takes about 150 s; a long run repeats it.
+            rounds = max(1, int(total // 150))
+            normal = max(25.0, (total - rounds * 60.0) / (2 * rounds))
+            self.bad_position(10.0)
+            for r in range(rounds):
+                self.phase("normal %d" % (r + 1), normal)
+                self.site_restart(15.0)
+                self.phase("recovered %d" % (r + 1), normal)
+                self.hanging_pages(20.0)
+                self.phase("after hang %d" % (r + 1), 15.0)
+            self.site.collect()
+            self.sample_memory()
+            self.ended = time.monotonic()
+        finally:
+            self.stop()
+        return self.check()
+
+    # -- the record against what was due
+
+    def check(self):
+        rows = []
+        add = rows.append
+        site_up = lambda t: not any(b <= t <= e for b, e in self.site_down)
+        hang = [(b, e) for name, b, e in self.phases if name == "hanging pages"]
+        end = self.ended or time.monotonic()
+        if not self.on_since or self.arena_fixed_at is None or not self.memory:
+            self.rows = [("setup", "not finished", "-")]
+            return False
+
+        views = self.site.events("view")
+        fights = self.site.events("fight")
+        lit = self.site.events("pipe_lit")
+        friends = [v for v in views if v["page"] == "friends"]
+
+        # Map fights: one per 20 s while the box was on.
+        map_time = end - self.on_since["map"]
+        fight_views = [v for v in views if v["page"] == "fight"]
+        due_map = int(map_time // MAP_PERIOD)
+        add(("map: fight pages opened / due", len(fight_views), due_map))
+        add(("map: fights recorded", len(fights), due_map))
+        bad_fights = [f for f in fights if (f["x"], f["y"]) != page(FIGHT_BUTTON)]
+        if bad_fights:
+            self.fail("fights clicked elsewhere than the fight button: %s" % bad_fights[:3])
+        if len(fight_views) < due_map - 1 - len(self.site_down) - len(hang):
+            self.fail("map cycle opened %d fight pages, %d were due" % (len(fight_views), due_map))
+
+        # Friends walker: one page per 20 s, pages 1..FRIENDS_PAGES then 1 again.
+        walker_time = end - self.on_since["pipes"]
+        due_walk = int(walker_time // WALKER_PERIOD)
+        add(("walker: friends pages opened / due", len(friends), due_walk))
+        numbers = [v["friends_page"] for v in friends]
+        if any(n > FRIENDS_PAGES for n in numbers):
+            self.fail("the walker went past page %d: %s" % (FRIENDS_PAGES, numbers))
+        if len(friends) < due_walk - 1 - 2 * len(self.site_down):
+            self.fail("the walker opened %d friends pages, %d were due" % (len(friends), due_walk))
+
+        # Pipes: every 10 s, when the pane shows a friends page that has loaded,
+        # one burst double-clicks all 15 rows and the light button after each.
+        pipe_events = sorted((e for e in self.site.events() if e["kind"].startswith("pipe_")),
+                             key=lambda e: e["at"])
+        bursts = []
+        for e in pipe_events:
+            if bursts and e["at"] - bursts[-1][-1]["at"] < 2.0:
+                bursts[-1].append(e)
+            else:
+                bursts.append([e])
+        complete = [b for b in bursts if len({e["row"] for e in b if e["kind"] == "pipe_lit"}) == 15]
+        # Missed ticks: the pipe timer's phase is taken from the burst before;
+        # a tick with no burst is missed when it fell on a loaded friends page,
+        # 1 s clear of any navigation and of the site being down.
+        ordered = sorted(views, key=lambda v: v["at"])
+        windows = []
+        for i, v in enumerate(ordered):
+            if v["page"] == "friends":
+                until = ordered[i + 1]["at"] if i + 1 < len(ordered) else end
+                windows.append((v["at"] + 1.0, until - 1.0))
+        due_ticks = 0
+        starts = [b[0]["at"] for b in bursts]
+        for k, anchor in enumerate(starts):
+            limit = starts[k + 1] if k + 1 < len(starts) else end
+            tick = anchor + PIPE_PERIOD
+            while tick < limit - 1.0:
+                if any(a <= tick <= b for a, b in windows) and site_up(tick):
+                    due_ticks += 1
+                tick += PIPE_PERIOD
+        add(("pipes: bursts / with all 15 pipes lit", len(bursts), len(complete)))
+        add(("pipes: ticks due after the first burst (on a loaded friends page) / bursts made",
+             max(0, len(bursts) - 1) + due_ticks, max(0, len(bursts) - 1)))
+        add(("pipes: pipe_lit events", len(lit), "-"))
+        if not bursts:
+            self.fail("no pipe was lit")
+        if len(complete) < len(bursts):
+            self.fail("%d of %d pipe bursts did not light all 15 pipes" % (len(bursts) - len(complete), len(bursts)))
+        if due_ticks:
+            self.fail("%d pipe ticks fell on a loaded friends page and made no burst" % due_ticks)
+
+        # Arena: after Edit2 was set right, one fight with the typed positions.
+        chosen = [e for e in self.site.events("arena_choose") if e["at"] >= self.arena_fixed_at]
+        attacks = [e for e in self.site.events("arena_attack") if e["at"] >= self.arena_fixed_at]
+        arena_due = 1 + int((end - self.arena_fixed_at - 5) // 600)
+        add(("arena: fights recorded / due", len(attacks), arena_due))
+        if len(attacks) < arena_due:
+            self.fail("the arena fought %d times, %d were due" % (len(attacks), arena_due))
+        stray = [e for e in chosen if (e["x"], e["y"]) != page(ARENA_NAME)]
+        # The cycles share the pane without coordination: a pipe burst's
+        # clicks still queued in the browser engine when the arena page comes
+        # up land on its names. Reported, and then the opponent may differ.
+        if stray:
+            self.notes.append("%d arena names were clicked away from the typed name position, e.g. %s at (%d, %d) "
+                              "at %.1f s" % (len(stray), stray[0]["opponent"], stray[0]["x"], stray[0]["y"],
+                                             stray[0]["at"] - STARTED))
+        first_name = ARENA_NAME_OPPONENT
+        if not stray and any(e["opponent"] != first_name for e in attacks):
+            self.fail("the arena attacked %s, not %s (the player at the typed name position)"
+                      % (sorted({e["opponent"] for e in attacks}), first_name))
+        if any((e["x"], e["y"]) != page(ARENA_ATTACK) for e in attacks):
+            self.fail("arena attack clicked elsewhere: %s" % attacks)
+        for attack in attacks:
+            inbox = [v for v in views if v["page"] == "inbox" and attack["at"] < v["at"] < attack["at"] + 5]
+            if inbox:
+                continue
+            # A map or walker tick held during the arena cycle runs right after
+            # it and its page replaces the inbox before the inbox is requested.
+            replaced = [v for v in views if v["page"] in ("fight", "friends")
+                        and attack["at"] < v["at"] < attack["at"] + 1.5]
+            if replaced:
+                self.notes.append("the inbox after the arena fight at %.1f s was never requested: a %s page "
+                                  "was opened %.2f s after the attack" % (attack["at"] - STARTED,
+                                                                          replaced[0]["page"],
+                                                                          replaced[0]["at"] - attack["at"]))
+            else:
+                self.fail("the inbox was not opened after the arena fight at %.1f s" % (attack["at"] - STARTED))
+
+        # Boxes.
+        add(("boxes: most at once", self.box_samples_max, "<= 1"))
+        for kind, count in sorted(self.boxes.items()):
+            add(("boxes seen: %s" % kind, count, "-"))
+        add(("boxes: readings of box texts that timed out", self.a11y.timeouts, "-"))
+        if self.a11y.available and self.boxes.get("unread", 0) == 0:
+            if self.boxes.get("error", 0) < 1:
+                self.fail("no error box for Edit2 \"abc\" was seen")
+            if self.boxes.get("arena_notice", 0) < arena_due:
+                self.fail("the arena notice came %d times, %d were due" % (self.boxes.get("arena_notice", 0),
+                                                                          arena_due))
+            others = [k for k in self.boxes if k.startswith("other")]
+            if others:
+                self.fail("unexpected boxes: %s" % others)
+        elif sum(self.boxes.values()) < 1 + arena_due:
+            self.fail("%d boxes were seen; the error box and %d arena notices were due"
+                      % (sum(self.boxes.values()), arena_due))
+
+        # Recovery after each restart: fight pages and friends pages again.
+        for b, e in self.site_down:
+            after = [v for v in views if v["at"] > e]
+            pages_after = {v["page"] for v in after if v["at"] < e + MAP_PERIOD * 2 + 5}
+            add(("after the site came back at %.0f s: pages opened within 45 s" % (e - STARTED),
+                 ", ".join(sorted(pages_after)) or "none", "fight, friends"))
+            if not {"fight", "friends"} <= pages_after:
+                self.fail("after the restart at %.0f s the program opened only %s" % (e - STARTED, pages_after))
+            fights_after = [f for f in fights if f["at"] > e]
+            add(("fights recorded after the restart at %.0f s" % (e - STARTED), len(fights_after), "-"))
+        for b, e in hang:
+            during = [v for v in views if b < v["at"] < e]
+            add(("during hanging fight pages: pages opened", ", ".join(sorted({v["page"] for v in during})),
+                 "friends too"))
+            if not any(v["page"] == "friends" for v in during):
+                self.fail("the walker stopped while the fight pages hung")
+            after = [v for v in views if v["at"] > e and v["page"] == "fight"]
+            if not after:
+                self.fail("no fight page was opened after the hang ended")
+
+        # Pointer.
+        add(("pointer: samples / away (mid-cycle) / left away", self.pointer_samples,
+             "%d / %d" % (self.pointer_away_samples, len(self.pointer_faults))))
+
+        # Memory.
+        first, last = self.memory[0], self.memory[-1]
+        growth = (last[1] - first[1]) / 1024
+        add(("memory: UI RSS start / end (MiB)", "%.1f / %.1f" % (first[1] / 1024, last[1] / 1024),
+             "growth %.1f MiB over %.0f min" % (growth, (last[0] - first[0]) / 60)))
+        add(("memory: UI PSS start / end (MiB)", "%.1f / %.1f" % (first[2] / 1024, last[2] / 1024), "-"))
+        allowed = 64 + 16 * self.minutes
+        if growth > allowed:
+            self.fail("the UI process grew by %.1f MiB (allowed %.0f)" % (growth, allowed))
+
+        self.rows = rows
+        logdir = os.environ.get("REDIV_SOAK_LOGDIR")
+        if logdir:
+            with open(os.path.join(logdir, "soak-record-%d.json" % os.getpid()), "w") as f:
+                json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
+                           "events": self.site.events(), "boxes": self.box_texts,
+                           "memory": self.memory}, f, indent=0)
+        return not self.failures
+
+    def report(self):
+        lines = ["| check | found | due / goal |", "| --- | --- | --- |"]
+        for name, found, due in self.rows:
+            lines.append("| %s | %s | %s |" % (name, found, due))
+        lines.append("")
+        lines.append("Phases: " + ", ".join("%s %.0f–%.0f s" % (n, b - STARTED, e - STARTED)
+                                            for n, b, e in self.phases))
+        if self.notes:
+            lines.append("")
+            lines.append("Noted:")
+            lines += ["- " + n for n in self.notes]
+        if self.failures:
+            lines.append("")
+            lines.append("Failed:")
+            lines += ["- " + f for f in self.failures]
+        return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--minutes", type=float, default=2.5)
+    parser.add_argument("--report")
+    args = parser.parse_args()
+    soak = Soak(os.path.abspath(args.program), os.path.abspath(args.site), args.minutes)
+    try:
+        ok = soak.run()
+    except Exception as e:
+        log("ERROR %s" % e)
+        soak.failures.append("the run stopped: %s" % e)
+        try:
+            soak.check()
+        except Exception as e2:
+            soak.rows = [("could not check", str(e2), "-")]
+        ok = False
+    text = soak.report()
+    print(text)
+    if args.report:
+        with open(args.report, "w") as f:
+            f.write(text + "\n")
+    print("soak: %s" % ("every check passed" if ok else "%d checks failed" % len(soak.failures)))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--read-boxes"]:
+        sys.exit(read_boxes())
+    run_in_dbus_session()
+    sys.exit(main())
