@@ -36,8 +36,8 @@ SCREEN_SIZE = (1280, 1024)
 PAGE_OFFSET_Y = 8
 
 NOTICE_CAPTION = "Rediv Bot"
-START_BUTTON = (864, 496, 75, 25)  # Button1 "Uruchom", client bounds
 MAIN_CAPTION_PREFIX = "Rediv Bot - "
+START_BUTTON = (864, 496, 75, 25)  # Button1 "Uruchom", client bounds
 
 
 def run_in_dbus_session():
@@ -274,6 +274,7 @@ class Session:
         self.program = None
         self.log = None
         self.a11y = None
+        self.started_at = None
 
     # -- life
 
@@ -286,6 +287,7 @@ class Session:
             env.update(self.extra_env)
             env.pop("WAYLAND_DISPLAY", None)
             self.program = start_process([self.program_path], env=env, stdout=self.log, stderr=self.log)
+            self.started_at = time.monotonic()
             os.environ["DISPLAY"] = self.xvfb.display  # for xdotool and AT-SPI
             self.a11y = Accessibility()
         except BaseException:
@@ -367,7 +369,7 @@ class Session:
 
     def answer_notice(self, timeout=60):
         """Waits for the notice box to come up with the keyboard, and presses
-        Enter on it, as its user would."""
+        Enter on it, as its user would. Returns the texts it showed."""
         caption = "^%s$" % re.escape(NOTICE_CAPTION)
 
         def notice():
@@ -375,8 +377,10 @@ class Session:
             return self.visible_windows(caption)
         box = wait_for("a notice box", notice, timeout, 0.2)[0]
         wait_for("the notice box to take the keyboard", lambda: self.keyboard_window() == box, 10)
+        texts = self.a11y.window_texts(NOTICE_CAPTION) if self.a11y.app else []
         self.key("Return")
         wait_for("the notice box to close", lambda: not self.visible_windows(caption), 10, 0.2)
+        return texts
 
     def keyboard_window(self):
         result = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
@@ -388,10 +392,12 @@ class Session:
                  30, 0.2)
 
     def start(self):
-        """The program up and its welcome notice answered."""
-        self.answer_notice()
-        self.wait_for_main_window()
+        """The program up and its welcome notice answered; returns the
+        notice's texts."""
         self.wait_for_app()
+        welcome = self.answer_notice()
+        self.wait_for_main_window()
+        return welcome
 
     def open_start_page(self):
         """Presses "Uruchom", answers its notice and waits for the game's start
@@ -400,6 +406,13 @@ class Session:
         self.click_client(left + width // 2, top + height // 2)
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
+
+    def running_for(self):
+        return time.monotonic() - self.started_at
+
+    def wait_until_running_for(self, seconds):
+        """Waits until the program has run that long (its timers started with it)."""
+        time.sleep(max(0.0, self.started_at + seconds - time.monotonic()))
 
     def check_running(self):
         if self.program.poll() is not None:

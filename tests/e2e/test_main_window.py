@@ -39,7 +39,7 @@ class MainWindowTest(unittest.TestCase):
     def setUpClass(cls):
         cls.session = rs.Session(PROGRAM, SITE).__enter__()
         try:
-            cls.session.start()
+            cls.welcome = cls.session.start()
         except BaseException:
             cls.session.__exit__(None, None, None)
             raise
@@ -47,6 +47,13 @@ class MainWindowTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.session.__exit__(None, None, None)
+
+    def test_welcome_notice_keeps_its_lines(self):
+        lines = [t for t in self.welcome if t.startswith("Witaj")]
+        self.assertEqual(len(lines), 1, self.welcome)
+        self.assertNotIn("\r", lines[0])
+        self.assertGreater(lines[0].count("\n"), 3)
+        self.assertTrue(lines[0].startswith("Witaj drogi użytkowniku Rediv Bot!\nAby bot"))
 
     def test_window_sits_at_its_place_with_its_client_size(self):
         self.assertEqual(self.session.a11y.extents("Form1"), rs.screen_point(0, 0) + (1160, 649))

@@ -17,6 +17,7 @@ PARKED_POINTER = (1250, 40)             # screen, off the window
 ROWS = range(1, 16)
 ROW_CLIENT_X, FIRST_ROW_CLIENT_Y, ROW_PITCH = 280, 180, 25   # row k at y = 180 + 25 k
 LIGHT_BUTTON_CLIENT = (280, 424)
+LIGHTING_INTERVAL = 10  # seconds
 
 
 class PipesTest(unittest.TestCase):
@@ -26,6 +27,13 @@ class PipesTest(unittest.TestCase):
             session.open_start_page()
             left, top, width, height = PAGES_EDIT
             session.type_into_edit(left + 20, top + height // 2, "2")
+            # Tick half-way between two lightings (every 10 s from the start),
+            # so the walker's page loads (20 s after ticking) well apart from
+            # them: a lighting running into a page load loses its first clicks.
+            half_way = LIGHTING_INTERVAL / 2
+            while half_way < session.running_for():
+                half_way += LIGHTING_INTERVAL
+            session.wait_until_running_for(half_way)
             left, top, width, height = PIPES_CHECK_BOX
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
