@@ -67,11 +67,11 @@ TEST_F(ProgramTest, MainWindowHoldsEveryControlInPlaceAndOrder) {
       SCOPED_TRACE(row.name);
       EXPECT_EQ(form1_order[i], row.name);
       auto& c = C(row.name);
-      EXPECT_EQ(c.spec.kind, row.kind);
+      EXPECT_EQ(c.desc.kind, row.kind);
       ASSERT_NE(c.parent, nullptr);
-      EXPECT_EQ(c.parent->spec.name, row.parent);
+      EXPECT_EQ(c.parent->desc.name, row.parent);
       EXPECT_EQ(c.bounds, row.bounds);
-      EXPECT_EQ(c.spec.tab_order, row.tab);
+      EXPECT_EQ(c.desc.tab_order, row.tab);
       if (row.text) {
         EXPECT_EQ(c.ShownText(), row.text);
       }
@@ -84,40 +84,40 @@ TEST_F(ProgramTest, ControlsStartWithTheirSettings) {
     EXPECT_EQ(C("Edit1").text,
               "http://127.0.0.1:8000/Game/Ranking/Character/?w=pl-world3&token="
               "0123456789abcdef0123456789abcdef01234567&username=Gracz&arena=true#");
-    EXPECT_EQ(C("Edit1").spec.color.sys, platform::SysColor::GrayText);
-    EXPECT_EQ(C("LabeledEdit1").spec.color.sys, platform::SysColor::GrayText);
-    EXPECT_EQ(C("LabeledEdit1").spec.max_length, 2);
-    EXPECT_EQ(C("LabeledEdit1").spec.label_text, "Liczba stron:");
-    EXPECT_EQ(C("LabeledEdit1").spec.label_bounds, (Rect{864, 438, 73, 15}));
-    EXPECT_FALSE(C("SpeedButton1").spec.takes_focus);
-    EXPECT_TRUE(C("Panel1").spec.raised);
-    EXPECT_TRUE(C("Memo1").spec.read_only);
-    EXPECT_EQ(C("Memo1").spec.text.substr(C("Memo1").spec.text.rfind("\r\n") + 2), "Customer Support: Rariru");
-    EXPECT_TRUE(C("ProgressBar1").spec.smooth);
+    EXPECT_EQ(C("Edit1").desc.color.sys, platform::SysColor::GrayText);
+    EXPECT_EQ(C("LabeledEdit1").desc.color.sys, platform::SysColor::GrayText);
+    EXPECT_EQ(C("LabeledEdit1").desc.max_length, 2);
+    EXPECT_EQ(C("LabeledEdit1").desc.label_text, "Liczba stron:");
+    EXPECT_EQ(C("LabeledEdit1").desc.label_bounds, (Rect{864, 438, 73, 15}));
+    EXPECT_FALSE(C("SpeedButton1").desc.takes_focus);
+    EXPECT_TRUE(C("Panel1").desc.raised);
+    EXPECT_TRUE(C("Memo1").desc.read_only);
+    EXPECT_EQ(C("Memo1").desc.text.substr(C("Memo1").desc.text.rfind("\r\n") + 2), "Customer Support: Rariru");
+    EXPECT_TRUE(C("ProgressBar1").desc.smooth);
     EXPECT_EQ(C("ProgressBar1").progress_max, 100);
     EXPECT_EQ(C("ProgressBar1").progress_pos, 0);
-    EXPECT_EQ(C("ComboBox1").spec.items,
+    EXPECT_EQ(C("ComboBox1").desc.items,
               (std::vector<std::string>{"Oaza", "Wioska Kabuzin", "Wioska Beduinów", "Porty", "Świątynia", "Góry",
                                         "Ogrody Pałacowe"}));
     EXPECT_EQ(C("ComboBox1").item_index, 0);
-    EXPECT_EQ(C("ComboBox1").spec.item_height, 15);
+    EXPECT_EQ(C("ComboBox1").desc.item_height, 15);
     for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_FALSE(C(box).checked) << box;
-    EXPECT_TRUE(C("Label10").spec.auto_size);
+    EXPECT_TRUE(C("Label10").desc.auto_size);
     const platform::Font window_font{"Arial", 12, true, 0x800000};
-    EXPECT_EQ(C("Label5").spec.font, window_font);
-    EXPECT_EQ(C("Label8").spec.font, (platform::Font{"Arial", 15, true, 0xC0C0C0}));
-    EXPECT_EQ(C("Label9").spec.font, (platform::Font{"Arial", 15, true, 0x800000}));
-    EXPECT_EQ(C("Label10").spec.font, (platform::Font{"Arial", 11, false, 0x800000}));
-    EXPECT_EQ(C("Label5").spec.color.rgb, 0xFF00FFu);
-    EXPECT_EQ(C("Label7").spec.color.sys, platform::SysColor::ButtonFace);
+    EXPECT_EQ(C("Label5").desc.font, window_font);
+    EXPECT_EQ(C("Label8").desc.font, (platform::Font{"Arial", 15, true, 0xC0C0C0}));
+    EXPECT_EQ(C("Label9").desc.font, (platform::Font{"Arial", 15, true, 0x800000}));
+    EXPECT_EQ(C("Label10").desc.font, (platform::Font{"Arial", 11, false, 0x800000}));
+    EXPECT_EQ(C("Label5").desc.color.rgb, 0xFF00FFu);
+    EXPECT_EQ(C("Label7").desc.color.sys, platform::SysColor::ButtonFace);
     for (const auto& [image, picture, stretch] :
          std::vector<std::tuple<const char*, const char*, bool>>{{"Image1", "banner", true},
                                                                  {"Image2", "parchment", true},
                                                                  {"Image3", "status", true},
                                                                  {"Image4", "pipe", false},
                                                                  {"Image5", "weapons", false}}) {
-      EXPECT_EQ(C(image).spec.picture, picture) << image;
-      EXPECT_EQ(C(image).spec.stretch, stretch) << image;
+      EXPECT_EQ(C(image).desc.picture, picture) << image;
+      EXPECT_EQ(C(image).desc.stretch, stretch) << image;
     }
   });
 }
@@ -126,24 +126,24 @@ TEST_F(ProgramTest, WindowsHaveTheirGeometryAndStyle) {
   Run([&] {
     auto& form1 = C("Form1");
     EXPECT_EQ(form1.bounds, (Rect{31, 177, 1160, 649}));
-    EXPECT_TRUE(form1.spec.fixed_border);
-    EXPECT_TRUE(form1.spec.close_box_only);
-    EXPECT_TRUE(form1.spec.topmost);
+    EXPECT_TRUE(form1.desc.fixed_border);
+    EXPECT_TRUE(form1.desc.close_box_only);
+    EXPECT_TRUE(form1.desc.topmost);
     EXPECT_TRUE(form1.topmost_now);
     EXPECT_EQ(form1.text.rfind("Rediv Bot - ", 0), 0u);
-    EXPECT_EQ(form1.spec.color.sys, platform::SysColor::ButtonFace);
-    EXPECT_EQ(form1.spec.font, (platform::Font{"Arial", 12, true, 0x800000}));
-    EXPECT_EQ(form1.spec.icon, "pipe");
+    EXPECT_EQ(form1.desc.color.sys, platform::SysColor::ButtonFace);
+    EXPECT_EQ(form1.desc.font, (platform::Font{"Arial", 12, true, 0x800000}));
+    EXPECT_EQ(form1.desc.icon, "pipe");
 
     auto& form2 = C("Form2");
     EXPECT_EQ(form2.text, "RedivBot");
     EXPECT_EQ(form2.bounds.width, 328);
     EXPECT_EQ(form2.bounds.height, 448);
-    EXPECT_TRUE(form2.spec.topmost);
-    EXPECT_FALSE(form2.spec.title_bar_buttons);
+    EXPECT_TRUE(form2.desc.topmost);
+    EXPECT_FALSE(form2.desc.title_bar_buttons);
     EXPECT_EQ(C("Form2.Button1").text, "Button1");
-    EXPECT_EQ(C("Form2.Image1").spec.picture, "banner");
-    EXPECT_EQ(C("Form2.Image2").spec.picture, "parchment");
+    EXPECT_EQ(C("Form2.Image1").desc.picture, "banner");
+    EXPECT_EQ(C("Form2.Image2").desc.picture, "parchment");
     desktop.Advance(60000);
     EXPECT_FALSE(form2.shown_on_screen);
   });

@@ -53,13 +53,13 @@ void TComboBox::SetState(int index, const std::string& text, int sel_start, int 
   if (sel_changed || text_changed || index_changed) peer()->set_selection(sel_start_, sel_length_);
 }
 
-platform::ControlSpec TComboBox::Spec() const {
-  auto spec = TControl::Spec();
-  spec.items = Items;
-  spec.item_index = item_index_;
-  spec.item_height = ItemHeight;
-  spec.text = text_;
-  return spec;
+platform::ControlSpec TComboBox::Description() const {
+  auto desc = TControl::Description();
+  desc.items = Items;
+  desc.item_index = item_index_;
+  desc.item_height = ItemHeight;
+  desc.text = text_;
+  return desc;
 }
 
 }  // namespace rediv::ui

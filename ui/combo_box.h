@@ -29,7 +29,7 @@ class TComboBox : public TControl {
   void Backspace();
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   void peer_char_typed(const std::string& utf8_char) override { TypeChar(utf8_char); }
   void peer_backspace() override { Backspace(); }
   void peer_item_chosen(int index) override { SetItemIndex(index); }

@@ -26,18 +26,18 @@ void TProgressBar::Push() {
   if (peer()) peer()->set_progress(min_, max_, position_);
 }
 
-platform::ControlSpec TProgressBar::Spec() const {
-  auto spec = TControl::Spec();
-  spec.smooth = Smooth;
-  return spec;
+platform::ControlSpec TProgressBar::Description() const {
+  auto desc = TControl::Description();
+  desc.smooth = Smooth;
+  return desc;
 }
 
 void TProgressBar::PeerCreated() { Push(); }
 
 std::unique_ptr<platform::Peer> TWebBrowser::MakePeer(platform::Backend& backend,
-                                                      const platform::ControlSpec& spec,
+                                                      const platform::ControlSpec& desc,
                                                       platform::Peer* parent_peer) {
-  auto peer = backend.create_browser(spec, parent_peer, this);
+  auto peer = backend.create_browser(desc, parent_peer, this);
   browser_ = peer.get();
   return peer;
 }

@@ -24,7 +24,7 @@ class TProgressBar : public TControl {
   bool Smooth = false;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   void PeerCreated() override;
 
  private:
@@ -49,7 +49,7 @@ class TWebBrowser : public TControl {
   std::function<void(const std::string& Text)> OnStatusTextChange;
 
  protected:
-  std::unique_ptr<platform::Peer> MakePeer(platform::Backend& backend, const platform::ControlSpec& spec,
+  std::unique_ptr<platform::Peer> MakePeer(platform::Backend& backend, const platform::ControlSpec& desc,
                                            platform::Peer* parent_peer) override;
   void peer_progress(int32_t progress, int32_t progress_max) override;
   void peer_status_text(const std::string& text) override;

@@ -42,27 +42,27 @@ void TControl::SetVisible(bool visible) {
   if (peer_) peer_->set_visible(visible_);
 }
 
-platform::ControlSpec TControl::Spec() const {
-  platform::ControlSpec spec;
-  spec.kind = kind_;
-  spec.name = name_;
-  spec.bounds = bounds_;
-  spec.font = font_;
-  spec.color = color_;
-  spec.tab_order = tab_order_;
-  return spec;
+platform::ControlSpec TControl::Description() const {
+  platform::ControlSpec desc;
+  desc.kind = kind_;
+  desc.name = name_;
+  desc.bounds = bounds_;
+  desc.font = font_;
+  desc.color = color_;
+  desc.tab_order = tab_order_;
+  return desc;
 }
 
 std::unique_ptr<platform::Peer> TControl::MakePeer(platform::Backend& backend,
-                                                   const platform::ControlSpec& spec,
+                                                   const platform::ControlSpec& desc,
                                                    platform::Peer* parent_peer) {
-  return backend.create_control(spec, parent_peer, this);
+  return backend.create_control(desc, parent_peer, this);
 }
 
 void TControl::CreatePeers(platform::Backend& backend) {
   if (!peer_) {
     platform::Peer* parent_peer = parent_ ? parent_->peer_.get() : nullptr;
-    peer_ = MakePeer(backend, Spec(), parent_peer);
+    peer_ = MakePeer(backend, Description(), parent_peer);
     if (!visible_ && peer_ && kind_ != platform::Kind::Form) peer_->set_visible(false);
     PeerCreated();
   }

@@ -59,9 +59,9 @@ class TControl : protected platform::PeerEvents {
 
  protected:
   // What the backend needs to build the peer; controls add their own settings.
-  virtual platform::ControlSpec Spec() const;
+  virtual platform::ControlSpec Description() const;
   virtual std::unique_ptr<platform::Peer> MakePeer(platform::Backend& backend,
-                                                   const platform::ControlSpec& spec,
+                                                   const platform::ControlSpec& desc,
                                                    platform::Peer* parent_peer);
   virtual void PeerCreated() {}
   platform::Peer* peer() const { return peer_.get(); }

@@ -21,21 +21,21 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
 
-platform::ControlSpec TForm::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = caption_;
-  spec.topmost = AlwaysOnTop;
-  spec.fixed_border = FixedBorder;
-  spec.close_box_only = CloseBoxOnly;
-  spec.title_bar_buttons = TitleBarButtons;
-  spec.icon = Icon;
-  return spec;
+platform::ControlSpec TForm::Description() const {
+  auto desc = TControl::Description();
+  desc.text = caption_;
+  desc.topmost = AlwaysOnTop;
+  desc.fixed_border = FixedBorder;
+  desc.close_box_only = CloseBoxOnly;
+  desc.title_bar_buttons = TitleBarButtons;
+  desc.icon = Icon;
+  return desc;
 }
 
 std::unique_ptr<platform::Peer> TForm::MakePeer(platform::Backend& backend,
-                                                const platform::ControlSpec& spec,
+                                                const platform::ControlSpec& desc,
                                                 platform::Peer*) {
-  auto peer = backend.create_form(spec, this);
+  auto peer = backend.create_form(desc, this);
   form_peer_ = peer.get();
   return peer;
 }

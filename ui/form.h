@@ -52,9 +52,9 @@ class TForm : public TControl {
   void AddTimer(TTimer* timer) { timers_.push_back(timer); }
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   std::unique_ptr<platform::Peer> MakePeer(platform::Backend& backend,
-                                           const platform::ControlSpec& spec,
+                                           const platform::ControlSpec& desc,
                                            platform::Peer* parent_peer) override;
   void peer_close_requested() override;
 

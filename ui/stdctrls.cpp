@@ -12,12 +12,12 @@ void TLabel::SetCaption(const std::string& caption) {
   if (peer()) peer()->set_label(shown_.text, shown_.underline);
 }
 
-platform::ControlSpec TLabel::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = shown_.text;
-  spec.underline = shown_.underline;
-  spec.auto_size = AutoSize;
-  return spec;
+platform::ControlSpec TLabel::Description() const {
+  auto desc = TControl::Description();
+  desc.text = shown_.text;
+  desc.underline = shown_.underline;
+  desc.auto_size = AutoSize;
+  return desc;
 }
 
 void TEdit::SetText(const std::string& text) {
@@ -26,11 +26,11 @@ void TEdit::SetText(const std::string& text) {
   if (peer()) peer()->set_text(text_);
 }
 
-platform::ControlSpec TEdit::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = text_;
-  spec.max_length = MaxLength;
-  return spec;
+platform::ControlSpec TEdit::Description() const {
+  auto desc = TControl::Description();
+  desc.text = text_;
+  desc.max_length = MaxLength;
+  return desc;
 }
 
 void TEdit::peer_text_edited(const std::string& text) {
@@ -44,11 +44,11 @@ void TEdit::peer_text_edited(const std::string& text) {
   text_ = text;
 }
 
-platform::ControlSpec TLabeledEdit::Spec() const {
-  auto spec = TEdit::Spec();
-  spec.label_text = EditLabelCaption;
-  spec.label_bounds = EditLabelBounds;
-  return spec;
+platform::ControlSpec TLabeledEdit::Description() const {
+  auto desc = TEdit::Description();
+  desc.label_text = EditLabelCaption;
+  desc.label_bounds = EditLabelBounds;
+  return desc;
 }
 
 void TCheckBox::SetChecked(bool checked) {
@@ -57,10 +57,10 @@ void TCheckBox::SetChecked(bool checked) {
   if (peer()) peer()->set_checked(checked_);
 }
 
-platform::ControlSpec TCheckBox::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = Caption;
-  return spec;
+platform::ControlSpec TCheckBox::Description() const {
+  auto desc = TControl::Description();
+  desc.text = Caption;
+  return desc;
 }
 
 // The change reaches the program as a whole, state and handler together, so
@@ -72,10 +72,10 @@ void TCheckBox::peer_checked_changed(bool checked) {
   });
 }
 
-platform::ControlSpec TButton::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = Caption;
-  return spec;
+platform::ControlSpec TButton::Description() const {
+  auto desc = TControl::Description();
+  desc.text = Caption;
+  return desc;
 }
 
 void TButton::peer_clicked() {
@@ -84,16 +84,16 @@ void TButton::peer_clicked() {
   });
 }
 
-platform::ControlSpec TSpeedButton::Spec() const {
-  auto spec = TButton::Spec();
-  spec.takes_focus = false;
-  return spec;
+platform::ControlSpec TSpeedButton::Description() const {
+  auto desc = TButton::Description();
+  desc.takes_focus = false;
+  return desc;
 }
 
-platform::ControlSpec TPanel::Spec() const {
-  auto spec = TControl::Spec();
-  spec.raised = BevelRaised;
-  return spec;
+platform::ControlSpec TPanel::Description() const {
+  auto desc = TControl::Description();
+  desc.raised = BevelRaised;
+  return desc;
 }
 
 std::string TMemo::Text() const {
@@ -105,18 +105,18 @@ std::string TMemo::Text() const {
   return text;
 }
 
-platform::ControlSpec TMemo::Spec() const {
-  auto spec = TControl::Spec();
-  spec.text = Text();
-  spec.read_only = ReadOnly;
-  return spec;
+platform::ControlSpec TMemo::Description() const {
+  auto desc = TControl::Description();
+  desc.text = Text();
+  desc.read_only = ReadOnly;
+  return desc;
 }
 
-platform::ControlSpec TImage::Spec() const {
-  auto spec = TControl::Spec();
-  spec.picture = Picture;
-  spec.stretch = Stretch;
-  return spec;
+platform::ControlSpec TImage::Description() const {
+  auto desc = TControl::Description();
+  desc.picture = Picture;
+  desc.stretch = Stretch;
+  return desc;
 }
 
 }  // namespace rediv::ui

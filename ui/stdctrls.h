@@ -23,7 +23,7 @@ class TLabel : public TControl {
   bool AutoSize = false;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 
  private:
   std::string caption_;
@@ -39,7 +39,7 @@ class TEdit : public TControl {
 
  protected:
   TEdit(TControl* parent, std::string name, platform::Kind kind) : TControl(parent, std::move(name), kind) {}
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   void peer_text_edited(const std::string& text) override;
 
  private:
@@ -54,7 +54,7 @@ class TLabeledEdit : public TEdit {
   TRect EditLabelBounds;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 };
 
 class TCheckBox : public TControl {
@@ -67,7 +67,7 @@ class TCheckBox : public TControl {
   TNotifyEvent OnClick;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   void peer_checked_changed(bool checked) override;
 
  private:
@@ -82,7 +82,7 @@ class TButton : public TControl {
 
  protected:
   TButton(TControl* parent, std::string name, platform::Kind kind) : TControl(parent, std::move(name), kind) {}
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
   void peer_clicked() override;
 };
 
@@ -92,7 +92,7 @@ class TSpeedButton : public TButton {
   TSpeedButton(TControl* parent, std::string name) : TButton(parent, std::move(name), platform::Kind::SpeedButton) {}
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 };
 
 class TPanel : public TControl {
@@ -101,7 +101,7 @@ class TPanel : public TControl {
   bool BevelRaised = true;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 };
 
 class TMemo : public TControl {
@@ -112,7 +112,7 @@ class TMemo : public TControl {
   std::string Text() const;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 };
 
 class TImage : public TControl {
@@ -122,7 +122,7 @@ class TImage : public TControl {
   bool Stretch = false;
 
  protected:
-  platform::ControlSpec Spec() const override;
+  platform::ControlSpec Description() const override;
 };
 
 }  // namespace rediv::ui

@@ -60,7 +60,7 @@ class SimFormPeer : public SimPeer<platform::FormPeer> {
     c_.visible = true;
     c_.shown_on_screen = true;
     ++c_.show_count;
-    c_.topmost_now = c_.spec.topmost && c_.desktop->ModalDepth() == 0;
+    c_.topmost_now = c_.desc.topmost && c_.desktop->ModalDepth() == 0;
   }
   void hide() override {
     c_.visible = false;
@@ -90,14 +90,14 @@ bool SimControl::Interactive() const {
   if (!alive || !visible || !enabled || desktop->ModalDepth() > 0) return false;
   for (const SimControl* p = parent; p; p = p->parent) {
     if (!p->alive || !p->visible || !p->enabled) return false;
-    if (p->spec.kind == platform::Kind::Form && !p->shown_on_screen) return false;
+    if (p->desc.kind == platform::Kind::Form && !p->shown_on_screen) return false;
   }
-  return spec.kind != platform::Kind::Form || shown_on_screen;
+  return desc.kind != platform::Kind::Form || shown_on_screen;
 }
 
 void SimControl::Click() {
   if (!Interactive()) return;
-  if (spec.kind == platform::Kind::CheckBox) {
+  if (desc.kind == platform::Kind::CheckBox) {
     checked = !checked;
     events->peer_checked_changed(checked);
   } else {
@@ -108,8 +108,8 @@ void SimControl::Click() {
 void SimControl::EditText(const std::string& new_text) {
   if (!Interactive()) return;
   text = new_text;
-  if (spec.max_length > 0 && CharCount(text) > static_cast<size_t>(spec.max_length)) {
-    text = FirstChars(text, static_cast<size_t>(spec.max_length));
+  if (desc.max_length > 0 && CharCount(text) > static_cast<size_t>(desc.max_length)) {
+    text = FirstChars(text, static_cast<size_t>(desc.max_length));
   }
   events->peer_text_edited(text);
 }
@@ -192,17 +192,17 @@ std::vector<PointerOp> SimDesktop::OpsOf(std::initializer_list<PointerOp::Kind> 
   return out;
 }
 
-SimControl& SimDesktop::NewControl(const ControlSpec& spec, platform::Peer* parent, PeerEvents* ev) {
+SimControl& SimDesktop::NewControl(const ControlSpec& desc, platform::Peer* parent, PeerEvents* ev) {
   auto c = std::make_unique<SimControl>();
-  c->spec = spec;
+  c->desc = desc;
   c->events = ev;
   c->desktop = this;
-  c->text = spec.text;
-  c->shown = spec.text;
-  c->underline = spec.underline;
-  c->item_index = spec.item_index;
-  c->bounds = spec.bounds;
-  c->visible = spec.kind != platform::Kind::Form;
+  c->text = desc.text;
+  c->shown = desc.text;
+  c->underline = desc.underline;
+  c->item_index = desc.item_index;
+  c->bounds = desc.bounds;
+  c->visible = desc.kind != platform::Kind::Form;
   if (parent) {
     auto it = by_peer_.find(parent);
     if (it != by_peer_.end()) c->parent = it->second;
@@ -210,31 +210,31 @@ SimControl& SimDesktop::NewControl(const ControlSpec& spec, platform::Peer* pare
   SimControl& ref = *c;
   controls_.push_back(std::move(c));
   const SimControl* form = FormOf(ref);
-  const std::string qualified = form == &ref ? spec.name : form->spec.name + "." + spec.name;
+  const std::string qualified = form == &ref ? desc.name : form->desc.name + "." + desc.name;
   creation_order_.push_back(qualified);
   by_name_[qualified] = &ref;
-  by_name_.emplace(spec.name, &ref);  // the first of a name also answers to it alone
+  by_name_.emplace(desc.name, &ref);  // the first of a name also answers to it alone
   return ref;
 }
 
-std::unique_ptr<platform::FormPeer> SimDesktop::create_form(const ControlSpec& spec, PeerEvents* ev) {
-  SimControl& c = NewControl(spec, nullptr, ev);
+std::unique_ptr<platform::FormPeer> SimDesktop::create_form(const ControlSpec& desc, PeerEvents* ev) {
+  SimControl& c = NewControl(desc, nullptr, ev);
   auto peer = std::make_unique<SimFormPeer>(c);
   by_peer_[peer.get()] = &c;
   return peer;
 }
 
-std::unique_ptr<platform::BrowserPeer> SimDesktop::create_browser(const ControlSpec& spec, platform::Peer* parent,
+std::unique_ptr<platform::BrowserPeer> SimDesktop::create_browser(const ControlSpec& desc, platform::Peer* parent,
                                                                   PeerEvents* ev) {
-  SimControl& c = NewControl(spec, parent, ev);
+  SimControl& c = NewControl(desc, parent, ev);
   auto peer = std::make_unique<SimBrowserPeer>(c);
   by_peer_[peer.get()] = &c;
   return peer;
 }
 
-std::unique_ptr<platform::Peer> SimDesktop::create_control(const ControlSpec& spec, platform::Peer* parent,
+std::unique_ptr<platform::Peer> SimDesktop::create_control(const ControlSpec& desc, platform::Peer* parent,
                                                            PeerEvents* ev) {
-  SimControl& c = NewControl(spec, parent, ev);
+  SimControl& c = NewControl(desc, parent, ev);
   auto peer = std::make_unique<SimPeer<platform::Peer>>(c);
   by_peer_[peer.get()] = &c;
   return peer;
@@ -300,7 +300,7 @@ void SimDesktop::ShowBox(SimBox::Kind kind, const std::string& caption, const st
   SimBox& box = boxes_.back();
   ++modal_depth_;
   for (auto& c : controls_) {
-    if (c->spec.kind == platform::Kind::Form) c->topmost_now = false;
+    if (c->desc.kind == platform::Kind::Form) c->topmost_now = false;
   }
   if (on_box) on_box(box);
   const uint64_t limit = box.opened_at + box_limit_ms;
@@ -310,7 +310,7 @@ void SimDesktop::ShowBox(SimBox::Kind kind, const std::string& caption, const st
   box.closed_at = now_;
   if (--modal_depth_ == 0) {
     for (auto& c : controls_) {
-      if (c->spec.kind == platform::Kind::Form && c->alive) c->topmost_now = c->spec.topmost && c->shown_on_screen;
+      if (c->desc.kind == platform::Kind::Form && c->alive) c->topmost_now = c->desc.topmost && c->shown_on_screen;
     }
   }
 }
@@ -356,7 +356,7 @@ bool SimDesktop::open_in_desktop_browser(const std::string& address) {
 
 SimControl* SimDesktop::Pane() {
   for (auto& c : controls_) {
-    if (c->spec.kind == platform::Kind::Browser && c->alive) return c.get();
+    if (c->desc.kind == platform::Kind::Browser && c->alive) return c.get();
   }
   return nullptr;
 }

@@ -50,7 +50,7 @@ class SimDesktop;
 
 // The recorded state of one native control.
 struct SimControl {
-  platform::ControlSpec spec;
+  platform::ControlSpec desc;
   platform::PeerEvents* events = nullptr;
   SimDesktop* desktop = nullptr;
   SimControl* parent = nullptr;
@@ -75,7 +75,7 @@ struct SimControl {
   // window is disabled (a box is open) or hidden is dropped, as on a desktop.
   bool Interactive() const;
   // What the control shows: a label's drawn text, else its text.
-  std::string ShownText() const { return spec.kind == platform::Kind::Label ? shown : text; }
+  std::string ShownText() const { return desc.kind == platform::Kind::Label ? shown : text; }
   void Click();                              // buttons; check boxes toggle
   void EditText(const std::string& text);    // edit boxes: the user's new text
   void TypeChar(const std::string& utf8_char);  // combo box
@@ -176,7 +176,7 @@ class SimDesktop : public platform::Backend {
   void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
 
   // Used by the peers.
-  SimControl& NewControl(const platform::ControlSpec& spec, platform::Peer* parent, platform::PeerEvents* ev);
+  SimControl& NewControl(const platform::ControlSpec& desc, platform::Peer* parent, platform::PeerEvents* ev);
   void Navigated(SimControl& pane, const std::string& address);
   SimControl* FormOf(SimControl& c);
 

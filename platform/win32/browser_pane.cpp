@@ -165,8 +165,8 @@ class PaneSite final : public IOleClientSite, public IOleInPlaceSite, public IOl
 
 class PanePeer final : public BrowserPeer {
  public:
-  PanePeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
-      : backend_(backend), events_(events), parent_(parent.window()), position_(to_rect(spec.bounds)) {
+  PanePeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
+      : backend_(backend), events_(events), parent_(parent.window()), position_(to_rect(desc.bounds)) {
     site_ = new PaneSite(this, parent_, position_);
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 reinterpret_cast<void**>(&object_)))) {
@@ -182,7 +182,7 @@ class PanePeer final : public BrowserPeer {
     if (in_place_) {
       place();
       in_place_->GetWindow(&window_);
-      if (window_) parent.adopt(window_, spec.tab_order);
+      if (window_) parent.adopt(window_, desc.tab_order);
     }
     IConnectionPointContainer* points = nullptr;
     if (SUCCEEDED(object_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
@@ -345,11 +345,11 @@ STDMETHODIMP PaneSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
 
 }  // namespace
 
-std::unique_ptr<BrowserPeer> make_browser(Win32Backend& backend, const ControlSpec& spec, Peer* parent,
+std::unique_ptr<BrowserPeer> make_browser(Win32Backend& backend, const ControlSpec& desc, Peer* parent,
                                           PeerEvents* events) {
   auto* container = dynamic_cast<Container*>(parent);
   if (!container) return nullptr;
-  return std::make_unique<PanePeer>(backend, spec, *container, events);
+  return std::make_unique<PanePeer>(backend, desc, *container, events);
 }
 
 }  // namespace rediv::platform::win32

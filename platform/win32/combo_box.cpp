@@ -30,33 +30,33 @@ int utf16_offset(const std::wstring& w, int code_points) {
 
 class ComboPeer final : public WindowedPeer {
  public:
-  ComboPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
+  ComboPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
       : WindowedPeer(backend, events),
-        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
-        background_(color_ref(spec.color, COLOR_WINDOW)) {
-    ControlSpec s = spec;
-    const int item_height = spec.item_height > 0 ? spec.item_height : spec.bounds.height - 8;
+        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        background_(color_ref(desc.color, COLOR_WINDOW)) {
+    ControlSpec s = desc;
+    const int item_height = desc.item_height > 0 ? desc.item_height : desc.bounds.height - 8;
     // The window's height includes the dropped list.
     list_height_ = item_height * kDropDownCount + 2;
-    s.bounds.height = spec.bounds.height + list_height_;
+    s.bounds.height = desc.bounds.height + list_height_;
     s.text.clear();
-    const DWORD tab = spec.tab_order >= 0 && spec.takes_focus ? WS_TABSTOP : 0;
+    const DWORD tab = desc.tab_order >= 0 && desc.takes_focus ? WS_TABSTOP : 0;
     if (!create(parent, L"COMBOBOX", tab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, s)) return;
     ProgrammaticChange change(*this);
-    if (spec.bounds.height > 6) SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), spec.bounds.height - 6);
-    for (const std::string& item : spec.items) {
+    if (desc.bounds.height > 6) SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), desc.bounds.height - 6);
+    for (const std::string& item : desc.items) {
       SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
     }
-    if (spec.item_index >= 0) SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(spec.item_index), 0);
-    if (!spec.text.empty()) SetWindowTextW(window_, to_wide(spec.text).c_str());
+    if (desc.item_index >= 0) SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(desc.item_index), 0);
+    if (!desc.text.empty()) SetWindowTextW(window_, to_wide(desc.text).c_str());
 
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     if (GetComboBoxInfo(window_, &info)) edit_ = info.hwndItem;
-    if (spec.item_height > 0) {
-      SendMessageW(window_, CB_SETITEMHEIGHT, 0, spec.item_height);
+    if (desc.item_height > 0) {
+      SendMessageW(window_, CB_SETITEMHEIGHT, 0, desc.item_height);
       // Some combo boxes keep that for owner-drawn lists only; tell the list too.
-      if (info.hwndList) SendMessageW(info.hwndList, LB_SETITEMHEIGHT, 0, spec.item_height);
+      if (info.hwndList) SendMessageW(info.hwndList, LB_SETITEMHEIGHT, 0, desc.item_height);
     }
     if (edit_) SetWindowSubclass(edit_, edit_proc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(window_, combo_proc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -167,9 +167,9 @@ class ComboPeer final : public WindowedPeer {
 
 }  // namespace
 
-std::unique_ptr<Peer> make_combo_box(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_combo_box(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                      PeerEvents* events) {
-  auto p = std::make_unique<ComboPeer>(backend, spec, parent, events);
+  auto p = std::make_unique<ComboPeer>(backend, desc, parent, events);
   if (!p->ok()) return nullptr;
   return p;
 }

@@ -24,20 +24,20 @@ DWORD form_style(const ControlSpec& s) {
 
 class FormWindow final : public FormPeer, public Container {
  public:
-  FormWindow(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events)
-      : backend_(backend), events_(events), style_(form_style(spec)),
-        ex_style_(spec.topmost ? WS_EX_TOPMOST : 0), background_(color_ref(spec.color, COLOR_BTNFACE)) {
-    const RECT outer = outer_rect(spec.bounds);
-    window_ = CreateWindowExW(ex_style_, kFormClass, to_wide(spec.text).c_str(), style_, outer.left, outer.top,
+  FormWindow(Win32Backend& backend, const ControlSpec& desc, PeerEvents* events)
+      : backend_(backend), events_(events), style_(form_style(desc)),
+        ex_style_(desc.topmost ? WS_EX_TOPMOST : 0), background_(color_ref(desc.color, COLOR_BTNFACE)) {
+    const RECT outer = outer_rect(desc.bounds);
+    window_ = CreateWindowExW(ex_style_, kFormClass, to_wide(desc.text).c_str(), style_, outer.left, outer.top,
                               outer.right - outer.left, outer.bottom - outer.top, backend.app_window(), nullptr,
                               backend.instance(), this);
     if (!window_) return;
     surface_ = std::make_shared<Surface>(window_);
     backend.form_created(window_);
     mark_dialog_keys(window_);
-    if (!spec.icon.empty()) {
-      big_icon_ = load_picture_icon(spec.icon, GetSystemMetrics(SM_CXICON));
-      small_icon_ = load_picture_icon(spec.icon, GetSystemMetrics(SM_CXSMICON));
+    if (!desc.icon.empty()) {
+      big_icon_ = load_picture_icon(desc.icon, GetSystemMetrics(SM_CXICON));
+      small_icon_ = load_picture_icon(desc.icon, GetSystemMetrics(SM_CXSMICON));
       if (big_icon_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
       if (small_icon_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
     }
@@ -165,8 +165,8 @@ bool register_form_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0;
 }
 
-std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events) {
-  auto form = std::make_unique<FormWindow>(backend, spec, events);
+std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& desc, PeerEvents* events) {
+  auto form = std::make_unique<FormWindow>(backend, desc, events);
   if (!form->ok()) return nullptr;
   return form;
 }

@@ -147,9 +147,9 @@ namespace {
 
 class LabelPeer final : public Peer {
  public:
-  LabelPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent)
-      : item_(backend, parent.surface(), spec.bounds, spec.font, spec.auto_size) {
-    item_.set_text(spec.text, spec.underline);
+  LabelPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent)
+      : item_(backend, parent.surface(), desc.bounds, desc.font, desc.auto_size) {
+    item_.set_text(desc.text, desc.underline);
   }
   void set_bounds(const Rect& r) override { item_.set_bounds(r); }
   void set_text(const std::string& t) override { item_.set_text(t, -1); }
@@ -163,8 +163,8 @@ class LabelPeer final : public Peer {
 
 class PicturePeer final : public Peer {
  public:
-  PicturePeer(const ControlSpec& spec, Container& parent)
-      : item_(parent.surface(), spec.bounds, spec.picture, spec.stretch) {}
+  PicturePeer(const ControlSpec& desc, Container& parent)
+      : item_(parent.surface(), desc.bounds, desc.picture, desc.stretch) {}
   void set_bounds(const Rect& r) override { item_.set_bounds(r); }
   void set_visible(bool v) override { item_.set_visible(v); }
 
@@ -174,12 +174,12 @@ class PicturePeer final : public Peer {
 
 }  // namespace
 
-std::unique_ptr<Peer> make_label(Win32Backend& backend, const ControlSpec& spec, Container& parent) {
-  return std::make_unique<LabelPeer>(backend, spec, parent);
+std::unique_ptr<Peer> make_label(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
+  return std::make_unique<LabelPeer>(backend, desc, parent);
 }
 
-std::unique_ptr<Peer> make_picture(const ControlSpec& spec, Container& parent) {
-  return std::make_unique<PicturePeer>(spec, parent);
+std::unique_ptr<Peer> make_picture(const ControlSpec& desc, Container& parent) {
+  return std::make_unique<PicturePeer>(desc, parent);
 }
 
 }  // namespace rediv::platform::win32

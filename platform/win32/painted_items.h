@@ -66,7 +66,7 @@ class PictureItem final : public PaintedItem {
   bool visible_ = true;
 };
 
-std::unique_ptr<Peer> make_label(Win32Backend& backend, const ControlSpec& spec, Container& parent);
-std::unique_ptr<Peer> make_picture(const ControlSpec& spec, Container& parent);
+std::unique_ptr<Peer> make_label(Win32Backend& backend, const ControlSpec& desc, Container& parent);
+std::unique_ptr<Peer> make_picture(const ControlSpec& desc, Container& parent);
 
 }  // namespace rediv::platform::win32

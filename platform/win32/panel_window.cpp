@@ -14,13 +14,13 @@ constexpr wchar_t kPanelClass[] = L"RedivBotPanel";
 
 class PanelPeer final : public WindowedPeer, public Container {
  public:
-  PanelPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent)
-      : WindowedPeer(backend, nullptr), raised_(spec.raised), background_(color_ref(spec.color, COLOR_BTNFACE)),
-        font_(backend.gdi().font(spec.font)),
-        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
-        caption_(to_wide(spec.text)) {
+  PanelPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent)
+      : WindowedPeer(backend, nullptr), raised_(desc.raised), background_(color_ref(desc.color, COLOR_BTNFACE)),
+        font_(backend.gdi().font(desc.font)),
+        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        caption_(to_wide(desc.text)) {
     // Children of its own take part in tabbing (WS_EX_CONTROLPARENT).
-    if (create(parent, kPanelClass, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, spec)) {
+    if (create(parent, kPanelClass, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, desc)) {
       surface_ = std::make_shared<Surface>(window_);
     }
   }
@@ -95,8 +95,8 @@ bool register_panel_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0;
 }
 
-std::unique_ptr<Peer> make_panel(Win32Backend& backend, const ControlSpec& spec, Container& parent) {
-  auto p = std::make_unique<PanelPeer>(backend, spec, parent);
+std::unique_ptr<Peer> make_panel(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
+  auto p = std::make_unique<PanelPeer>(backend, desc, parent);
   if (!p->ok()) return nullptr;
   return p;
 }

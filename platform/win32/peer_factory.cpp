@@ -16,22 +16,22 @@ bool register_peer_classes(HINSTANCE instance) {
          register_speed_button_class(instance) && register_notice_class(instance);
 }
 
-std::unique_ptr<Peer> make_control(Win32Backend& backend, const ControlSpec& spec, Peer* parent,
+std::unique_ptr<Peer> make_control(Win32Backend& backend, const ControlSpec& desc, Peer* parent,
                                    PeerEvents* events) {
   auto* container = dynamic_cast<Container*>(parent);
   if (!container) return nullptr;
   Container& c = *container;
-  switch (spec.kind) {
-    case Kind::Label: return make_label(backend, spec, c);
-    case Kind::Image: return make_picture(spec, c);
-    case Kind::Edit: return make_edit(backend, spec, c, events);
-    case Kind::Memo: return make_memo(backend, spec, c, events);
-    case Kind::CheckBox: return make_check_box(backend, spec, c, events);
-    case Kind::ComboBox: return make_combo_box(backend, spec, c, events);
-    case Kind::Button: return make_button(backend, spec, c, events);
-    case Kind::SpeedButton: return make_speed_button(backend, spec, c, events);
-    case Kind::Panel: return make_panel(backend, spec, c);
-    case Kind::ProgressBar: return make_progress_bar(backend, spec, c);
+  switch (desc.kind) {
+    case Kind::Label: return make_label(backend, desc, c);
+    case Kind::Image: return make_picture(desc, c);
+    case Kind::Edit: return make_edit(backend, desc, c, events);
+    case Kind::Memo: return make_memo(backend, desc, c, events);
+    case Kind::CheckBox: return make_check_box(backend, desc, c, events);
+    case Kind::ComboBox: return make_combo_box(backend, desc, c, events);
+    case Kind::Button: return make_button(backend, desc, c, events);
+    case Kind::SpeedButton: return make_speed_button(backend, desc, c, events);
+    case Kind::Panel: return make_panel(backend, desc, c);
+    case Kind::ProgressBar: return make_progress_bar(backend, desc, c);
     case Kind::Form:
     case Kind::Browser: break;  // they have their own makers
   }

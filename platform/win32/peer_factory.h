@@ -13,10 +13,10 @@ class Win32Backend;
 bool register_peer_classes(HINSTANCE instance);
 bool register_form_class(HINSTANCE instance);
 
-std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& spec, PeerEvents* events);
-std::unique_ptr<BrowserPeer> make_browser(Win32Backend& backend, const ControlSpec& spec, Peer* parent,
+std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& desc, PeerEvents* events);
+std::unique_ptr<BrowserPeer> make_browser(Win32Backend& backend, const ControlSpec& desc, Peer* parent,
                                           PeerEvents* events);
-std::unique_ptr<Peer> make_control(Win32Backend& backend, const ControlSpec& spec, Peer* parent,
+std::unique_ptr<Peer> make_control(Win32Backend& backend, const ControlSpec& desc, Peer* parent,
                                    PeerEvents* events);
 
 // Top-level windows whose keyboard goes through IsDialogMessage (Tab, Enter,

@@ -14,11 +14,11 @@ constexpr wchar_t kSpeedButtonClass[] = L"RedivBotSpeedButton";
 
 class SpeedButtonPeer final : public WindowedPeer {
  public:
-  SpeedButtonPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
-      : WindowedPeer(backend, events), font_(backend.gdi().font(spec.font)),
-        text_color_(RGB((spec.font.rgb >> 16) & 0xFF, (spec.font.rgb >> 8) & 0xFF, spec.font.rgb & 0xFF)),
-        background_(color_ref(spec.color, COLOR_BTNFACE)), caption_(to_wide(spec.text)) {
-    create(parent, kSpeedButtonClass, 0, 0, spec);
+  SpeedButtonPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
+      : WindowedPeer(backend, events), font_(backend.gdi().font(desc.font)),
+        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        background_(color_ref(desc.color, COLOR_BTNFACE)), caption_(to_wide(desc.text)) {
+    create(parent, kSpeedButtonClass, 0, 0, desc);
   }
 
   void set_text(const std::string& t) override {
@@ -129,9 +129,9 @@ bool register_speed_button_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0;
 }
 
-std::unique_ptr<Peer> make_speed_button(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_speed_button(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                         PeerEvents* events) {
-  auto p = std::make_unique<SpeedButtonPeer>(backend, spec, parent, events);
+  auto p = std::make_unique<SpeedButtonPeer>(backend, desc, parent, events);
   if (!p->ok()) return nullptr;
   return p;
 }

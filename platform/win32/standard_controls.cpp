@@ -20,22 +20,22 @@ DWORD tab_stop(const ControlSpec& s) { return s.tab_order >= 0 && s.takes_focus 
 // whole new text.
 class EditPeer final : public WindowedPeer {
  public:
-  EditPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events, bool memo)
-      : WindowedPeer(backend, events), text_color_(font_color(spec.font)),
-        background_(color_ref(spec.color, COLOR_WINDOW)) {
-    DWORD style = tab_stop(spec) | ES_LEFT;
+  EditPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events, bool memo)
+      : WindowedPeer(backend, events), text_color_(font_color(desc.font)),
+        background_(color_ref(desc.color, COLOR_WINDOW)) {
+    DWORD style = tab_stop(desc) | ES_LEFT;
     if (memo) {
       style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     } else {
       style |= ES_AUTOHSCROLL;
     }
-    if (spec.read_only) style |= ES_READONLY;
-    if (!create(parent, L"EDIT", style, WS_EX_CLIENTEDGE, spec)) return;
-    if (spec.max_length > 0) SendMessageW(window_, EM_SETLIMITTEXT, static_cast<WPARAM>(spec.max_length), 0);
-    if (memo) SetWindowSubclass(window_, memo_proc, 1, spec.read_only ? 1 : 0);
-    if (!spec.label_text.empty()) {
-      caption_.emplace(backend, parent.surface(), spec.label_bounds, spec.font, false);
-      caption_->set_text(spec.label_text, -1);
+    if (desc.read_only) style |= ES_READONLY;
+    if (!create(parent, L"EDIT", style, WS_EX_CLIENTEDGE, desc)) return;
+    if (desc.max_length > 0) SendMessageW(window_, EM_SETLIMITTEXT, static_cast<WPARAM>(desc.max_length), 0);
+    if (memo) SetWindowSubclass(window_, memo_proc, 1, desc.read_only ? 1 : 0);
+    if (!desc.label_text.empty()) {
+      caption_.emplace(backend, parent.surface(), desc.label_bounds, desc.font, false);
+      caption_->set_text(desc.label_text, -1);
     }
   }
 
@@ -77,10 +77,10 @@ class EditPeer final : public WindowedPeer {
 
 class CheckBoxPeer final : public WindowedPeer {
  public:
-  CheckBoxPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
-      : WindowedPeer(backend, events), text_color_(font_color(spec.font)),
-        background_(color_ref(spec.color, COLOR_BTNFACE)) {
-    create(parent, L"BUTTON", tab_stop(spec) | BS_AUTOCHECKBOX, 0, spec);
+  CheckBoxPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
+      : WindowedPeer(backend, events), text_color_(font_color(desc.font)),
+        background_(color_ref(desc.color, COLOR_BTNFACE)) {
+    create(parent, L"BUTTON", tab_stop(desc) | BS_AUTOCHECKBOX, 0, desc);
   }
 
   void set_checked(bool c) override { SendMessageW(window_, BM_SETCHECK, c ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -104,9 +104,9 @@ class CheckBoxPeer final : public WindowedPeer {
 
 class ButtonPeer final : public WindowedPeer {
  public:
-  ButtonPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent, PeerEvents* events)
-      : WindowedPeer(backend, events), background_(color_ref(spec.color, COLOR_BTNFACE)) {
-    create(parent, L"BUTTON", tab_stop(spec) | BS_PUSHBUTTON, 0, spec);
+  ButtonPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
+      : WindowedPeer(backend, events), background_(color_ref(desc.color, COLOR_BTNFACE)) {
+    create(parent, L"BUTTON", tab_stop(desc) | BS_PUSHBUTTON, 0, desc);
   }
 
   void on_command(WORD code) override {
@@ -121,9 +121,9 @@ class ButtonPeer final : public WindowedPeer {
 
 class ProgressPeer final : public WindowedPeer {
  public:
-  ProgressPeer(Win32Backend& backend, const ControlSpec& spec, Container& parent)
+  ProgressPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent)
       : WindowedPeer(backend, nullptr) {
-    create(parent, PROGRESS_CLASSW, spec.smooth ? PBS_SMOOTH : 0, 0, spec);
+    create(parent, PROGRESS_CLASSW, desc.smooth ? PBS_SMOOTH : 0, 0, desc);
   }
 
   void set_progress(int min, int max, int position) override {
@@ -140,28 +140,28 @@ std::unique_ptr<Peer> checked(std::unique_ptr<T> p) {
 
 }  // namespace
 
-std::unique_ptr<Peer> make_edit(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_edit(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                 PeerEvents* events) {
-  return checked(std::make_unique<EditPeer>(backend, spec, parent, events, false));
+  return checked(std::make_unique<EditPeer>(backend, desc, parent, events, false));
 }
 
-std::unique_ptr<Peer> make_memo(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_memo(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                 PeerEvents* events) {
-  return checked(std::make_unique<EditPeer>(backend, spec, parent, events, true));
+  return checked(std::make_unique<EditPeer>(backend, desc, parent, events, true));
 }
 
-std::unique_ptr<Peer> make_check_box(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_check_box(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                      PeerEvents* events) {
-  return checked(std::make_unique<CheckBoxPeer>(backend, spec, parent, events));
+  return checked(std::make_unique<CheckBoxPeer>(backend, desc, parent, events));
 }
 
-std::unique_ptr<Peer> make_button(Win32Backend& backend, const ControlSpec& spec, Container& parent,
+std::unique_ptr<Peer> make_button(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                   PeerEvents* events) {
-  return checked(std::make_unique<ButtonPeer>(backend, spec, parent, events));
+  return checked(std::make_unique<ButtonPeer>(backend, desc, parent, events));
 }
 
-std::unique_ptr<Peer> make_progress_bar(Win32Backend& backend, const ControlSpec& spec, Container& parent) {
-  return checked(std::make_unique<ProgressPeer>(backend, spec, parent));
+std::unique_ptr<Peer> make_progress_bar(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
+  return checked(std::make_unique<ProgressPeer>(backend, desc, parent));
 }
 
 }  // namespace rediv::platform::win32

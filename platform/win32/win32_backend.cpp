@@ -296,17 +296,17 @@ void Win32Backend::report_fatal(const std::string& message) {
               MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }
 
-std::unique_ptr<FormPeer> Win32Backend::create_form(const ControlSpec& spec, PeerEvents* events) {
-  return make_form(*this, spec, events);
+std::unique_ptr<FormPeer> Win32Backend::create_form(const ControlSpec& desc, PeerEvents* events) {
+  return make_form(*this, desc, events);
 }
 
-std::unique_ptr<BrowserPeer> Win32Backend::create_browser(const ControlSpec& spec, Peer* parent,
+std::unique_ptr<BrowserPeer> Win32Backend::create_browser(const ControlSpec& desc, Peer* parent,
                                                           PeerEvents* events) {
-  return make_browser(*this, spec, parent, events);
+  return make_browser(*this, desc, parent, events);
 }
 
-std::unique_ptr<Peer> Win32Backend::create_control(const ControlSpec& spec, Peer* parent, PeerEvents* events) {
-  return make_control(*this, spec, parent, events);
+std::unique_ptr<Peer> Win32Backend::create_control(const ControlSpec& desc, Peer* parent, PeerEvents* events) {
+  return make_control(*this, desc, parent, events);
 }
 
 }  // namespace rediv::platform::win32

@@ -13,16 +13,16 @@ WindowedPeer::~WindowedPeer() {
 }
 
 bool WindowedPeer::create(Container& parent, const wchar_t* window_class, DWORD style, DWORD ex_style,
-                          const ControlSpec& spec) {
-  const Rect& b = spec.bounds;
-  window_ = CreateWindowExW(ex_style, window_class, to_wide(spec.text).c_str(), style | WS_CHILD | WS_VISIBLE,
+                          const ControlSpec& desc) {
+  const Rect& b = desc.bounds;
+  window_ = CreateWindowExW(ex_style, window_class, to_wide(desc.text).c_str(), style | WS_CHILD | WS_VISIBLE,
                             b.left, b.top, b.width, b.height, parent.window(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(backend_.next_control_id())),
                             backend_.instance(), this);
   if (!window_) return false;
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.gdi().font(spec.font)), FALSE);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.gdi().font(desc.font)), FALSE);
   attach(window_, this);
-  parent.adopt(window_, spec.tab_order);
+  parent.adopt(window_, desc.tab_order);
   return true;
 }
 

@@ -29,7 +29,7 @@ class WindowedPeer : public Peer, public ControlHandler {
 
  protected:
   bool create(Container& parent, const wchar_t* window_class, DWORD style, DWORD ex_style,
-              const ControlSpec& spec);
+              const ControlSpec& desc);
   std::string window_text() const;
   // Runs `call` from the loop later, unless this peer is gone by then.
   void defer(std::function<void()> call);
