@@ -43,6 +43,9 @@ import threading
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+from procfs import child_pids, stop_process  # noqa: E402
+
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)              # screen point outside the main window
@@ -94,24 +97,7 @@ class Processes:
         return process
 
     def stop(self, process, timeout=10):
-        if process.poll() is None:
-            helpers = child_pids(process.pid)
-            process.terminate()
-            try:
-                process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-            # WebKit's helper processes end with their UI process; make sure.
-            deadline = time.monotonic() + 5
-            for pid in helpers:
-                while pid_alive(pid) and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                if pid_alive(pid):
-                    try:
-                        os.kill(pid, 9)
-                    except ProcessLookupError:
-                        pass
+        stop_process(process, timeout)
 
     def stop_all(self):
         for process in reversed(self.started):
@@ -119,29 +105,6 @@ class Processes:
                 self.stop(process)
             except Exception as e:  # keep ending the others
                 log("could not stop %s: %s" % (process.args, e))
-
-
-def pid_alive(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().split(") ", 1)[1].split()[0] != "Z"
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return False
-
-
-def child_pids(pid):
-    children = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(") ", 1)[1].split()
-        except (FileNotFoundError, ProcessLookupError, IndexError):
-            continue
-        if int(fields[1]) == pid:
-            children.append(int(entry))
-    return children
 
 
 def cpu_ticks(pid):

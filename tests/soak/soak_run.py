@@ -35,6 +35,9 @@ import sys
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+from procfs import stop_process  # noqa: E402
+
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)                  # screen point outside the main window
@@ -93,48 +96,6 @@ def page(client):
 
 
 # ------------------------------------------------------------------ processes
-
-def pid_alive(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(") ", 1)[1].split()[0] != "Z"
-    except (FileNotFoundError, IndexError):
-        return False
-
-
-def child_pids(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    if int(f.read().rsplit(") ", 1)[1].split()[1]) == pid:
-                        found.append(int(entry))
-            except (FileNotFoundError, IndexError, ValueError):
-                pass
-    return found
-
-
-def stop_process(process, timeout=10):
-    if process is None or process.poll() is not None:
-        return
-    helpers = child_pids(process.pid)
-    process.terminate()
-    try:
-        process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-    deadline = time.monotonic() + 5
-    for pid in helpers:
-        while pid_alive(pid) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if pid_alive(pid):
-            try:
-                os.kill(pid, 9)
-            except ProcessLookupError:
-                pass
-
 
 def memory_kib(pid):
     values = {}
@@ -638,8 +599,19 @@ class Soak:
         add(("pipes: pipe_lit events", len(lit), "-"))
         if not bursts:
             self.fail("no pipe was lit")
-        if len(complete) < len(bursts):
-            self.fail("%d of %d pipe bursts did not light all 15 pipes" % (len(bursts) - len(complete), len(bursts)))
+        # The cycles share the pane without coordination: another cycle's
+        # page that opens while a burst's clicks are still being delivered
+        # takes the rest of them. Such bursts are reported; one that ran on a
+        # quiet page and still missed pipes is a failure.
+        incomplete = [b for b in bursts if b not in complete]
+        crossed = [b for b in incomplete
+                   if any(b[0]["at"] - 0.5 <= v["at"] <= b[-1]["at"] + 1.0 for v in ordered)]
+        if crossed:
+            self.notes.append("%d pipe bursts crossed another page's opening and did not light all 15 pipes"
+                              % len(crossed))
+        if len(incomplete) > len(crossed):
+            self.fail("%d of %d pipe bursts on a quiet page did not light all 15 pipes"
+                      % (len(incomplete) - len(crossed), len(bursts)))
         if due_ticks:
             self.fail("%d pipe ticks fell on a loaded friends page and made no burst" % due_ticks)
 
