@@ -452,6 +452,13 @@ class Soak:
         self.wait_until("the start page", lambda: self.site.collect() or self.site.events("view", page="start"), 30)
         self.click(MAP_BOX)
         self.on_since = {"map": time.monotonic()}
+        # The map fights and the friend-page walker both change the page
+        # every 20 s. The walker is started just after a map fight, so that
+        # its friends pages stand in the half-period between fight pages and
+        # the pipe ticks find them loaded (the cycles do not coordinate).
+        self.wait_until("the first map fight page",
+                        lambda: self.site.collect() or self.site.events("view", page="fight"), 30)
+        time.sleep(1.0)
         self.click(PIPES_BOX)
         self.on_since["pipes"] = time.monotonic()
         self.click(ARENA_BOX)
@@ -476,11 +483,25 @@ class Soak:
         self.wait(1.6)
         self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
         self.type_into(NICK_X, str(ARENA_NAME[0]))
+        self.wait_for_gap_after_pipe_burst()
         self.click(ARENA_BOX)
         self.arena_fixed_at = time.monotonic()
         self.park()
         self.hold_boxes = 1.0
         self.phases.append(("bad position", begin, time.monotonic()))
+
+    def wait_for_gap_after_pipe_burst(self):
+        """The arena cycle (a few seconds) is started just after a pipe burst
+        has reached the page, so that it runs in the gap before the next burst
+        instead of sharing the pane with one (the cycles do not coordinate)."""
+        deadline = time.monotonic() + 2 * PIPE_PERIOD
+        while time.monotonic() < deadline:
+            self.site.collect()
+            pipes = [e for e in self.site.events() if e["kind"].startswith("pipe_")]
+            if pipes and 1.0 <= time.monotonic() - pipes[-1]["at"] <= 2.5:
+                return
+            time.sleep(0.1)
+        log("no pipe burst seen to time the arena against")
 
     def site_restart(self, seconds):
         begin = time.monotonic()
