@@ -58,7 +58,7 @@ TEST_F(TimerTest, DoesNotTickWithoutIntervalOrHandler) {
 TEST_F(TimerTest, NoSystemTimerLeftIsAnError) {
   desktop.timer_limit = desktop.LiveTimers();
   timer->SetEnabled(false);
-  timer->SetEnabled(true);  // the one it had is taken meanwhile? no: released, so it gets it back
+  timer->SetEnabled(true);  // the timer it gave up is free again
   EXPECT_TRUE(timer->Running());
   auto* other = form->Make<TTimer>(form, "Other", 500u, true);
   other->SetOnTimer([] {});
