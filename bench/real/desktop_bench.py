@@ -45,6 +45,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 from procfs import child_pids, stop_process  # noqa: E402
+from procfs import memory_kib as memory  # noqa: E402
 
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
@@ -123,16 +124,6 @@ def cpu_ns(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total
-
-
-def memory(pid):
-    values = {}
-    with open("/proc/%d/smaps_rollup" % pid) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
-                values[parts[0][:-1].lower()] = int(parts[1])
-    return values                                  # KiB
 
 
 def process_name(pid):

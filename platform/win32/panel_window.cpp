@@ -35,12 +35,7 @@ class PanelPeer final : public WindowedPeer, public Container {
   }
 
   static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-      auto* peer = static_cast<WindowedPeer*>(cs->lpCreateParams);
-      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<PanelPeer*>(peer)));
-    }
-    auto* self = reinterpret_cast<PanelPeer*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    auto* self = bound_peer<PanelPeer>(w, msg, lp);
     if (!self) return DefWindowProcW(w, msg, wp, lp);
     LRESULT routed = 0;
     if (route_to_control(msg, wp, lp, routed)) return routed;

@@ -27,12 +27,7 @@ class SpeedButtonPeer final : public WindowedPeer {
   }
 
   static LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-      auto* peer = static_cast<WindowedPeer*>(cs->lpCreateParams);
-      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<SpeedButtonPeer*>(peer)));
-    }
-    auto* self = reinterpret_cast<SpeedButtonPeer*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    auto* self = bound_peer<SpeedButtonPeer>(w, msg, lp);
     if (!self) return DefWindowProcW(w, msg, wp, lp);
     return self->on_message(w, msg, wp, lp);
   }

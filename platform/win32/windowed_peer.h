@@ -31,6 +31,17 @@ class WindowedPeer : public Peer, public ControlHandler {
   bool create(Container& parent, const wchar_t* window_class, DWORD style, DWORD ex_style,
               const ControlSpec& desc);
   std::string window_text() const;
+  // The peer that a window of one of our own classes belongs to: create()
+  // passes it as the creation parameter, and WM_NCCREATE binds it.
+  template <class Derived>
+  static Derived* bound_peer(HWND w, UINT msg, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* peer = static_cast<WindowedPeer*>(cs->lpCreateParams);
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Derived*>(peer)));
+    }
+    return reinterpret_cast<Derived*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  }
   // Runs `call` from the loop later, unless this peer is gone by then.
   void defer(std::function<void()> call);
   // True while the program itself is changing the control (its notifications

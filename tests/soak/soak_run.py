@@ -36,7 +36,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
-from procfs import stop_process  # noqa: E402
+from procfs import memory_kib, stop_process  # noqa: E402
 
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
@@ -96,16 +96,6 @@ def page(client):
 
 
 # ------------------------------------------------------------------ processes
-
-def memory_kib(pid):
-    values = {}
-    with open("/proc/%d/smaps_rollup" % pid) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
-                values[parts[0][:-1].lower()] = int(parts[1])
-    return values
-
 
 class Xvfb:
     def __init__(self):
