@@ -2,59 +2,52 @@
 // attack button at the user's positions, open the inbox and tell the user
 // when the next fight comes.
 //
-// The waits keep the pane loading and drawing (so the clicks land on the
-// arena page, and the attack's request is not cut off by the inbox), while
-// the hold keeps every other handler out until the cycle is done.
+// The whole run is one turn on the pane: the waits keep the pane loading and
+// drawing (so the clicks land on the arena page and the attack's request is
+// not cut off by the inbox) while every other activity waits its turn. The
+// next-fight notice holds up nothing: nobody may be there to answer it.
 #include "cycles/cycle_state.h"
 #include "cycles/game_pages.h"
-#include "cycles/pointer_actions.h"
+#include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
 
 namespace rediv {
 
 namespace {
-
 constexpr unsigned kLeastPageWait = 500;
-constexpr unsigned kLongestPageWait = 15000;
 constexpr unsigned kBetweenClicks = 100;
 constexpr unsigned kAfterAttack = 500;
 constexpr unsigned kNextFightInterval = 600000;
-
-void WaitKeepingPaneAlive(unsigned ms) {
-  Application->ProcessEvents(ms, [] { return false; });
-}
-
-// At least kLeastPageWait, then until the page has loaded or the bound passes.
-void WaitForPage(const TWebBrowser& pane) {
-  auto& desktop = Application->Backend();
-  const uint64_t start = desktop.now_ms();
-  WaitKeepingPaneAlive(kLeastPageWait);
-  const uint64_t waited = desktop.now_ms() - start;
-  if (pane.Busy() && waited < kLongestPageWait) {
-    Application->ProcessEvents(static_cast<unsigned>(kLongestPageWait - waited), [&] { return !pane.Busy(); });
-  }
-}
-
 }  // namespace
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
   {
-    TApplication::EventHold hold(*Application);
-    WebBrowser1->Navigate(Edit1->Text());
-    WaitForPage(*WebBrowser1);
+    PaneTurn turn(*this, "arena", Timer1->Interval());
+    // The last run's notice would cover the page and the user's positions.
+    CloseModelessMessage();
+    turn.Open(Edit1->Text(), kLeastPageWait);
+    if (!turn.PointerFree()) return;
     SavePointer();
-    ClickAt(ScreenPoint(*this, [this] { return StrToInt(Edit2->Text()); },
-                        [this] { return StrToInt(Edit3->Text()); }));
-    WaitKeepingPaneAlive(kBetweenClicks);
-    const TPoint attack = ScreenPoint(*this, [this] { return StrToInt(Edit4->Text()); },
-                                      [this] { return StrToInt(Edit5->Text()); });
-    ClickAt(attack);
+    if (!turn.Click([this] { return StrToInt(Edit2->Text()); }, [this] { return StrToInt(Edit3->Text()); }, 1)) {
+      return;
+    }
+    turn.Wait(kBetweenClicks);
+    if (UserMovedWithin(kBetweenClicks + 50)) {
+      // The user took the mouse in between: it stays in their hand.
+      turn.Skip("ktoś używa myszy");
+      return;
+    }
+    if (!turn.Click([this] { return StrToInt(Edit4->Text()); }, [this] { return StrToInt(Edit5->Text()); }, 1)) {
+      return;
+    }
     PutPointerBack();
-    WaitKeepingPaneAlive(kAfterAttack);
-    WebBrowser1->Navigate(InboxPage());
+    turn.Wait(kAfterAttack);
+    // The inbox may finish loading before the next turn.
+    turn.Open(InboxPage());
+    turn.WorkOn(Edit1->Text());
   }
-  ShowMessage("Następna walka za 10 minut");
+  ShowModelessMessage("Następna walka za 10 minut");
   Timer1->SetInterval(kNextFightInterval);
 }
 

@@ -25,5 +25,6 @@ inline constexpr std::array<MapLocation, 7> kMapLocations{{
 std::string InboxPage();
 std::string FightPage(const MapLocation& location);
 std::string FriendsPage(int32_t page);
+bool IsFriendsPage(const std::string& address);
 
 }  // namespace rediv

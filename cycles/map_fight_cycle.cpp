@@ -1,8 +1,8 @@
-// Map fights: every tick, open the chosen location's fight page and, when the
-// pane is not busy loading, click its fight button.
+// Map fights: every tick, open the chosen location's fight page, wait for it
+// and, when the pane is not busy loading, click its fight button.
 #include "cycles/cycle_state.h"
 #include "cycles/game_pages.h"
-#include "cycles/pointer_actions.h"
+#include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
 
 namespace rediv {
@@ -13,13 +13,22 @@ constexpr TPoint kFightButton{127, 452};
 
 void TForm1::Timer3Timer() {
   if (!CheckBox2->Checked()) return;
+  PaneTurn turn(*this, "mapa", Timer3->Interval());
   const int index = ComboBox1->ItemIndex();
-  if (index >= 0 && index < static_cast<int>(kMapLocations.size())) {
-    WebBrowser1->Navigate(FightPage(kMapLocations[static_cast<size_t>(index)]));
+  if (index < 0 || index >= static_cast<int>(kMapLocations.size())) {
+    // No fight page to click on: a click would land on whatever page is shown.
+    turn.Skip("nie wybrano miejsca na mapie");
+    return;
   }
+  turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]));
+  if (!turn.PointerFree()) return;
   SavePointer();
-  if (ProgressBar1->Position() == 0) ClickAt(ScreenPoint(*this, kFightButton));
-  PutPointerBack();
+  if (ProgressBar1->Position() != 0) {
+    turn.Skip("strona walki wciąż się wczytuje");
+    PutPointerBack();
+    return;
+  }
+  if (turn.Click(kFightButton, 1)) PutPointerBack();
 }
 
 }  // namespace rediv

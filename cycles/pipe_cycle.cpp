@@ -1,9 +1,9 @@
 // Pipe lighting: the walker opens the friends-list pages one after another;
-// the lighting cycle double-clicks down the fifteen rows of the page shown,
-// each row followed by the pipe box's light button.
+// the lighting cycle double-clicks down the fifteen rows of a loaded
+// friends-list page, each row followed by the pipe box's light button.
 #include "cycles/cycle_state.h"
 #include "cycles/game_pages.h"
-#include "cycles/pointer_actions.h"
+#include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
 
 namespace rediv {
@@ -26,18 +26,31 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
-  WebBrowser1->Navigate(FriendsPage(szlugstron));
+  PaneTurn turn(*this, "znajomi", Timer5->Interval());
+  LastFriendsPage = szlugstron;
+  turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
 }
 
 void TForm1::Timer4Timer() {
   if (!CheckBox3->Checked()) return;
-  if (ProgressBar1->Position() != 0) return;
+  PaneTurn turn(*this, "fajki", Timer4->Interval());
+  const std::string& shown = WebBrowser1->LocationURL();
+  if (!IsFriendsPage(shown) || WebBrowser1->Busy()) {
+    turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1));
+  } else {
+    turn.WorkOn(shown);
+  }
+  if (ProgressBar1->Position() != 0) {
+    turn.Skip("strona znajomych wciąż się wczytuje");
+    return;
+  }
+  if (!turn.PointerFree()) return;
   for (szlugpos = 1; szlugpos <= kRows; ++szlugpos) {
     SavePointer();
-    DoubleClickAt(ScreenPoint(*this, TPoint{kRowX, kFirstRowY + kRowPitch * szlugpos}));
+    if (!turn.Click(TPoint{kRowX, kFirstRowY + kRowPitch * szlugpos}, 2)) return;
     PutPointerBack();
-    DoubleClickAt(ScreenPoint(*this, kLightButton));
+    if (!turn.Click(kLightButton, 2)) return;
     PutPointerBack();
   }
 }

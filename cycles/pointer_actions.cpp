@@ -1,47 +1,79 @@
 #include "cycles/pointer_actions.h"
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 #include "cycles/cycle_state.h"
-#include "ui/application.h"
+#include "ui/desktop.h"
 
 namespace rediv {
 namespace {
 
-platform::Backend& Desktop() { return ui::Application->Backend(); }
+std::optional<ui::TPoint> g_last_set;      // where the program last put the pointer
+std::optional<ui::TPoint> g_last_sample;   // the readout's previous sample
+std::optional<uint64_t> g_user_moved_at;
 
-void PressAndRelease() {
-  Desktop().left_down();
-  Desktop().left_up();
+int Clamp(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void Put(ui::TPoint screen, int clicks) {
+  g_last_set = screen;
+  if (clicks > 0) {
+    ui::desktop::ClickAt(screen, clicks);
+  } else {
+    ui::desktop::MovePointer(screen);
+  }
 }
 
 }  // namespace
 
+PointerTarget Locate(const ui::TForm& form, const std::function<int()>& client_x,
+                     const std::function<int()>& client_y) {
+  PointerTarget t;
+  const int64_t origin_y = form.ClientOrigin().y;
+  t.client.y = client_y();
+  t.screen_y = origin_y + t.client.y;
+  const int64_t origin_x = form.ClientOrigin().x;
+  t.client.x = client_x();
+  t.screen_x = origin_x + t.client.x;
+  return t;
+}
+
 ui::TPoint ScreenPoint(const ui::TForm& form, const std::function<int()>& client_x,
                        const std::function<int()>& client_y) {
-  ui::TPoint screen;
-  screen.y = form.ClientOrigin().y + client_y();
-  screen.x = form.ClientOrigin().x + client_x();
-  return screen;
+  const PointerTarget t = Locate(form, client_x, client_y);
+  return {Clamp(t.screen_x), Clamp(t.screen_y)};
 }
 
 ui::TPoint ScreenPoint(const ui::TForm& form, ui::TPoint client) {
   return ScreenPoint(form, [&] { return client.x; }, [&] { return client.y; });
 }
 
-void MovePointer(ui::TPoint screen) { Desktop().set_cursor_pos(screen); }
+void MovePointer(ui::TPoint screen) { Put(screen, 0); }
+void ClickAt(ui::TPoint screen) { Put(screen, 1); }
+void DoubleClickAt(ui::TPoint screen) { Put(screen, 2); }
 
-void ClickAt(ui::TPoint screen) {
-  MovePointer(screen);
-  PressAndRelease();
-}
-
-void DoubleClickAt(ui::TPoint screen) {
-  MovePointer(screen);
-  PressAndRelease();
-  PressAndRelease();
-}
-
-void SavePointer() { CurrentPos = Desktop().cursor_pos(); }
+void SavePointer() { CurrentPos = ui::desktop::CursorPos(); }
 
 void PutPointerBack() { MovePointer(CurrentPos); }
+
+void NotePointerSample(ui::TPoint screen) {
+  if (g_last_sample && screen != *g_last_sample && (!g_last_set || screen != *g_last_set)) {
+    g_user_moved_at = ui::desktop::NowMs();
+  }
+  g_last_sample = screen;
+}
+
+bool UserMovedWithin(uint64_t ms) {
+  return g_user_moved_at && ui::desktop::NowMs() - *g_user_moved_at < ms;
+}
+
+void ResetPointerWatch() {
+  g_last_set.reset();
+  g_last_sample.reset();
+  g_user_moved_at.reset();
+}
 
 }  // namespace rediv

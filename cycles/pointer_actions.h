@@ -3,14 +3,26 @@
 // No action waits.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "ui/form.h"
 
 namespace rediv {
 
-// The screen point of a client point whose coordinates are read on demand:
-// y first (origin, then the coordinate), then x.
+// A client point and its screen point, computed wide so that no setting can
+// overflow it.
+struct PointerTarget {
+  ui::TPoint client;
+  int64_t screen_x = 0;
+  int64_t screen_y = 0;
+};
+
+// Reads the coordinates on demand: y first (origin, then the coordinate), then x.
+PointerTarget Locate(const ui::TForm& form, const std::function<int()>& client_x,
+                     const std::function<int()>& client_y);
+
+// The screen point of a client point (clamped to the int range).
 ui::TPoint ScreenPoint(const ui::TForm& form, const std::function<int()>& client_x,
                        const std::function<int()>& client_y);
 ui::TPoint ScreenPoint(const ui::TForm& form, ui::TPoint client);
@@ -21,5 +33,12 @@ void DoubleClickAt(ui::TPoint screen);
 
 void SavePointer();     // into CurrentPos
 void PutPointerBack();  // to CurrentPos
+
+// The readout's sample of the pointer: a change the program did not make
+// itself is the user's hand on the mouse.
+void NotePointerSample(ui::TPoint screen);
+// Whether the user moved the pointer within the last ms.
+bool UserMovedWithin(uint64_t ms);
+void ResetPointerWatch();
 
 }  // namespace rediv

@@ -1,12 +1,16 @@
 // The X/Y readout: the pointer as a client point of the main window, so the
-// user can point at a button of the game page and copy the two numbers.
+// user can point at a button of the game page and copy the two numbers. Its
+// samples also tell the cycles when the user has the mouse in hand.
 #include "cycles/cycle_state.h"
+#include "cycles/pointer_actions.h"
 #include "shell/Unit1.h"
+#include "ui/desktop.h"
 
 namespace rediv {
 
 void TForm1::Timer2Timer() {
-  MousePos = Application->Backend().cursor_pos();
+  MousePos = ui::desktop::CursorPos();
+  NotePointerSample(MousePos);
   // A caption set to the text it already shows is not redrawn, so a still
   // pointer costs no redraw.
   Label1->SetCaption(IntToStr(static_cast<int64_t>(MousePos.x) - ClientOrigin().x));

@@ -102,8 +102,15 @@ class PeerEvents {
   virtual void peer_clicked() {}                          // buttons, check boxes (after toggling)
   virtual void peer_checked_changed(bool /*checked*/) {}  // check box toggled by the user
   virtual void peer_text_edited(const std::string& /*text*/) {}  // edit boxes
-  virtual void peer_char_typed(const std::string& /*utf8_char*/) {}  // combo box text
-  virtual void peer_backspace() {}                        // combo box text
+  // Combo box text. Typed characters and Backspace come as such; every other
+  // change of the text by the user (Delete, cut, paste, drag) comes as
+  // peer_text_edited with the whole new text. The selection and the caret
+  // (a selection of length 0), in characters, are reported whenever the user
+  // changes them (Ctrl+A, the mouse, Shift+arrows, arrows, Home/End), before
+  // the next typed character is reported.
+  virtual void peer_char_typed(const std::string& /*utf8_char*/) {}
+  virtual void peer_backspace() {}
+  virtual void peer_selection_changed(int /*start*/, int /*length*/) {}
   virtual void peer_item_chosen(int /*index*/) {}         // combo box list / arrow keys
   virtual void peer_close_requested() {}                  // forms
   // Browser pane.
@@ -135,10 +142,29 @@ class FormPeer : public Peer {
   virtual Point client_origin() = 0;
 };
 
+// Whether a click at a screen point would reach the browser pane now.
+enum class Reach {
+  Reachable,
+  OutsidePane,      // the point is not on the pane's visible area
+  OffScreen,        // the point is on no monitor (or under the taskbar's work-area edge)
+  WindowHidden,     // the pane's window is not shown
+  WindowMinimised,  // the pane's window is minimised (iconified)
+  WindowDisabled,   // the pane's window takes no input (a modal box is open)
+  Covered,          // another window (the program's own notice included) lies over the point
+};
+
 class BrowserPeer : public Peer {
  public:
   // Starts loading and returns at once; false if the engine refused.
   virtual bool navigate(const std::string& address) = 0;
+  // Asks the desktop, without moving the pointer, whether a press at this
+  // screen point would go to the pane.
+  virtual Reach reach_at(Point screen) = 0;
+  // Calls done once, from the loop, when the pane's widget has received every
+  // pointer event the backend sent before this call (at once, posted, when
+  // none is outstanding). A backend that cannot tell calls it when its event
+  // queue has been drained.
+  virtual void when_input_received(std::function<void()> done) = 0;
 };
 
 using TimerId = uint32_t;
@@ -170,15 +196,19 @@ class Backend {
   // window of the program is disabled and leaves the always-on-top band meanwhile.
   virtual void show_notice(const std::string& caption, const std::string& text) = 0;
   virtual void show_error(const std::string& caption, const std::string& text) = 0;
+  // The same notice box, but modeless: returns at once and disables nothing.
+  // It stays above the main window until the user closes it. There is at most
+  // one: showing another closes the one still open first.
+  virtual void show_modeless_notice(const std::string& caption, const std::string& text) = 0;
+  virtual void close_modeless_notice() = 0;  // nothing when none is open
 
   // The desktop pointer, in screen pixels; each call acts at once, in order.
   virtual Point cursor_pos() = 0;
   virtual void set_cursor_pos(Point) = 0;
-  virtual void left_down() = 0;
-  virtual void left_up() = 0;
-
-  // Blocks the UI thread: nothing is handled, the pane does not progress.
-  virtual void sleep_blocking(unsigned ms) = 0;
+  // Moves the pointer to the screen point and presses and releases the
+  // primary button `clicks` times there (1: a click, 2: a double click), as
+  // one batch that neither the user's movement nor a later move can split.
+  virtual void click_at(Point screen, int clicks) = 0;
   // Runs the event loop until done() holds (checked after each event) or
   // ms have passed, whichever comes first.
   virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;

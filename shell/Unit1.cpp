@@ -2,6 +2,7 @@
 
 #include "cycles/cycle_state.h"
 #include "shell/game_site.h"
+#include "ui/desktop.h"
 
 namespace rediv {
 
@@ -144,6 +145,7 @@ TForm1::TForm1() : TForm("Form1") {
 
   Timer1 = Make<TTimer>(this, "Timer1", 1000u, true);
   Timer2 = Make<TTimer>(this, "Timer2", 10u, true);
+  Timer2->Holdable = false;  // the readout touches neither the pane nor the pointer
   Timer3 = Make<TTimer>(this, "Timer3", 20000u, true);
   Timer4 = Make<TTimer>(this, "Timer4", 10000u, true);
   Timer5 = Make<TTimer>(this, "Timer5", 1000u, false);
@@ -167,7 +169,7 @@ void TForm1::SpeedButton1Click() { WebBrowser1->Navigate(Edit1->Text()); }
 
 void TForm1::Button2Click() {
   // The result is not looked at: a forum that does not open is not reported.
-  Application->Backend().open_in_desktop_browser(ForumAddress());
+  ui::desktop::OpenInDesktopBrowser(ForumAddress());
 }
 
 void TForm1::WebBrowser1ProgressChange(int32_t Progress, int32_t ProgressMax) {

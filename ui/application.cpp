@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/form.h"
+#include "ui/run_log.h"
 #include "ui/timer.h"
 
 namespace rediv::ui {
@@ -58,7 +59,9 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  backend_.show_error(title_, ErrorBoxText(error.what()));
+  const std::string text = ErrorBoxText(error.what());
+  run_log::ErrorBox(text);
+  backend_.show_error(title_, text);
 }
 
 void TApplication::DeliverInput(std::function<void()> handler) {
@@ -114,5 +117,11 @@ void TApplication::ProcessEvents(unsigned ms, const std::function<bool()>& done)
 void ShowMessage(const std::string& text) {
   Application->Backend().show_notice(Application->Title(), text);
 }
+
+void ShowModelessMessage(const std::string& text) {
+  Application->Backend().show_modeless_notice(Application->Title(), text);
+}
+
+void CloseModelessMessage() { Application->Backend().close_modeless_notice(); }
 
 }  // namespace rediv::ui

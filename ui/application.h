@@ -97,5 +97,9 @@ extern TApplication* Application;
 
 // The notice: a modal box captioned with the application title.
 void ShowMessage(const std::string& text);
+// The same notice without the modality: it returns at once and disables
+// nothing; a new one closes one still open.
+void ShowModelessMessage(const std::string& text);
+void CloseModelessMessage();
 
 }  // namespace rediv::ui

@@ -1,5 +1,7 @@
 #include "ui/combo_box.h"
 
+#include <algorithm>
+
 #include "ui/utf8.h"
 
 namespace rediv::ui {
@@ -7,14 +9,20 @@ namespace rediv::ui {
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= static_cast<int>(Items.size())) index = -1;
   const std::string text = index >= 0 ? Items[static_cast<size_t>(index)] : std::string();
-  SetState(index, text, 0, 0);
+  SetState(index, text, static_cast<int>(utf8::Decode(text).size()), 0);
+}
+
+std::pair<size_t, size_t> TComboBox::SelectionIn(size_t len) const {
+  const size_t from = std::min(static_cast<size_t>(std::max(sel_start_, 0)), len);
+  const size_t to = std::min(from + static_cast<size_t>(std::max(sel_length_, 0)), len);
+  return {from, to};
 }
 
 void TComboBox::TypeChar(const std::string& utf8_char) {
-  // The typed character replaces the highlighted tail.
-  std::u32string typed = utf8::Decode(text_);
-  if (sel_length_ > 0) typed.resize(static_cast<size_t>(sel_start_));
-  typed += utf8::Decode(utf8_char);
+  const std::u32string old = utf8::Decode(text_);
+  const auto [from, to] = SelectionIn(old.size());
+  const std::u32string typed = old.substr(0, from) + utf8::Decode(utf8_char) + old.substr(to);
+  const int caret = static_cast<int>(from + utf8::Decode(utf8_char).size());
 
   for (size_t i = 0; i < Items.size(); ++i) {
     const std::u32string item = utf8::Decode(Items[i]);
@@ -24,19 +32,39 @@ void TComboBox::TypeChar(const std::string& utf8_char) {
       return;
     }
   }
-  const int len = static_cast<int>(typed.size());
-  SetState(-1, utf8::Encode(typed), len, 0);
+  SetState(-1, utf8::Encode(typed), caret, 0);
 }
 
 void TComboBox::Backspace() {
   std::u32string text = utf8::Decode(text_);
-  if (sel_length_ > 0) {
-    text.resize(static_cast<size_t>(sel_start_));
-  } else if (!text.empty()) {
-    text.pop_back();
+  auto [from, to] = SelectionIn(text.size());
+  if (from == to && from > 0) --from;
+  text.erase(from, to - from);
+  SetState(-1, utf8::Encode(text), static_cast<int>(from), 0);
+}
+
+void TComboBox::EditText(const std::string& text) {
+  int index = -1;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i] == text) {
+      index = static_cast<int>(i);
+      break;
+    }
   }
-  const int len = static_cast<int>(text.size());
-  SetState(-1, utf8::Encode(text), len, 0);
+  // The native box already shows this text: nothing goes back to it. The
+  // caret is taken to be at the end until the desktop says otherwise.
+  item_index_ = index;
+  text_ = text;
+  sel_start_ = static_cast<int>(utf8::Decode(text).size());
+  sel_length_ = 0;
+}
+
+void TComboBox::Select(int start, int length) {
+  const int len = static_cast<int>(utf8::Decode(text_).size());
+  start = std::clamp(start, 0, len);
+  length = std::clamp(length, 0, len - start);
+  sel_start_ = start;
+  sel_length_ = length;
 }
 
 void TComboBox::SetState(int index, const std::string& text, int sel_start, int sel_length) {

@@ -47,6 +47,19 @@ void TWebBrowser::Navigate(const std::string& address) {
     throw Exception("The browser refused to open " + address);
   }
   busy_ = true;
+  location_ = address;
+}
+
+platform::Reach TWebBrowser::ReachAt(TPoint screen) const {
+  return browser_ ? browser_->reach_at(screen) : platform::Reach::WindowHidden;
+}
+
+void TWebBrowser::WhenInputReceived(std::function<void()> done) {
+  if (browser_) {
+    browser_->when_input_received(std::move(done));
+  } else {
+    Application->Backend().post(std::move(done));
+  }
 }
 
 // A handler whose earlier run still has its error box open is not entered

@@ -44,6 +44,12 @@ class TWebBrowser : public TControl {
   void Navigate(const std::string& address);
   // True from a Navigate until that load has finished or failed.
   bool Busy() const { return busy_; }
+  // The address of the last Navigate ("" before the first).
+  const std::string& LocationURL() const { return location_; }
+  // Whether a press at a screen point would go to the pane now.
+  platform::Reach ReachAt(TPoint screen) const;
+  // Calls done once the pane has received every pointer event sent so far.
+  void WhenInputReceived(std::function<void()> done);
 
   std::function<void(int32_t Progress, int32_t ProgressMax)> OnProgressChange;
   std::function<void(const std::string& Text)> OnStatusTextChange;
@@ -58,6 +64,7 @@ class TWebBrowser : public TControl {
  private:
   platform::BrowserPeer* browser_ = nullptr;
   bool busy_ = false;
+  std::string location_;
   bool in_progress_handler_ = false;
   bool in_status_handler_ = false;
 };

@@ -59,7 +59,7 @@ void TTimer::Tick() {
   // Its own ticks while its handler runs (waiting, or with a box open) are
   // dropped: they are not further runs.
   if (in_handler_) return;
-  if (Application->Holding()) {
+  if (Holdable && Application->Holding()) {
     Application->DeferTick(this);
     return;
   }

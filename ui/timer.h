@@ -26,6 +26,9 @@ class TTimer {
   void SetEnabled(bool enabled);
   void SetOnTimer(std::function<void()> handler);
   bool Running() const { return id_ != 0; }
+  // False for a timer whose handler touches neither the pane nor the pointer:
+  // its ticks run even while a cycle holds every other handler.
+  bool Holdable = true;
 
   // The owner form is realised: from now on the timer runs for real.
   void Loaded();

@@ -80,6 +80,8 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
     c_.desktop->Navigated(c_, address);
     return true;
   }
+  platform::Reach reach_at(Point screen) override { return c_.desktop->ReachAt(c_, screen); }
+  void when_input_received(std::function<void()> done) override { c_.desktop->WhenInputReceived(std::move(done)); }
 };
 
 }  // namespace
@@ -295,8 +297,31 @@ std::vector<SimBox*> SimDesktop::OpenBoxes() {
   return out;
 }
 
+namespace {
+// A box of a few lines, centred on the screen as the desktops place it.
+platform::Rect BoxRect(const platform::Rect& screen) {
+  constexpr int kWidth = 360, kHeight = 150;
+  return {screen.left + (screen.width - kWidth) / 2, screen.top + (screen.height - kHeight) / 2, kWidth, kHeight};
+}
+}  // namespace
+
+void SimDesktop::show_modeless_notice(const std::string& caption, const std::string& text) {
+  close_modeless_notice();
+  boxes_.push_back(SimBox{SimBox::Notice, caption, text, now_, 0, true, true, BoxRect(screen)});
+  if (on_box) on_box(boxes_.back());
+}
+
+void SimDesktop::close_modeless_notice() {
+  for (auto& box : boxes_) {
+    if (box.modeless && box.open) {
+      box.open = false;
+      box.closed_at = now_;
+    }
+  }
+}
+
 void SimDesktop::ShowBox(SimBox::Kind kind, const std::string& caption, const std::string& text) {
-  boxes_.push_back(SimBox{kind, caption, text, now_, 0, true});
+  boxes_.push_back(SimBox{kind, caption, text, now_, 0, true, false, BoxRect(screen)});
   SimBox& box = boxes_.back();
   ++modal_depth_;
   for (auto& c : controls_) {
@@ -333,13 +358,46 @@ void SimDesktop::set_cursor_pos(Point p) {
   ops_.push_back({PointerOp::Move, pointer_, now_, 0, {}});
 }
 
-void SimDesktop::left_down() { ops_.push_back({PointerOp::Down, pointer_, now_, 0, {}}); }
+void SimDesktop::click_at(Point p, int clicks) {
+  set_cursor_pos(p);
+  for (int i = 0; i < clicks; ++i) {
+    ops_.push_back({PointerOp::Down, pointer_, now_, 0, {}});
+    ops_.push_back({PointerOp::Up, pointer_, now_, 0, {}});
+    ++clicks_pressed;
+  }
+  last_click_at_ = now_;
+}
 
-void SimDesktop::left_up() { ops_.push_back({PointerOp::Up, pointer_, now_, 0, {}}); }
+namespace {
+bool Inside(const platform::Rect& r, Point p) {
+  return p.x >= r.left && p.y >= r.top && p.x < r.left + r.width && p.y < r.top + r.height;
+}
+}  // namespace
 
-void SimDesktop::sleep_blocking(unsigned ms) {
-  ops_.push_back({PointerOp::Sleep, pointer_, now_, ms, {}});
-  now_ += ms;
+platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
+  using platform::Reach;
+  SimControl* form = FormOf(pane);
+  if (!form->shown_on_screen) return Reach::WindowHidden;
+  if (form->minimised) return Reach::WindowMinimised;
+  if (!form->enabled || modal_depth_ > 0) return Reach::WindowDisabled;
+  // The pane's area on the screen, clipped to the form's client area.
+  const int left = std::max(pane.bounds.left, 0), top = std::max(pane.bounds.top, 0);
+  const int right = std::min(pane.bounds.left + pane.bounds.width, form->bounds.width);
+  const int bottom = std::min(pane.bounds.top + pane.bounds.height, form->bounds.height);
+  const platform::Rect visible{client_origin_.x + left, client_origin_.y + top, right - left, bottom - top};
+  if (!Inside(visible, p)) return Reach::OutsidePane;
+  if (!Inside(screen, p)) return Reach::OffScreen;
+  for (const auto& r : covering) {
+    if (Inside(r, p)) return Reach::Covered;
+  }
+  for (const auto& box : boxes_) {
+    if (box.open && Inside(box.screen_rect, p)) return Reach::Covered;
+  }
+  return Reach::Reachable;
+}
+
+void SimDesktop::WhenInputReceived(std::function<void()> done) {
+  Schedule(std::max(now_, last_click_at_ + input_delivery_ms), std::move(done));
 }
 
 void SimDesktop::pump_events(unsigned ms, const std::function<bool()>& done) {

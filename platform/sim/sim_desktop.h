@@ -43,6 +43,8 @@ struct SimBox {
   uint64_t opened_at = 0;
   uint64_t closed_at = 0;
   bool open = true;
+  bool modeless = false;   // shown without disabling anything; the program went on
+  platform::Rect screen_rect;  // where it lies on the screen
   void Ok() { open = false; }
 };
 
@@ -70,6 +72,7 @@ struct SimControl {
   bool shown_on_screen = false;  // forms
   int show_count = 0;            // forms
   bool topmost_now = false;      // forms: in the always-on-top band now
+  bool minimised = false;        // forms: iconified by the user
 
   // User input, as the desktop would deliver it. Input to a control whose
   // window is disabled (a box is open) or hidden is dropped, as on a desktop.
@@ -103,6 +106,13 @@ class SimDesktop : public platform::Backend {
   // Creation order of every control peer, by name.
   const std::vector<std::string>& CreationOrder() const { return creation_order_; }
   SimControl* ParentOf(const std::string& name);
+
+  // The monitor, and other programs' windows lying over the main window.
+  platform::Rect screen{0, 0, 1920, 1080};
+  std::vector<platform::Rect> covering;
+  // How long after a click the pane's widget has received it.
+  uint64_t input_delivery_ms = 0;
+  int clicks_pressed = 0;  // presses made, all told
 
   void SetClientOrigin(Point origin) { client_origin_ = origin; }
   Point ClientOrigin() const { return client_origin_; }
@@ -165,11 +175,11 @@ class SimDesktop : public platform::Backend {
   void stop_timer(platform::TimerId id) override;
   void show_notice(const std::string& caption, const std::string& text) override;
   void show_error(const std::string& caption, const std::string& text) override;
+  void show_modeless_notice(const std::string& caption, const std::string& text) override;
+  void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
-  void left_down() override;
-  void left_up() override;
-  void sleep_blocking(unsigned ms) override;
+  void click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
   bool open_in_desktop_browser(const std::string& address) override;
@@ -178,6 +188,8 @@ class SimDesktop : public platform::Backend {
   // Used by the peers.
   SimControl& NewControl(const platform::ControlSpec& desc, platform::Peer* parent, platform::PeerEvents* ev);
   void Navigated(SimControl& pane, const std::string& address);
+  platform::Reach ReachAt(SimControl& pane, Point screen);
+  void WhenInputReceived(std::function<void()> done);
   SimControl* FormOf(SimControl& c);
 
  private:
@@ -215,6 +227,7 @@ class SimDesktop : public platform::Backend {
   std::optional<uint64_t> page_load_ms_;
   uint64_t load_generation_ = 0;
   std::deque<SimBox> boxes_;
+  uint64_t last_click_at_ = 0;
   int modal_depth_ = 0;
   bool quit_ = false;
   bool loop_running_ = false;

@@ -1,0 +1,137 @@
+#include "cycles/pane_turn.h"
+
+#include <exception>
+
+#include "cycles/cycle_state.h"
+#include "shell/Unit1.h"
+#include "ui/desktop.h"
+#include "ui/run_log.h"
+
+namespace rediv {
+namespace {
+
+constexpr unsigned kLongestPageWait = 15000;
+constexpr unsigned kLongestInputWait = 3000;
+constexpr unsigned kSettle = 150;
+constexpr unsigned kHandsOff = 2000;  // the user's last move must be this old
+
+void RunLoop(unsigned ms, const std::function<bool()>& done) { ui::Application->ProcessEvents(ms, done); }
+
+const char* ReachText(platform::Reach reach) {
+  using platform::Reach;
+  switch (reach) {
+    case Reach::Reachable: return "";
+    case Reach::OutsidePane: return "punkt poza stroną";
+    case Reach::OffScreen: return "punkt poza ekranem";
+    case Reach::WindowHidden: return "okno programu jest ukryte";
+    case Reach::WindowMinimised: return "okno programu jest zminimalizowane";
+    case Reach::WindowDisabled: return "okno programu czeka na zamknięcie komunikatu";
+    case Reach::Covered: return "punkt zasłania inne okno";
+  }
+  return "";
+}
+
+// The pane's visible area in client points: its bounds inside the client area.
+bool OnVisiblePane(const TForm1& form, ui::TPoint p) {
+  const ui::TRect& pane = form.WebBrowser1->BoundsRect();
+  const int left = std::max(pane.left, 0), top = std::max(pane.top, 0);
+  const int right = std::min(pane.left + pane.width, form.ClientWidth());
+  const int bottom = std::min(pane.top + pane.height, form.ClientHeight());
+  return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+}
+
+std::string PointText(ui::TPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+}  // namespace
+
+PaneTurn::PaneTurn(TForm1& form, std::string activity, unsigned period_ms)
+    : form_(form),
+      activity_(std::move(activity)),
+      period_ms_(period_ms),
+      hold_(*ui::Application),
+      exceptions_at_start_(std::uncaught_exceptions()) {}
+
+PaneTurn::~PaneTurn() {
+  const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
+  if (clicks_ > 0 && !failing) {
+    // The clicks are on their way: let them reach the page before anything
+    // else may navigate.
+    bool received = false;
+    form_.WebBrowser1->WhenInputReceived([&received] { received = true; });
+    RunLoop(kLongestInputWait, [&received] { return received; });
+    RunLoop(kSettle, [] { return false; });
+  }
+  std::string outcome;
+  if (failing) {
+    outcome = "stopped by an error";
+  } else if (!skip_.empty()) {
+    outcome = "skipped: " + skip_ + (clicks_ ? " (after " + std::to_string(clicks_) + " clicks)" : "");
+  } else {
+    outcome = std::to_string(clicks_) + (clicks_ == 1 ? " click" : " clicks");
+  }
+  ui::run_log::Turn(activity_, page_, outcome);
+}
+
+void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
+  page_ = address;
+  TWebBrowser& pane = *form_.WebBrowser1;
+  pane.Navigate(address);
+  const uint64_t start = ui::desktop::NowMs();
+  if (at_least_ms) RunLoop(at_least_ms, [] { return false; });
+  const uint64_t waited = ui::desktop::NowMs() - start;
+  if (pane.Busy() && waited < kLongestPageWait) {
+    RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [&pane] { return !pane.Busy(); });
+  }
+}
+
+void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
+
+bool PaneTurn::PointerFree() {
+  if (!UserMovedWithin(kHandsOff)) return true;
+  RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
+  if (!UserMovedWithin(kHandsOff)) return true;
+  Skip("ktoś używa myszy");
+  return false;
+}
+
+bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
+  if (Skipped()) return false;
+  const PointerTarget t = Locate(form_, x, y);
+  std::string why;
+  if (!OnVisiblePane(form_, t.client)) {
+    why = ReachText(platform::Reach::OutsidePane);
+  } else {
+    const ui::TPoint screen{static_cast<int>(t.screen_x), static_cast<int>(t.screen_y)};
+    if (t.screen_x != screen.x || t.screen_y != screen.y) {
+      why = ReachText(platform::Reach::OffScreen);
+    } else if (const platform::Reach reach = form_.WebBrowser1->ReachAt(screen); reach != platform::Reach::Reachable) {
+      why = ReachText(reach);
+    } else {
+      if (clicks == 2) {
+        DoubleClickAt(screen);
+      } else {
+        ClickAt(screen);
+      }
+      ++clicks_;
+      return true;
+    }
+  }
+  PutPointerBack();
+  Skip("kliknięcie w " + PointText(t.client) + " pominięte: " + why);
+  return false;
+}
+
+bool PaneTurn::Click(ui::TPoint client, int clicks) {
+  return Click([client] { return client.x; }, [client] { return client.y; }, clicks);
+}
+
+void PaneTurn::Skip(const std::string& why) {
+  if (Skipped()) return;
+  skip_ = why;
+  const std::string text = "Pominięto (" + activity_ + "): " + why;
+  // Shown until the pane's next status text replaces it.
+  form_.Label10->SetCaption(text);
+  ui::run_log::Skip(text);
+}
+
+}  // namespace rediv

@@ -1,0 +1,61 @@
+// One turn of an activity on the browser pane and the pointer. While a turn
+// lives every other handler waits (the readout excepted) and runs once after
+// it, so no activity can navigate away from a page another is clicking. A
+// turn opens its page and waits for it to load, clicks only where a click
+// reaches the pane, and ends only once its clicks have reached the pane.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cycles/pointer_actions.h"
+#include "ui/application.h"
+
+namespace rediv {
+
+class TForm1;
+
+class PaneTurn {
+ public:
+  // activity names the turn in the log; period_ms bounds the wait for the
+  // user's hand (the turn's timer period).
+  PaneTurn(TForm1& form, std::string activity, unsigned period_ms);
+  ~PaneTurn();
+  PaneTurn(const PaneTurn&) = delete;
+  PaneTurn& operator=(const PaneTurn&) = delete;
+
+  // Navigates, then waits with the pane loading and drawing until that load
+  // has finished (bounded). at_least_ms: a wait that also holds when the
+  // page is done sooner.
+  void Open(const std::string& address, unsigned at_least_ms = 0);
+  // Notes the page the turn works on, for the log.
+  void WorkOn(const std::string& address) { page_ = address; }
+  // Runs the loop for ms, the pane alive.
+  void Wait(unsigned ms);
+
+  // Waits while someone else has moved the pointer lately, at most the
+  // turn's period; false (the turn is skipped) if they never let go.
+  bool PointerFree();
+  // Clicks `clicks` times at a client point whose coordinates are read on
+  // demand (y first), when a click there reaches the pane; otherwise nothing
+  // is pressed, the pointer is put back, the skip is shown and false returned.
+  bool Click(const std::function<int()>& x, const std::function<int()>& y, int clicks);
+  bool Click(ui::TPoint client, int clicks);
+  // The turn does nothing more, for this reason (shown and logged).
+  void Skip(const std::string& why);
+
+  bool Skipped() const { return !skip_.empty(); }
+  int Clicks() const { return clicks_; }
+
+ private:
+  TForm1& form_;
+  std::string activity_;
+  unsigned period_ms_;
+  ui::TApplication::EventHold hold_;
+  std::string page_;
+  std::string skip_;
+  int clicks_ = 0;
+  int exceptions_at_start_;
+};
+
+}  // namespace rediv

@@ -1,0 +1,19 @@
+// The program's narrow door to the desktop: the pointer, the clock and the
+// desktop's own web browser. Everything else goes through the controls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/control.h"
+
+namespace rediv::ui::desktop {
+
+TPoint CursorPos();
+void MovePointer(TPoint screen);
+// Moves there and clicks `clicks` times as one batch.
+void ClickAt(TPoint screen, int clicks);
+uint64_t NowMs();
+bool OpenInDesktopBrowser(const std::string& address);
+
+}  // namespace rediv::ui::desktop
