@@ -23,7 +23,7 @@ void TForm1::Timer3Timer() {
   turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]));
   if (!turn.PointerFree()) return;
   SavePointer();
-  if (ProgressBar1->Position() != 0) {
+  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
     turn.Skip("strona walki wciąż się wczytuje");
     PutPointerBack();
     return;

@@ -41,7 +41,7 @@ void TForm1::Timer4Timer() {
   } else {
     turn.WorkOn(shown);
   }
-  if (ProgressBar1->Position() != 0) {
+  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
     turn.Skip("strona znajomych wciąż się wczytuje");
     return;
   }
