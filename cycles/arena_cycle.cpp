@@ -27,6 +27,10 @@ void TForm1::Timer1Timer() {
     // The last run's notice would cover the page and the user's positions.
     CloseModelessMessage();
     turn.Open(Edit1->Text(), kLeastPageWait);
+    if (WebBrowser1->Busy()) {
+      turn.Skip("strona areny się nie wczytała");
+      return;
+    }
     if (!turn.PointerFree()) return;
     SavePointer();
     if (!turn.Click([this] { return StrToInt(Edit2->Text()); }, [this] { return StrToInt(Edit3->Text()); }, 1)) {

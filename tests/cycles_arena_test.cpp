@@ -79,6 +79,7 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
       attack_origin = *c.origin_between_clicks;
       desktop.After(16050, [&] { desktop.SetClientOrigin(attack_origin); });
     }
+    desktop.SetPageLoadTime(15000);
     int modal_depth_at_notice = -1;
     desktop.on_box = [&](sim::SimBox& box) {
       if (box.text == kNextFight) {
@@ -97,12 +98,12 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
       uint64_t time;
       std::string address;
     };
-    // The arena page never finishes here: the clicks come at the 15 s bound.
+    // The arena page takes all of the 15 s bound to load; the clicks land on it.
     const std::vector<Op> want = {
         {PointerOp::Navigate, user, 1000, kArena},  {PointerOp::Query, user, 16000, ""},
-        {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, ""},
-        {PointerOp::Up, nick, 16000, ""},           {PointerOp::Move, attack, 16100, ""},
-        {PointerOp::Down, attack, 16100, ""},       {PointerOp::Up, attack, 16100, ""},
+        {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, kArena},
+        {PointerOp::Up, nick, 16000, kArena},       {PointerOp::Move, attack, 16100, ""},
+        {PointerOp::Down, attack, 16100, kArena},   {PointerOp::Up, attack, 16100, kArena},
         {PointerOp::Move, user, 16100, ""},         {PointerOp::Navigate, user, 16600, kInbox},
     };
     const auto& ops = desktop.Ops();
@@ -119,8 +120,7 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1]->caption, "Rediv Bot");
     EXPECT_EQ(notices[1]->text, kNextFight);
-    // The inbox never finishes either: the turn gives it the 15 s bound, then
-    // lets the clicks settle.
+    // The inbox takes 15 s too; the turn waits for it, then lets the clicks settle.
     EXPECT_EQ(notices[1]->opened_at, 16600u + 15000u + 150u) << "after the inbox had its time to load";
     EXPECT_TRUE(notices[1]->modeless);
     EXPECT_TRUE(notices[1]->open) << "nobody answered it";
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LoadCase {
   const char* name;
   std::optional<uint64_t> load_ms;  // none: the arena page never finishes
-  uint64_t nick_click_at;
+  std::optional<uint64_t> nick_click_at;  // none: a page still loading is not clicked
 };
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -166,19 +166,27 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
     Tick("CheckBox1");
     desktop.Advance(1000);  // the cycle runs inside the tick at 1000
     const auto navigations = NavigationsOps();
-    ASSERT_EQ(navigations.size(), 2u);
+    ASSERT_GE(navigations.size(), 1u);
     EXPECT_EQ(navigations[0].time, 1000u);
     const auto presses = desktop.OpsOf({PointerOp::Down});
+    if (!c.nick_click_at) {
+      EXPECT_TRUE(presses.empty());
+      EXPECT_EQ(navigations.size(), 1u) << "no inbox";
+      EXPECT_EQ(C("Label10").shown, "Pominięto (arena): strona areny się nie wczytała");
+      EXPECT_EQ(Form1->Timer1->Interval(), 1000u) << "the next tick tries again";
+      return;
+    }
+    ASSERT_EQ(navigations.size(), 2u);
     ASSERT_EQ(presses.size(), 2u);
-    EXPECT_EQ(presses[0].time, c.nick_click_at);
+    EXPECT_EQ(presses[0].time, *c.nick_click_at);
     EXPECT_EQ(presses[0].at, Screen(10, 20));
     if (c.load_ms && *c.load_ms <= 15000) {
       EXPECT_GE(presses[0].time, 1000 + *c.load_ms) << "not before the arena page has finished";
     }
-    EXPECT_EQ(presses[1].time, c.nick_click_at + 100);
+    EXPECT_EQ(presses[1].time, *c.nick_click_at + 100);
     EXPECT_EQ(presses[1].at, Screen(30, 40));
     EXPECT_EQ(navigations[1].address, kInbox);
-    EXPECT_EQ(navigations[1].time, c.nick_click_at + 600);
+    EXPECT_EQ(navigations[1].time, *c.nick_click_at + 600);
   });
 }
 
@@ -186,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(CycleArena, CycleArenaLoadTest,
                          ::testing::Values(LoadCase{"FastPageStillWaitsHalfASecond", 200, 1500},
                                            LoadCase{"LoadsInTwoSeconds", 2000, 3000},
                                            LoadCase{"LoadsJustWithinTheBound", 15000, 16000},
-                                           LoadCase{"LoadsPastTheBound", 20000, 16000},
-                                           LoadCase{"NeverFinishes", std::nullopt, 16000}),
+                                           LoadCase{"LoadsPastTheBound", 20000, std::nullopt},
+                                           LoadCase{"NeverFinishes", std::nullopt, std::nullopt}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CycleArenaTest, LaterCyclesKeepTheTenMinuteBeatAndPutThePointerBackWhereTheUserLeftIt) {
@@ -248,13 +256,14 @@ TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
     Tick("CheckBox1");  // the arena turn runs from 1000
     Tick("CheckBox2");  // map fight every 20 s
     Tick("CheckBox3");  // walker every 20 s, lighting every 10 s
-    // Neither the arena page nor the inbox ever finishes: the turn takes both
-    // 15 s bounds and ends at 31 750. Then pages load in a second.
+    // The arena page and the inbox take 14 s each: the turn clicks at 15 000,
+    // opens the inbox at 15 600 and ends at 29 750. Then pages load in a second.
+    desktop.SetPageLoadTime(14000);
     desktop.After(5000, [&] {
       C("Edit1").EditText(typed);
       C("SpeedButton1").Click();
     });
-    desktop.After(31000, [&] { desktop.SetPageLoadTime(1000); });
+    desktop.After(29000, [&] { desktop.SetPageLoadTime(1000); });
     desktop.Advance(36000);
 
     struct Nav {
@@ -266,8 +275,8 @@ TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
     // Held back, each once and in the order they fell due: the lighting tick
     // (due at 10 000, 20 000 and 30 000) reopens the friends page, then the
     // map fight, the walker, and the arrow button the user pressed at 5000.
-    const std::vector<Nav> want = {{kArena, 1000},     {kInbox, 16600},     {friends1, 31750},
-                                   {fight, 32900},     {friends1, 34050},   {typed, 35050}};
+    const std::vector<Nav> want = {{kArena, 1000},   {kInbox, 15600},    {friends1, 29750},
+                                   {fight, 30900},   {friends1, 32050},  {typed, 33050}};
     EXPECT_EQ(navigations.size(), want.size());
     for (size_t i = 0; i < std::min(navigations.size(), want.size()); ++i) {
       EXPECT_EQ(navigations[i].address, want[i].address) << i;
@@ -279,13 +288,13 @@ TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
       if (presses.empty() || presses.back().first != op.time) presses.emplace_back(op.time, op.address);
     }
     const std::vector<std::pair<uint64_t, std::string>> want_presses = {
-        {16000, ""}, {16100, ""}, {32750, friends1}, {33900, fight}};
+        {15000, kArena}, {15100, kArena}, {30750, friends1}, {31900, fight}};
     EXPECT_EQ(presses, want_presses) << "the arena's two clicks, one burst on the friends page, one fight click";
     EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 2u + 60u + 1u);
 
     size_t samples_during_turn = 0;
-    for (const auto& op : desktop.OpsOf({PointerOp::Query})) samples_during_turn += op.time > 1000 && op.time < 31750;
-    EXPECT_GT(samples_during_turn, 3000u) << "the readout is never held";
+    for (const auto& op : desktop.OpsOf({PointerOp::Query})) samples_during_turn += op.time > 1000 && op.time < 29750;
+    EXPECT_GT(samples_during_turn, 2800u) << "the readout is never held";
   });
 }
 
@@ -303,6 +312,7 @@ TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTries
   const ErrorCase& c = GetParam();
   Run([&] {
     Quiet();
+    desktop.SetPageLoadTime(14900);  // the arena page loads at 15 900
     const Point user{640, 480};
     desktop.MoveUserPointer(user);
     C("Edit1").EditText(kArena);
@@ -324,7 +334,9 @@ TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTries
     const auto navigations = NavigationsOps();
     ASSERT_EQ(navigations.size(), 2u);
     EXPECT_EQ(navigations[1].address, kArena);
-    EXPECT_EQ(navigations[1].time, 17000u) << "the next tick after the box, not a leftover one";
+    // The box opens at 15 900 (the nick's setting) or 16 000 (the attack's,
+    // after the wait between the clicks) and is answered at once.
+    EXPECT_EQ(navigations[1].time, c.over_nick ? 17000u : 16000u) << "the next tick after the box, not a leftover one";
   });
 }
 
@@ -341,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CycleArenaTest, OneErrorBoxAtATimeWhileTheTimerGoesOnTicking) {
   Run([&] {
     Quiet();
+    desktop.SetPageLoadTime(15000);
     C("Edit1").EditText(kArena);
     SetPositions("10", "abc", "30", "40");
     size_t most_open = 0;
