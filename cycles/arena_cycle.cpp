@@ -6,7 +6,7 @@
 // drawing (so the clicks land on the arena page and the attack's request is
 // not cut off by the inbox) while every other activity waits its turn. The
 // next-fight notice holds up nothing: nobody may be there to answer it.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"

@@ -1,6 +1,6 @@
 // Map fights: every tick, open the chosen location's fight page, wait for it
 // and, when the pane is not busy loading, click its fight button.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"

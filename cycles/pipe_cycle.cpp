@@ -1,7 +1,7 @@
 // Pipe lighting: the walker opens the friends-list pages one after another;
 // the lighting cycle double-clicks down the fifteen rows of a loaded
 // friends-list page, each row followed by the pipe box's light button.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
