@@ -40,7 +40,14 @@ bool OnVisiblePane(const TForm1& form, ui::TPoint p) {
   return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
 }
 
-std::string PointText(ui::TPoint p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string PointText(ui::TPoint p) {
+  std::string text = "(";
+  text += std::to_string(p.x);
+  text += ", ";
+  text += std::to_string(p.y);
+  text += ")";
+  return text;
+}
 
 }  // namespace
 
