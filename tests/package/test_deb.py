@@ -103,6 +103,10 @@ class DebianPackage(unittest.TestCase):
         usage = run([self.path("usr/bin/rediv-bot"), "--help"], env=no_display_env())
         self.assertEqual(usage.returncode, 0)
         self.assertIn("REDIV_GAME_SITE", usage.stdout)
+        wrong = run([self.path("usr/bin/rediv-bot"), "--bogus"], env=no_display_env())
+        self.assertEqual((wrong.returncode, wrong.stdout), (2, ""))
+        self.assertIn("unknown option '--bogus'", wrong.stderr)
+        self.assertIn("Usage: rediv-bot", wrong.stderr)
 
     def test_desktop_entry(self):
         entry = self.path("usr/share/applications/rediv-bot.desktop")
