@@ -6,7 +6,7 @@
 // drawing (so the clicks land on the arena page and the attack's request is
 // not cut off by the inbox) while every other activity waits its turn. The
 // next-fight notice holds up nothing: nobody may be there to answer it.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
@@ -27,6 +27,10 @@ void TForm1::Timer1Timer() {
     // The last run's notice would cover the page and the user's positions.
     CloseModelessMessage();
     turn.Open(Edit1->Text(), kLeastPageWait);
+    if (WebBrowser1->Busy()) {
+      turn.Skip("strona areny się nie wczytała");
+      return;
+    }
     if (!turn.PointerFree()) return;
     SavePointer();
     if (!turn.Click([this] { return StrToInt(Edit2->Text()); }, [this] { return StrToInt(Edit3->Text()); }, 1)) {

@@ -1,6 +1,6 @@
 // Map fights: every tick, open the chosen location's fight page, wait for it
 // and, when the pane is not busy loading, click its fight button.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
@@ -23,7 +23,7 @@ void TForm1::Timer3Timer() {
   turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]));
   if (!turn.PointerFree()) return;
   SavePointer();
-  if (ProgressBar1->Position() != 0) {
+  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
     turn.Skip("strona walki wciąż się wczytuje");
     PutPointerBack();
     return;

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "shell/Unit1.h"
 #include "ui/desktop.h"
 #include "ui/run_log.h"

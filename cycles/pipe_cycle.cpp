@@ -1,7 +1,7 @@
 // Pipe lighting: the walker opens the friends-list pages one after another;
 // the lighting cycle double-clicks down the fifteen rows of a loaded
 // friends-list page, each row followed by the pipe box's light button.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
@@ -41,7 +41,7 @@ void TForm1::Timer4Timer() {
   } else {
     turn.WorkOn(shown);
   }
-  if (ProgressBar1->Position() != 0) {
+  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
     turn.Skip("strona znajomych wciąż się wczytuje");
     return;
   }

@@ -2,24 +2,19 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "ui/desktop.h"
 
 namespace rediv {
 namespace {
-
-std::optional<ui::TPoint> g_last_set;      // where the program last put the pointer
-std::optional<ui::TPoint> g_last_sample;   // the readout's previous sample
-std::optional<uint64_t> g_user_moved_at;
 
 int Clamp(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void Put(ui::TPoint screen, int clicks) {
-  g_last_set = screen;
+  Watch.last_set = screen;
   if (clicks > 0) {
     ui::desktop::ClickAt(screen, clicks);
   } else {
@@ -60,20 +55,15 @@ void SavePointer() { CurrentPos = ui::desktop::CursorPos(); }
 void PutPointerBack() { MovePointer(CurrentPos); }
 
 void NotePointerSample(ui::TPoint screen) {
-  if (g_last_sample && screen != *g_last_sample && (!g_last_set || screen != *g_last_set)) {
-    g_user_moved_at = ui::desktop::NowMs();
+  if (Watch.last_sample && screen != *Watch.last_sample && (!Watch.last_set || screen != *Watch.last_set)) {
+    Watch.user_moved_at = ui::desktop::NowMs();
   }
-  g_last_sample = screen;
+  Watch.last_sample = screen;
 }
 
 bool UserMovedWithin(uint64_t ms) {
-  return g_user_moved_at && ui::desktop::NowMs() - *g_user_moved_at < ms;
+  return Watch.user_moved_at && ui::desktop::NowMs() - *Watch.user_moved_at < ms;
 }
 
-void ResetPointerWatch() {
-  g_last_set.reset();
-  g_last_sample.reset();
-  g_user_moved_at.reset();
-}
 
 }  // namespace rediv

@@ -39,6 +39,5 @@ void PutPointerBack();  // to CurrentPos
 void NotePointerSample(ui::TPoint screen);
 // Whether the user moved the pointer within the last ms.
 bool UserMovedWithin(uint64_t ms);
-void ResetPointerWatch();
 
 }  // namespace rediv

@@ -1,7 +1,7 @@
 // The X/Y readout: the pointer as a client point of the main window, so the
 // user can point at a button of the game page and copy the two numbers. Its
 // samples also tell the cycles when the user has the mouse in hand.
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/pointer_actions.h"
 #include "shell/Unit1.h"
 #include "ui/desktop.h"

@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
-#include "cycles/cycle_state.h"
+#include "cycles/game_pages.h"
+#include "shell/cycle_state.h"
 #include "shell/game_site.h"
 #include "ui/desktop.h"
 
@@ -116,8 +117,7 @@ TForm1::TForm1() : TForm("Form1") {
   Edit4 = MakePositionEdit(*this, "Edit4", {944, 168, 41, 23}, 5);
   Edit5 = MakePositionEdit(*this, "Edit5", {944, 192, 41, 23}, 6);
   ComboBox1 = MakeWindowed<TComboBox>(*this, this, "ComboBox1", {864, 240, 121, 23}, 8);
-  ComboBox1->Items = {"Oaza", "Wioska Kabuzin", "Wioska Beduinów", "Porty", "Świątynia", "Góry",
-                      "Ogrody Pałacowe"};
+  for (const MapLocation& location : kMapLocations) ComboBox1->Items.emplace_back(location.item_text);
   ComboBox1->ItemHeight = 15;
   ComboBox1->SetItemIndex(0);
   CheckBox2 = MakeWindowed<TCheckBox>(*this, this, "CheckBox2", {864, 219, 113, 17}, 9);

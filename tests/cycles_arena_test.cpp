@@ -79,7 +79,16 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
       attack_origin = *c.origin_between_clicks;
       desktop.After(16050, [&] { desktop.SetClientOrigin(attack_origin); });
     }
-    desktop.Advance(17000);
+    desktop.SetPageLoadTime(15000);
+    int modal_depth_at_notice = -1;
+    desktop.on_box = [&](sim::SimBox& box) {
+      if (box.text == kNextFight) {
+        modal_depth_at_notice = desktop.ModalDepth();
+        return;  // nobody answers it
+      }
+      box.Ok();
+    };
+    desktop.Advance(32000);
 
     const Point nick{c.origin.x + c.nick.x, c.origin.y + c.nick.y};
     const Point attack{attack_origin.x + c.attack.x, attack_origin.y + c.attack.y};
@@ -89,12 +98,12 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
       uint64_t time;
       std::string address;
     };
-    // The arena page never finishes here: the clicks come at the 15 s bound.
+    // The arena page takes all of the 15 s bound to load; the clicks land on it.
     const std::vector<Op> want = {
         {PointerOp::Navigate, user, 1000, kArena},  {PointerOp::Query, user, 16000, ""},
-        {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, ""},
-        {PointerOp::Up, nick, 16000, ""},           {PointerOp::Move, attack, 16100, ""},
-        {PointerOp::Down, attack, 16100, ""},       {PointerOp::Up, attack, 16100, ""},
+        {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, kArena},
+        {PointerOp::Up, nick, 16000, kArena},       {PointerOp::Move, attack, 16100, ""},
+        {PointerOp::Down, attack, 16100, kArena},   {PointerOp::Up, attack, 16100, kArena},
         {PointerOp::Move, user, 16100, ""},         {PointerOp::Navigate, user, 16600, kInbox},
     };
     const auto& ops = desktop.Ops();
@@ -111,9 +120,14 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1]->caption, "Rediv Bot");
     EXPECT_EQ(notices[1]->text, kNextFight);
-    EXPECT_EQ(notices[1]->opened_at, 16600u) << "after the inbox was requested";
+    // The inbox takes 15 s too; the turn waits for it, then lets the clicks settle.
+    EXPECT_EQ(notices[1]->opened_at, 16600u + 15000u + 150u) << "after the inbox had its time to load";
+    EXPECT_TRUE(notices[1]->modeless);
+    EXPECT_TRUE(notices[1]->open) << "nobody answered it";
+    EXPECT_EQ(modal_depth_at_notice, 0) << "the notice disables nothing";
+    EXPECT_TRUE(C("Form1").Interactive()) << "the main window still takes input";
     EXPECT_TRUE(BoxesOf(sim::SimBox::Error).empty());
-    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u) << "switched without waiting for the notice";
   });
 }
 
@@ -121,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     CycleArena, CycleArenaFullTest,
     ::testing::Values(FullCycleCase{"AllZero", {"0", "0", "0", "0"}, {34, 203}, {0, 0}, {0, 0}, std::nullopt},
                       FullCycleCase{"Converted",
-                                    {" 12", "$10", "-5", "+7"},
+                                    {" 12", "$10", "+5", "x7"},
                                     {50, 60},
                                     {12, 16},
-                                    {-5, 7},
+                                    {5, 7},
                                     std::nullopt},
                       FullCycleCase{"WindowMovedBetweenClicks",
                                     {"100", "200", "300", "400"},
@@ -137,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LoadCase {
   const char* name;
   std::optional<uint64_t> load_ms;  // none: the arena page never finishes
-  uint64_t nick_click_at;
+  std::optional<uint64_t> nick_click_at;  // none: a page still loading is not clicked
 };
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -152,19 +166,27 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
     Tick("CheckBox1");
     desktop.Advance(1000);  // the cycle runs inside the tick at 1000
     const auto navigations = NavigationsOps();
-    ASSERT_EQ(navigations.size(), 2u);
+    ASSERT_GE(navigations.size(), 1u);
     EXPECT_EQ(navigations[0].time, 1000u);
     const auto presses = desktop.OpsOf({PointerOp::Down});
+    if (!c.nick_click_at) {
+      EXPECT_TRUE(presses.empty());
+      EXPECT_EQ(navigations.size(), 1u) << "no inbox";
+      EXPECT_EQ(C("Label10").shown, "Pominięto (arena): strona areny się nie wczytała");
+      EXPECT_EQ(Form1->Timer1->Interval(), 1000u) << "the next tick tries again";
+      return;
+    }
+    ASSERT_EQ(navigations.size(), 2u);
     ASSERT_EQ(presses.size(), 2u);
-    EXPECT_EQ(presses[0].time, c.nick_click_at);
+    EXPECT_EQ(presses[0].time, *c.nick_click_at);
     EXPECT_EQ(presses[0].at, Screen(10, 20));
     if (c.load_ms && *c.load_ms <= 15000) {
       EXPECT_GE(presses[0].time, 1000 + *c.load_ms) << "not before the arena page has finished";
     }
-    EXPECT_EQ(presses[1].time, c.nick_click_at + 100);
+    EXPECT_EQ(presses[1].time, *c.nick_click_at + 100);
     EXPECT_EQ(presses[1].at, Screen(30, 40));
     EXPECT_EQ(navigations[1].address, kInbox);
-    EXPECT_EQ(navigations[1].time, c.nick_click_at + 600);
+    EXPECT_EQ(navigations[1].time, *c.nick_click_at + 600);
   });
 }
 
@@ -172,89 +194,107 @@ INSTANTIATE_TEST_SUITE_P(CycleArena, CycleArenaLoadTest,
                          ::testing::Values(LoadCase{"FastPageStillWaitsHalfASecond", 200, 1500},
                                            LoadCase{"LoadsInTwoSeconds", 2000, 3000},
                                            LoadCase{"LoadsJustWithinTheBound", 15000, 16000},
-                                           LoadCase{"LoadsPastTheBound", 20000, 16000},
-                                           LoadCase{"NeverFinishes", std::nullopt, 16000}),
+                                           LoadCase{"LoadsPastTheBound", 20000, std::nullopt},
+                                           LoadCase{"NeverFinishes", std::nullopt, std::nullopt}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CycleArenaTest, LaterCyclesKeepTheTenMinuteBeatAndPutThePointerBackWhereTheUserLeftIt) {
   Run([&] {
     Quiet();
+    desktop.SetPageLoadTime(200);
     SetPositions("10", "20", "30", "40");
-    int notices = 0;
-    unsigned interval_during_first = 0;
+    size_t most_open = 0;
     desktop.on_box = [&](sim::SimBox& box) {
-      // The first two announcements stay open half a minute.
-      if (box.text == kNextFight && ++notices <= 2) {
-        if (notices == 1) interval_during_first = Form1->Timer1->Interval();
-        desktop.Advance(30000);
-      }
-      box.Ok();
+      // Nobody is at the desk: the announcements stay open.
+      if (box.text != kNextFight) box.Ok();
+      size_t open = 0;
+      for (const auto* notice : BoxesOf(sim::SimBox::Notice)) open += notice->open && notice->text == kNextFight;
+      most_open = std::max(most_open, open);
     };
     Tick("CheckBox1");
     desktop.MoveUserPointer({100, 100});
     desktop.Advance(20000);
-    EXPECT_EQ(interval_during_first, 1000u) << "switched only once the notice is closed";
     EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
     desktop.MoveUserPointer({200, 222});
     desktop.Advance(620000);
     desktop.MoveUserPointer({333, 300});
     desktop.Advance(620000);
 
-    // The first cycle switches to ten minutes when its notice closes at
-    // 46 600; the later ones find it so and leave the timer running, however
-    // long their notice stays open.
+    // Arena page at 1000, clicks from 1500, inbox at 2100 and loaded by
+    // 2300, the clicks' settle: the notice opens and the timer switches at
+    // 2450. The later cycles find it so and leave the timer running.
     std::vector<uint64_t> arena_times;
     for (const auto& op : NavigationsOps()) {
       if (op.address != kInbox) arena_times.push_back(op.time);
     }
-    EXPECT_EQ(arena_times, (std::vector<uint64_t>{1000, 646600, 1246600}));
+    EXPECT_EQ(arena_times, (std::vector<uint64_t>{1000, 602450, 1202450}));
     const auto put_backs = desktop.OpsOf({PointerOp::Move});
     ASSERT_EQ(put_backs.size(), 9u);
     EXPECT_EQ(put_backs[2].at, (Point{100, 100}));
     EXPECT_EQ(put_backs[5].at, (Point{200, 222}));
     EXPECT_EQ(put_backs[8].at, (Point{333, 300}));
-    EXPECT_EQ(BoxesOf(sim::SimBox::Notice).size(), 4u);
+    const auto notices = BoxesOf(sim::SimBox::Notice);
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_EQ(notices[1]->closed_at, 602450u) << "the next cycle closes the notice left open";
+    EXPECT_EQ(notices[2]->closed_at, 1202450u);
+    EXPECT_TRUE(notices[3]->open);
+    EXPECT_EQ(most_open, 1u) << "never two";
     EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
   });
 }
 
-TEST_F(CycleArenaTest, OtherHandlersWaitForTheCycleAndEachDueTimerTicksOnce) {
+TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
   Run([&] {
     const std::string fight = std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3";
     const std::string friends1 = std::string(kSite) + "/Game/Social/Index/friend/?page=1&w=pl-world3&box=inbox&order=od";
     const std::string typed = std::string(kSite) + "/typed-by-the-user";
-    Tick("CheckBox2");  // map fight every 20 s
-    Tick("CheckBox3");  // pipe walker every 20 s, lighting every 10 s
-    desktop.Advance(10500);
     C("Edit1").EditText(kArena);
-    Tick("CheckBox1");  // the cycle starts at 11 000 and waits until 26 600
-    desktop.After(4000, [&] {
+    SetPositions("10", "20", "30", "40");
+    desktop.on_box = [](sim::SimBox& box) {
+      if (box.text != kNextFight) box.Ok();
+    };
+    Tick("CheckBox1");  // the arena turn runs from 1000
+    Tick("CheckBox2");  // map fight every 20 s
+    Tick("CheckBox3");  // walker every 20 s, lighting every 10 s
+    // The arena page and the inbox take 14 s each: the turn clicks at 15 000,
+    // opens the inbox at 15 600 and ends at 29 750. Then pages load in a second.
+    desktop.SetPageLoadTime(14000);
+    desktop.After(5000, [&] {
       C("Edit1").EditText(typed);
       C("SpeedButton1").Click();
     });
-    desktop.ClearOps();
-    desktop.Advance(500);
-    ASSERT_EQ(desktop.Now(), 26600u);
-    desktop.Advance(5);  // what the cycle held back runs now, before the next sample at 26 610
+    desktop.After(29000, [&] { desktop.SetPageLoadTime(1000); });
+    desktop.Advance(36000);
 
-    std::vector<std::string> after_cycle;
-    for (const auto& op : NavigationsOps()) {
-      EXPECT_TRUE(op.time == 11000 || op.time == 26600) << op.address << " at " << op.time;
-      if (op.time == 26600 && op.address != kInbox) after_cycle.push_back(op.address);
+    struct Nav {
+      std::string address;
+      uint64_t time;
+    };
+    std::vector<Nav> navigations;
+    for (const auto& op : NavigationsOps()) navigations.push_back({op.address, op.time});
+    // Held back, each once and in the order they fell due: the lighting tick
+    // (due at 10 000, 20 000 and 30 000) reopens the friends page, then the
+    // map fight, the walker, and the arrow button the user pressed at 5000.
+    const std::vector<Nav> want = {{kArena, 1000},   {kInbox, 15600},    {friends1, 29750},
+                                   {fight, 30900},   {friends1, 32050},  {typed, 33050}};
+    EXPECT_EQ(navigations.size(), want.size());
+    for (size_t i = 0; i < std::min(navigations.size(), want.size()); ++i) {
+      EXPECT_EQ(navigations[i].address, want[i].address) << i;
+      EXPECT_EQ(navigations[i].time, want[i].time) << i;
     }
-    std::sort(after_cycle.begin(), after_cycle.end());
-    std::vector<std::string> want = {fight, friends1, typed};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(after_cycle, want) << "the map fight, the walker and the arrow button, once each";
 
-    size_t presses_after = 0, samples_after = 0;
-    for (const auto& op : desktop.Ops()) {
-      if (op.time != 26600) continue;
-      presses_after += op.kind == PointerOp::Down;
-      samples_after += op.kind == PointerOp::Query;
+    std::vector<std::pair<uint64_t, std::string>> presses;
+    for (const auto& op : desktop.OpsOf({PointerOp::Down})) {
+      if (presses.empty() || presses.back().first != op.time) presses.emplace_back(op.time, op.address);
     }
-    EXPECT_EQ(presses_after, 61u) << "one lighting tick (60) and one fight click";
-    EXPECT_EQ(samples_after, 17u) << "15 lighting saves, the fight's save and one readout sample of ~1560 due";
+    const std::vector<std::pair<uint64_t, std::string>> want_presses = {
+        {15000, kArena}, {15100, kArena}, {30750, friends1}, {31900, fight}};
+    EXPECT_EQ(presses, want_presses) << "the arena's two clicks, one burst on the friends page, one fight click";
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 2u + 60u + 1u);
+
+    size_t samples_during_turn = 0;
+    for (const auto& op : desktop.OpsOf({PointerOp::Query})) samples_during_turn += op.time > 1000 && op.time < 29750;
+    EXPECT_GT(samples_during_turn, 2800u) << "the readout is never held";
   });
 }
 
@@ -272,6 +312,7 @@ TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTries
   const ErrorCase& c = GetParam();
   Run([&] {
     Quiet();
+    desktop.SetPageLoadTime(14900);  // the arena page loads at 15 900
     const Point user{640, 480};
     desktop.MoveUserPointer(user);
     C("Edit1").EditText(kArena);
@@ -293,7 +334,9 @@ TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTries
     const auto navigations = NavigationsOps();
     ASSERT_EQ(navigations.size(), 2u);
     EXPECT_EQ(navigations[1].address, kArena);
-    EXPECT_EQ(navigations[1].time, 17000u) << "the next tick after the box, not a leftover one";
+    // The box opens at 15 900 (the nick's setting) or 16 000 (the attack's,
+    // after the wait between the clicks) and is answered at once.
+    EXPECT_EQ(navigations[1].time, c.over_nick ? 17000u : 16000u) << "the next tick after the box, not a leftover one";
   });
 }
 
@@ -310,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CycleArenaTest, OneErrorBoxAtATimeWhileTheTimerGoesOnTicking) {
   Run([&] {
     Quiet();
+    desktop.SetPageLoadTime(15000);
     C("Edit1").EditText(kArena);
     SetPositions("10", "abc", "30", "40");
     size_t most_open = 0;

@@ -1,12 +1,13 @@
 // The map fight: every 20 s open the chosen location's fight page and click
 // its fight button while the pane is not loading.
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {
@@ -25,12 +26,13 @@ class CycleMapTest : public ProgramTest {
     return kinds;
   }
 
-  // Save, click the fight button, put the pointer back at user.
-  void ExpectFightClick(Point user, size_t first) {
+  // Save, click the fight button on the page, put the pointer back at user.
+  void ExpectFightClick(Point user, size_t first, const std::string& page) {
     const auto& ops = desktop.Ops();
     ASSERT_EQ(ops.size(), first + 5);
     EXPECT_EQ(ops[first].kind, PointerOp::Query);
     for (size_t i = first + 1; i < first + 4; ++i) EXPECT_EQ(ops[i].at, Screen(127, 452));
+    EXPECT_EQ(ops[first + 2].address, page) << "the press lands on the fight page, loaded";
     EXPECT_EQ(ops[first + 4].kind, PointerOp::Move);
     EXPECT_EQ(ops[first + 4].at, user);
     EXPECT_EQ(desktop.PointerPos(), user);
@@ -49,6 +51,7 @@ TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
   };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
     Tick("CheckBox2");
     for (int i = 0; i < 7; ++i) {
       const Case& c = cases[i];
@@ -64,7 +67,7 @@ TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
       EXPECT_EQ(desktop.Ops()[0].kind, PointerOp::Navigate);
       EXPECT_EQ(desktop.Ops()[0].address, Fight(c.id));
       EXPECT_EQ(desktop.Ops()[0].time, 20000u * static_cast<unsigned>(i + 1));
-      ExpectFightClick(user, 1);
+      ExpectFightClick(user, 1, Fight(c.id));
       EXPECT_EQ(Kinds(), (std::vector<PointerOp::Kind>{PointerOp::Navigate, PointerOp::Query, PointerOp::Move,
                                                         PointerOp::Down, PointerOp::Up, PointerOp::Move}));
       EXPECT_EQ(desktop.client_origin_queries - origin_queries, 2) << "asked for each coordinate";
@@ -88,6 +91,7 @@ TEST_P(CycleMapTypedTest, TypedLocationIsTheOneTheNextFightOpens) {
   const TypedCase& c = GetParam();
   Run([&] {
     Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
     C("ComboBox1").ChooseItem(-1);  // the user clears the box, then types
     for (const auto& key : c.keys) {
       if (key == "\b") {
@@ -106,13 +110,75 @@ TEST_P(CycleMapTypedTest, TypedLocationIsTheOneTheNextFightOpens) {
     desktop.Advance(20000);
     if (c.id) {
       EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{Fight(c.id)});
-      ExpectFightClick(user, 1);
+      ExpectFightClick(user, 1, Fight(c.id));
     } else {
+      // No page to fight on: a click would land on whatever page is shown.
       EXPECT_TRUE(desktop.Navigations().empty());
-      ExpectFightClick(user, 0);  // no page, but the button is clicked all the same
+      EXPECT_TRUE(desktop.OpsOf({PointerOp::Down, PointerOp::Move}).empty()) << "no click, the pointer untouched";
+      EXPECT_EQ(C("Label10").shown, "Pominięto (mapa): nie wybrano miejsca na mapie");
     }
   });
 }
+
+// The user edits the location box as on any desktop: selecting with Ctrl+A,
+// the mouse or Shift+arrows, moving the caret, deleting and pasting.
+struct EditCase {
+  const char* name;
+  std::vector<std::string> steps;  // "sel S L": select; "edit TEXT": the box's new text; "\b"; else typed
+  int index;
+  const char* text;
+  const char* id;  // the page the next fight opens; nullptr: none
+};
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class CycleMapEditTest : public CycleMapTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(CycleMapEditTest, LocationBoxFollowsTheRealTextAndSelection) {
+  const EditCase& c = GetParam();
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
+    ASSERT_EQ(C("ComboBox1").text, "Oaza");
+    for (const auto& step : c.steps) {
+      if (step.rfind("sel ", 0) == 0) {
+        int start = 0, length = 0;
+        ASSERT_EQ(std::sscanf(step.c_str() + 4, "%d %d", &start, &length), 2);
+        C("ComboBox1").Select(start, length);
+      } else if (step.rfind("edit ", 0) == 0) {
+        C("ComboBox1").EditText(step.substr(5));
+      } else if (step == "BS") {
+        C("ComboBox1").Backspace();
+      } else {
+        C("ComboBox1").TypeChar(step);
+      }
+    }
+    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), c.index);
+    EXPECT_EQ(Form1->ComboBox1->Text(), c.text);
+    Tick("CheckBox2");
+    desktop.Advance(20000);
+    if (c.id) {
+      EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{Fight(c.id)});
+      EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 1u);
+    } else {
+      EXPECT_TRUE(desktop.Navigations().empty());
+      EXPECT_TRUE(desktop.OpsOf({PointerOp::Down}).empty());
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CycleMap, CycleMapEditTest,
+    ::testing::Values(EditCase{"CtrlAThenP", {"sel 0 4", "p"}, 3, "Porty", "HARBOR"},
+                      EditCase{"MouseSelectsTheTailThenG", {"sel 1 3", "g"}, 6, "Ogrody Pałacowe", "PALACE_GARDEN"},
+                      EditCase{"ShiftHomeThenG", {"sel 4 0", "sel 0 4", "g"}, 5, "Góry", "BURROW_OF_GUMBAR"},
+                      EditCase{"CaretAtTheStartThenW", {"sel 0 0", "W"}, -1, "WOaza", nullptr},
+                      EditCase{"CaretInsideThenBackspace", {"sel 2 0", "BS"}, -1, "Oza", nullptr},
+                      EditCase{"SelectionThenBackspace", {"sel 1 3", "BS"}, -1, "O", nullptr},
+                      EditCase{"PasteOfAnItem", {"edit Porty"}, 3, "Porty", "HARBOR"},
+                      EditCase{"DeleteOfTheLastLetter", {"edit Oaz"}, -1, "Oaz", nullptr},
+                      EditCase{"PasteInOtherLetterCase", {"edit porty"}, -1, "porty", nullptr},
+                      EditCase{"PasteThenCtrlAThenS", {"edit xyz", "sel 0 3", "ś"}, 4, "Świątynia", "TEMPLE_DISTRICT"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(CycleMap, CycleMapTypedTest,
                          ::testing::Values(TypedCase{"P", {"p"}, 3, "Porty", 1, 4, "HARBOR"},
@@ -122,44 +188,47 @@ INSTANTIATE_TEST_SUITE_P(CycleMap, CycleMapTypedTest,
                                            TypedCase{"Backspace", {"p", "\b"}, -1, "P", 1, 0, nullptr}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(CycleMapTest, FightButtonIsClickedOnlyWhenTheBarIsEmptyRightAfterTheNavigation) {
+TEST_F(CycleMapTest, FightButtonIsClickedOnceItsPageHasLoadedAndTheBarIsEmpty) {
   struct Case {
     const char* name;
-    std::function<void()> before_tick;
-    bool clicks;
+    std::optional<uint64_t> load_ms;  // none: the page never finishes
+    std::optional<uint64_t> click_after;  // from the tick; none: no click
   };
   const std::vector<Case> cases = {
-      {"part-way", [&] { desktop.RaiseProgress(30, 100); }, false},
-      {"finished",
-       [&] {
-         desktop.RaiseProgress(30, 100);
-         desktop.FinishLoad();  // the bar goes back to 0
-       },
-       true},
-      // The navigation starts a load, but its first report comes from the
-      // loop, after the check.
-      {"loads by itself", [&] { desktop.SetPageLoadTime(2000); }, true},
+      {"loads in 2 s", 2000, 2000},
+      {"loads just within the bound", 15000, 15000},
+      {"loads past the bound", 20000, std::nullopt},  // the bar is part-way at 15 s
+      {"never finishes", std::nullopt, std::nullopt},
   };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     Tick("CheckBox2");
+    uint64_t tick = 20000;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      c.before_tick();
+      desktop.SetPageLoadTime(c.load_ms);
       const Point user{321, 123};
       desktop.MoveUserPointer(user);
       desktop.ClearOps();
-      desktop.AdvanceUntil(20000, [&] { return !desktop.Ops().empty(); });
+      desktop.Advance(tick - desktop.Now());
       ASSERT_FALSE(desktop.Ops().empty());
       EXPECT_EQ(desktop.Ops()[0].address, Fight("OASIS_OF_SOUTH_WIND")) << "the page is requested either way";
-      EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), c.clicks ? 1u : 0u);
+      EXPECT_EQ(desktop.Ops()[0].time, tick);
+      const auto presses = desktop.OpsOf({PointerOp::Down});
+      if (c.click_after) {
+        ASSERT_EQ(presses.size(), 1u);
+        EXPECT_EQ(presses[0].time, tick + *c.click_after);
+        EXPECT_EQ(presses[0].address, Fight("OASIS_OF_SOUTH_WIND"));
+      } else {
+        EXPECT_TRUE(presses.empty());
+      }
       EXPECT_EQ(desktop.OpsOf({PointerOp::Query}).size(), 1u);
       EXPECT_EQ(desktop.Ops().back().kind, PointerOp::Move);
       EXPECT_EQ(desktop.Ops().back().at, user) << "put back either way";
       EXPECT_EQ(CurrentPos, user);
       desktop.SetPageLoadTime(std::nullopt);
       desktop.FinishLoad();
-      desktop.Advance(19000);  // to just before the next fight
+      tick += 20000;
     }
   });
 }

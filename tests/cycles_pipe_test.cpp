@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {
@@ -46,10 +46,12 @@ TEST_P(CyclePipeWalkerTest, WalkerOpensTheNextPageEveryTwentySecondsAndWrapsPast
   const WalkerCase& c = GetParam();
   Run([&] {
     Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
     EXPECT_FALSE(Form1->Timer5->Enabled());
     if (c.typed) C("LabeledEdit1").EditText(c.typed);
     EXPECT_EQ(Form1->LabeledEdit1->Text(), c.kept);
     Tick("CheckBox3");
+    C("CheckBox3").Click();  // cleared again: the walker alone opens pages
     EXPECT_TRUE(Form1->Timer5->Enabled());
     EXPECT_EQ(Form1->Timer5->Interval(), 20000u);
     EXPECT_EQ(szlugstron, 1);
@@ -78,16 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestartingIt) {
   Run([&] {
     Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
     Tick("CheckBox3");
     desktop.Advance(45000);
     C("CheckBox3").Click();  // cleared at 45 000
     EXPECT_FALSE(C("CheckBox3").checked);
     desktop.Advance(25000);
     C("CheckBox3").Click();  // ticked again at 70 000
-    desktop.Advance(10000);
+    desktop.Advance(11000);
 
+    // At 10 000 the pane shows no friends page yet: the lighting tick opens
+    // page 1 itself. A lighting tick that falls due while the walker's page
+    // loads waits for it (300 ms) and lights that page.
     EXPECT_EQ(Pages(), (std::vector<std::pair<std::string, uint64_t>>{
-                           {FriendsPage(1), 20000}, {FriendsPage(2), 40000}, {FriendsPage(1), 60000},
+                           {FriendsPage(1), 10000},
+                           {FriendsPage(1), 20000},
+                           {FriendsPage(2), 40000},
+                           {FriendsPage(1), 60000},
                            {FriendsPage(1), 80000}}))
         << "the pages go on while the box is clear, on the same 20 s beat";
     std::vector<uint64_t> lit_at;
@@ -96,7 +105,7 @@ TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestar
       ++presses;
       if (lit_at.empty() || lit_at.back() != op.time) lit_at.push_back(op.time);
     }
-    EXPECT_EQ(lit_at, (std::vector<uint64_t>{10000, 20000, 30000, 40000, 80000})) << "no lighting while clear";
+    EXPECT_EQ(lit_at, (std::vector<uint64_t>{10300, 20300, 30000, 40300, 80300})) << "no lighting while clear";
     EXPECT_EQ(presses, 5u * 60u);
   });
 }
@@ -106,6 +115,7 @@ TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
     Form1->Timer2->SetEnabled(false);
     C("LabeledEdit1").EditText("x");
     Tick("CheckBox3");
+    C("CheckBox3").Click();  // cleared again: the walker alone opens pages
     desktop.Advance(40000);
     ASSERT_EQ(desktop.Boxes().size(), 3u) << "one error for each of the two ticks";
     for (size_t i = 1; i < 3; ++i) {
@@ -137,6 +147,9 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);  // the page stays as it is
+    Form1->WebBrowser1->Navigate(FriendsPage(3));
+    desktop.FinishLoad();
     for (size_t n = 0; n < cases.size(); ++n) {
       const Case& c = cases[n];
       SCOPED_TRACE(c.name);
@@ -145,8 +158,8 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
       desktop.MoveUserPointer(user);
       desktop.ClearOps();
       const int32_t row_before = szlugpos;
+      const uint64_t tick = desktop.Now() + 10000;
       desktop.Advance(10000);
-      const uint64_t tick = desktop.Now();
       const auto ops = desktop.OpsOf({PointerOp::Query, PointerOp::Move, PointerOp::Down, PointerOp::Up});
       if (!c.lights) {
         EXPECT_TRUE(ops.empty());
@@ -182,6 +195,7 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
       EXPECT_EQ(desktop.OpsOf({PointerOp::Up}).size(), 60u);
       EXPECT_EQ(szlugpos, 16);
       EXPECT_EQ(desktop.PointerPos(), user);
+      EXPECT_EQ(desktop.Navigations().size(), 1u) << "the friends page shown is the one lit";
     }
   });
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "cycles/pointer_actions.h"
 #include "program_fixture.h"
 

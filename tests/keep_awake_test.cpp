@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cycles/cycle_state.h"
+#include "shell/cycle_state.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {

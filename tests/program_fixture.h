@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/sim/sim_desktop.h"
@@ -12,6 +13,7 @@
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "shell/game_site.h"
+#include "ui/run_log.h"
 
 namespace rediv::testing {
 
@@ -20,8 +22,12 @@ inline constexpr const char* kSite = "http://127.0.0.1:8000";
 class ProgramTest : public ::testing::Test {
  protected:
   sim::SimDesktop desktop;
+  std::ostringstream log;      // the program's lines on standard output
+  std::ostringstream skipped;  // and on standard error
 
   ProgramTest() {
+    ui::run_log::SetOutput(&log);
+    ui::run_log::SetErrorOutput(&skipped);
     // A person at the desk answers each box as soon as it opens, unless a
     // test says otherwise.
     desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
@@ -37,6 +43,11 @@ class ProgramTest : public ::testing::Test {
       ADD_FAILURE() << "simulation stalled: " << stall.what;
       return -1;
     }
+  }
+
+  ~ProgramTest() override {
+    ui::run_log::SetOutput(nullptr);
+    ui::run_log::SetErrorOutput(nullptr);
   }
 
   sim::SimControl& C(const std::string& name) { return desktop.Control(name); }

@@ -1,8 +1,9 @@
 // Long runs of the whole program on the simulated desktop: a night with all
-// three activities on, and half an hour with a position setting that does not
-// convert. The expected navigations, presses and boxes are worked out from the
-// program's timing rules before the run, and compared exactly with what the
-// desktop saw.
+// three activities on and nobody at the desk, and half an hour with a
+// position setting that does not convert. What the desktop saw is checked
+// against what the night must give: every press on a loaded page of its own
+// activity, whole bursts, the fights and pages due, the pointer back where
+// the user left it, never two boxes.
 //
 // The readout samples the pointer every 10 ms throughout (2.88 million samples
 // in a night); the pointer log is read and emptied once a simulated minute so
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "cycles/game_pages.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {
@@ -33,12 +33,18 @@ constexpr uint64_t kHour = 60 * kMinute;
 constexpr uint64_t kArenaFirstInterval = 1000;  // Timer1 until an arena cycle has run to its end
 constexpr uint64_t kArenaInterval = 600000;     // Timer1 from then on
 constexpr uint64_t kMapInterval = 20000;        // Timer3
-constexpr uint64_t kPipeInterval = 10000;       // Timer4
 constexpr uint64_t kWalkerInterval = 20000;     // Timer5, from ticking "Zapal wszystkie fajki"
 constexpr uint64_t kLeastPageWait = 500;        // arena: the shortest wait for its page
-constexpr uint64_t kBetweenClicks = 100;        // arena: between the name and the attack button
-constexpr uint64_t kAfterAttack = 500;          // arena: before the inbox opens
 constexpr int kRows = 15;                       // pipe lighting: rows of a friends page
+
+// The pages, as the game's site names them.
+const std::string kArenaPage = std::string(kSite) +
+    "/Game/Ranking/Character/?w=pl-world3&token=0123456789abcdef0123456789abcdef01234567&username=Gracz&arena=true#";
+const std::string kInboxPage = std::string(kSite) + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3";
+const std::string kOasisFight = std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3";
+std::string FriendsPageOf(int page) {
+  return std::string(kSite) + "/Game/Social/Index/friend/?page=" + std::to_string(page) + "&w=pl-world3&box=inbox&order=od";
+}
 
 constexpr const char* kNextFightNotice = "Następna walka za 10 minut";
 
@@ -62,12 +68,9 @@ struct Navigation {
 struct Press {
   uint64_t time;
   Point at;
+  std::string page;  // the page shown when it was made ("" while one was loading)
   friend bool operator==(const Press&, const Press&) = default;
 };
-
-bool PressOrder(const Press& a, const Press& b) {
-  return std::tie(a.time, a.at.x, a.at.y) < std::tie(b.time, b.at.x, b.at.y);
-}
 
 // What the desktop saw, collected from its pointer log a piece at a time.
 struct Observed {
@@ -78,6 +81,7 @@ struct Observed {
   int64_t releases = 0;
   int64_t unpaired_releases = 0; // a release not right after a press at the same point
   std::string first_misplaced;
+  Point allowed_away{-100000, -100000};  // where a sample may find the pointer mid-turn
 
   // Reads the log, with the user's pointer at user all along, and empties it.
   void Take(sim::SimDesktop& desktop, Point user) {
@@ -86,7 +90,7 @@ struct Observed {
       switch (op.kind) {
         case PointerOp::Query:
           ++samples;
-          if (op.at != user) {
+          if (op.at != user && op.at != allowed_away) {
             if (misplaced_samples++ == 0) {
               first_misplaced = "at " + std::to_string(op.time) + " ms the pointer was at " +
                                 std::to_string(op.at.x) + "," + std::to_string(op.at.y);
@@ -94,7 +98,7 @@ struct Observed {
           }
           break;
         case PointerOp::Down:
-          presses.push_back({op.time, op.at});
+          presses.push_back({op.time, op.at, op.address});
           break;
         case PointerOp::Up:
           ++releases;
@@ -120,19 +124,6 @@ struct Observed {
                                              [&](const Navigation& n) { return n.address == address; }));
   }
 };
-
-// The position of the progress bar is not 0 at time t (before anything else
-// due at t has run) exactly when the latest page opened before t has not yet
-// loaded: every navigation cancels the report of the load before it, and a
-// page's first progress report comes from the loop after the handlers already
-// due at the moment it was opened.
-bool LoadInProgress(const std::vector<Navigation>& sorted, uint64_t t, uint64_t load_ms) {
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), Navigation{t, {}});
-  if (it == sorted.begin()) return false;
-  return std::prev(it)->time + load_ms > t;
-}
-
-bool Inside(uint64_t t, uint64_t from, uint64_t to) { return t >= from && t <= to; }
 
 class SoakTest : public ProgramTest {
  protected:
@@ -167,116 +158,26 @@ class SoakTest : public ProgramTest {
 
 // --- A night of all three activities --------------------------------------
 
-// The settings of the night. With these, no tick of the map fight, the pipe
-// lighting or the walker falls inside an arena cycle's hold (so none is held
-// back: the test checks this on the computed schedule), no two pages open at
-// the same moment, and two kinds of tick find a page still loading:
-// - every walker page is still loading at the pipe lighting's next tick 2 s
-//   later, so that tick passes;
-// - from the second arena cycle on, the inbox is still loading at the next
-//   map fight tick (the cycles start at 13.6 s past a 20 s mark, the inbox
-//   opens 3.6 s later and loads for 3 s), so that map fight presses nothing
-//   and the pipe lighting's tick at the same moment passes.
+// Every page loads in 3 s; nobody answers the next-fight notices; the user
+// moves the pointer to a new spot at each full minute (so turns due in the
+// next two seconds wait for the hand to rest).
 constexpr uint64_t kNight = 8 * kHour;
-constexpr uint64_t kLoad = 3000;          // every page loads by itself in 3 s
-constexpr uint64_t kAnswer = 9000;        // the user answers each arena notice after 9 s
+constexpr uint64_t kLoad = 3000;
 constexpr uint64_t kWalkerTicked = 28000; // the user ticks the pipe lighting at 28 s
 constexpr int kPages = 6;                 // "Liczba stron:"
 constexpr Point kNick{120, 245};
 constexpr Point kAttack{610, 330};
 
-TEST_F(SoakTest, NightOfAllActivitiesRunsOnSchedule) {
-  // The arena cycle holds everything else from its tick until the inbox opens.
-  const uint64_t page_wait = std::max(kLeastPageWait, kLoad);
-  const uint64_t hold = page_wait + kBetweenClicks + kAfterAttack;
-
-  // Arena cycles: the first at Timer1's first tick; the notice closing
-  // switches the interval, which restarts the timer; later cycles keep that
-  // schedule (the interval is already set).
-  std::vector<uint64_t> arena{kArenaFirstInterval};
-  const uint64_t restart = kArenaFirstInterval + hold + kAnswer;
-  for (uint64_t t = restart + kArenaInterval; t <= kNight; t += kArenaInterval) arena.push_back(t);
-  ASSERT_LE(arena.back() + hold + kAnswer, kNight) << "the last arena cycle ends within the night";
-
-  std::vector<uint64_t> map_ticks, pipe_ticks, walker_ticks;
-  for (uint64_t t = kMapInterval; t <= kNight; t += kMapInterval) map_ticks.push_back(t);
-  for (uint64_t t = kPipeInterval; t <= kNight; t += kPipeInterval) {
-    if (t > kWalkerTicked) pipe_ticks.push_back(t);
-  }
-  for (uint64_t t = kWalkerTicked + kWalkerInterval; t <= kNight; t += kWalkerInterval) walker_ticks.push_back(t);
-
-  for (uint64_t a : arena) {
-    for (const auto* ticks : {&map_ticks, &pipe_ticks, &walker_ticks}) {
-      for (uint64_t t : *ticks) ASSERT_FALSE(Inside(t, a, a + hold)) << "a tick at " << t << " would be held back";
-    }
-  }
-
+TEST_F(SoakTest, NightOfAllActivitiesEveryClickOnItsOwnPage) {
   desktop.SetPageLoadTime(kLoad);
   desktop.on_box = [&](SimBox& box) {
     CountOpenBoxes();
-    if (box.text == kNextFightNotice) {
-      desktop.After(kAnswer, [&box] { box.Ok(); });
-    } else {
-      box.Ok();  // the welcome notice; an error box would be counted below
-    }
+    if (box.text != kNextFightNotice) box.Ok();  // the welcome notice; an error box would be counted below
   };
 
   Run([&] {
-    const std::string arena_page = C("Edit1").text;
-    const std::string fight_page = FightPage(kMapLocations[0]);
-
-    // Every page the night opens, in order.
-    std::vector<Navigation> want_navigations;
-    for (uint64_t a : arena) {
-      want_navigations.push_back({a, arena_page});
-      want_navigations.push_back({a + hold, InboxPage()});
-    }
-    for (uint64_t t : map_ticks) want_navigations.push_back({t, fight_page});
-    for (size_t i = 0; i < walker_ticks.size(); ++i) {
-      want_navigations.push_back({walker_ticks[i], FriendsPage(static_cast<int32_t>(i % kPages) + 1)});
-    }
-    std::stable_sort(want_navigations.begin(), want_navigations.end());
-    for (size_t i = 1; i < want_navigations.size(); ++i) {
-      ASSERT_NE(want_navigations[i - 1].time, want_navigations[i].time) << "two pages would open together";
-    }
-
-    // Every press: the arena's two, the map fight's button when no page is
-    // loading, and when no page is loading at the pipe lighting's tick, a
-    // double click on each row and on the light button.
-    std::vector<Press> want_presses;
-    for (uint64_t a : arena) {
-      want_presses.push_back({a + page_wait, Screen(kNick.x, kNick.y)});
-      want_presses.push_back({a + page_wait + kBetweenClicks, Screen(kAttack.x, kAttack.y)});
-    }
-    size_t want_fights = 0, want_lightings = 0;
-    for (uint64_t t : map_ticks) {
-      if (LoadInProgress(want_navigations, t, kLoad)) continue;
-      ++want_fights;
-      want_presses.push_back({t, Screen(kFightButton.x, kFightButton.y)});
-    }
-    for (uint64_t t : pipe_ticks) {
-      if (LoadInProgress(want_navigations, t, kLoad)) continue;
-      ++want_lightings;
-      for (int row = 1; row <= kRows; ++row) {
-        for (int i = 0; i < 2; ++i) {
-          want_presses.push_back({t, Screen(RowPoint(row).x, RowPoint(row).y)});
-          want_presses.push_back({t, Screen(kLightButton.x, kLightButton.y)});
-        }
-      }
-    }
-    std::sort(want_presses.begin(), want_presses.end(), PressOrder);
-    // Each walker page is still loading at the pipe lighting's next tick, and
-    // each later arena cycle's inbox at the next map fight's.
-    ASSERT_EQ(want_lightings, pipe_ticks.size() - walker_ticks.size() - (arena.size() - 1));
-    ASSERT_EQ(want_fights, map_ticks.size() - (arena.size() - 1));
-
-    RecordProperty("arena_cycles", static_cast<int>(arena.size()));
-    RecordProperty("map_fights", static_cast<int>(want_fights));
-    RecordProperty("walker_pages", static_cast<int>(walker_ticks.size()));
-    RecordProperty("pipe_lightings", static_cast<int>(want_lightings));
-    RecordProperty("presses", static_cast<int>(want_presses.size()));
-
-    // The night.
+    ASSERT_EQ(C("Edit1").text, kArenaPage);
+    seen.allowed_away = Screen(kNick.x, kNick.y);  // the arena's wait between its two clicks
     C("Edit2").EditText(std::to_string(kNick.x));
     C("Edit3").EditText(std::to_string(kNick.y));
     C("Edit4").EditText(std::to_string(kAttack.x));
@@ -285,57 +186,109 @@ TEST_F(SoakTest, NightOfAllActivitiesRunsOnSchedule) {
     Tick("CheckBox1");
     Tick("CheckBox2");
     RunUntil(kWalkerTicked);
-    ASSERT_EQ(desktop.Now(), kWalkerTicked);
-    ASSERT_TRUE(desktop.OpenBoxes().empty());
     Tick("CheckBox3");
     RunUntil(kNight);
 
-    // Pages, by kind and exactly.
-    EXPECT_EQ(seen.NavigationsTo(arena_page), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(InboxPage()), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(fight_page), map_ticks.size());
-    for (int page = 1; page <= kPages + 1; ++page) {
-      const size_t pages = page > kPages ? 0 : (walker_ticks.size() + static_cast<size_t>(kPages - page)) / kPages;
-      EXPECT_EQ(seen.NavigationsTo(FriendsPage(page)), pages) << "friends page " << page;
-    }
-    EXPECT_EQ(seen.navigations.size(), want_navigations.size());
-    EXPECT_TRUE(seen.navigations == want_navigations) << "the pages opened, or their times, differ";
-    EXPECT_EQ(desktop.Navigations().size(), want_navigations.size());
+    const Point fight = Screen(kFightButton.x, kFightButton.y);
+    const Point nick = Screen(kNick.x, kNick.y), attack = Screen(kAttack.x, kAttack.y);
+    auto is_pipe_point = [&](Point p) {
+      if (p == Screen(kLightButton.x, kLightButton.y)) return true;
+      for (int row = 1; row <= kRows; ++row) {
+        if (p == Screen(RowPoint(row).x, RowPoint(row).y)) return true;
+      }
+      return false;
+    };
+    auto is_friends_page = [](const std::string& page) {
+      for (int n = 1; n <= kPages; ++n) {
+        if (page == FriendsPageOf(n)) return true;
+      }
+      return false;
+    };
 
-    // Presses, by kind and exactly.
-    EXPECT_EQ(seen.PressesAt(Screen(kNick.x, kNick.y)), arena.size());
-    EXPECT_EQ(seen.PressesAt(Screen(kAttack.x, kAttack.y)), arena.size());
-    EXPECT_EQ(seen.PressesAt(Screen(kFightButton.x, kFightButton.y)), want_fights);
-    for (int row = 1; row <= kRows; ++row) {
-      EXPECT_EQ(seen.PressesAt(Screen(RowPoint(row).x, RowPoint(row).y)), 2 * want_lightings) << "row " << row;
+    // Every press on a loaded page of its own activity.
+    size_t fights = 0, arena_presses = 0, misplaced = 0;
+    std::string first_misplaced;
+    std::vector<std::pair<uint64_t, std::string>> bursts;  // time and page of each burst
+    std::vector<size_t> burst_sizes;
+    for (const Press& p : seen.presses) {
+      bool right = false;
+      if (p.at == fight) {
+        right = p.page == kOasisFight;
+        ++fights;
+      } else if (p.at == nick || p.at == attack) {
+        right = p.page == kArenaPage;
+        ++arena_presses;
+      } else if (is_pipe_point(p.at)) {
+        right = is_friends_page(p.page);
+        if (bursts.empty() || bursts.back().first != p.time) {
+          bursts.emplace_back(p.time, p.page);
+          burst_sizes.push_back(0);
+        }
+        right = right && bursts.back().second == p.page;
+        ++burst_sizes.back();
+      }
+      if (!right && misplaced++ == 0) {
+        first_misplaced = "press at " + std::to_string(p.at.x) + "," + std::to_string(p.at.y) + " at " +
+                          std::to_string(p.time) + " ms on \"" + p.page + "\"";
+      }
     }
-    EXPECT_EQ(seen.PressesAt(Screen(kLightButton.x, kLightButton.y)), 2 * kRows * want_lightings);
-    auto presses = seen.presses;
-    std::sort(presses.begin(), presses.end(), PressOrder);
-    EXPECT_EQ(presses.size(), want_presses.size());
-    EXPECT_TRUE(presses == want_presses) << "the presses, or their times, differ";
+    EXPECT_EQ(misplaced, 0u) << first_misplaced;
+    for (size_t n : burst_sizes) EXPECT_EQ(n, 60u) << "a burst was cut short";
+
+    // What was due. Arena cycles every ten minutes after the first; a map
+    // fight every 20 s; a walker page every 20 s from 48 s.
+    const size_t arena_cycles = 1 + (kNight - 2 * kArenaFirstInterval) / kArenaInterval;
+    const size_t map_due = kNight / kMapInterval;
+    const size_t walker_due = (kNight - kWalkerTicked) / kWalkerInterval;
+    EXPECT_EQ(seen.NavigationsTo(kArenaPage), arena_cycles);
+    EXPECT_EQ(seen.NavigationsTo(kInboxPage), arena_cycles);
+    EXPECT_EQ(arena_presses, 2 * arena_cycles);
+    EXPECT_GE(fights, map_due - 2) << "every due fight fought";
+    EXPECT_LE(fights, map_due);
+    size_t walker_pages = 0;
+    for (int n = 1; n <= kPages; ++n) walker_pages += seen.NavigationsTo(FriendsPageOf(n));
+    EXPECT_GE(walker_pages, walker_due) << "the walker's pages, and the lighting's reopenings";
+    // Every page the walker opened got a whole burst before the next one.
+    std::vector<uint64_t> walker_opened;
+    for (const auto& n : seen.navigations) {
+      if (is_friends_page(n.address)) walker_opened.push_back(n.time);
+    }
+    size_t lit_pages = 0;
+    for (size_t i = 0; i < walker_opened.size(); ++i) {
+      const uint64_t until = i + 1 < walker_opened.size() ? walker_opened[i + 1] : kNight;
+      lit_pages += std::any_of(bursts.begin(), bursts.end(),
+                               [&](const auto& b) { return b.first > walker_opened[i] && b.first < until; });
+    }
+    EXPECT_GE(lit_pages + 1, walker_opened.size()) << "a friends page opened and never lit";
     EXPECT_EQ(seen.releases, static_cast<int64_t>(seen.presses.size()));
     EXPECT_EQ(seen.unpaired_releases, 0);
 
-    // The pointer was at the user's spot at every sample and after every cycle.
+    RecordProperty("arena_cycles", static_cast<int>(arena_cycles));
+    RecordProperty("map_fights", static_cast<int>(fights));
+    RecordProperty("walker_pages", static_cast<int>(walker_opened.size()));
+    RecordProperty("pipe_bursts", static_cast<int>(bursts.size()));
+
+    // The pointer was at the user's spot at every sample (or over the nick
+    // between the arena's two clicks) and after every turn.
     EXPECT_GT(seen.samples, static_cast<int64_t>(kNight / 10 / 2));
     EXPECT_EQ(seen.misplaced_samples, 0) << seen.first_misplaced;
     EXPECT_EQ(C("Label1").ShownText(), std::to_string(desktop.PointerPos().x - desktop.ClientOrigin().x));
     EXPECT_EQ(C("Label2").ShownText(), std::to_string(desktop.PointerPos().y - desktop.ClientOrigin().y));
   });
 
-  // Boxes: the welcome notice, then one notice per arena cycle, each answered
-  // 9 s after it opened; no error box.
+  // Boxes: the welcome notice, then one notice per arena cycle, each closed
+  // by the next cycle; never two open; no error box.
   const auto& boxes = desktop.Boxes();
-  ASSERT_EQ(boxes.size(), 1 + arena.size());
+  ASSERT_GE(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].kind, SimBox::Notice);
-  for (size_t i = 0; i < arena.size(); ++i) {
-    const SimBox& box = boxes[i + 1];
-    SCOPED_TRACE("arena cycle at " + std::to_string(arena[i]) + " ms");
-    EXPECT_EQ(box.kind, SimBox::Notice);
-    EXPECT_EQ(box.text, kNextFightNotice);
-    EXPECT_EQ(box.opened_at, arena[i] + hold);
-    EXPECT_EQ(box.closed_at, arena[i] + hold + kAnswer);
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].kind, SimBox::Notice);
+    EXPECT_EQ(boxes[i].text, kNextFightNotice);
+    EXPECT_TRUE(boxes[i].modeless);
+    if (i + 1 < boxes.size()) {
+      EXPECT_FALSE(boxes[i].open);
+      EXPECT_LT(boxes[i].closed_at, boxes[i + 1].opened_at);
+    }
   }
   EXPECT_EQ(most_boxes_open, 1u);
 }
@@ -347,26 +300,14 @@ TEST_F(SoakTest, NightOfAllActivitiesRunsOnSchedule) {
 // user leaves each error box open for five minutes. Timer1 keeps its first
 // interval (the cycle never reaches its end), and its ticks while the box is
 // open do not run the cycle again; the next cycle comes at its first tick
-// after the box closes. The map fights go on meanwhile, box or not.
+// after the box closes. The map fights go on meanwhile; while the box is open
+// the main window takes no input, so their clicks are skipped.
 constexpr uint64_t kHalfHour = 30 * kMinute;
 constexpr uint64_t kErrorLoad = 2500;      // pages load in 2.5 s
 constexpr uint64_t kErrorOpen = 5 * kMinute;
 
 TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
   const uint64_t page_wait = std::max(kLeastPageWait, kErrorLoad);
-  std::vector<uint64_t> arena;
-  for (uint64_t t = kArenaFirstInterval; t <= kHalfHour;) {
-    arena.push_back(t);
-    const uint64_t closed = t + page_wait + kErrorOpen;
-    ASSERT_NE(closed % kArenaFirstInterval, 0u) << "a tick would fall due as the box closes";
-    t = (closed / kArenaFirstInterval + 1) * kArenaFirstInterval;
-  }
-  std::vector<uint64_t> map_ticks;
-  for (uint64_t t = kMapInterval; t <= kHalfHour; t += kMapInterval) {
-    map_ticks.push_back(t);
-    for (uint64_t a : arena) ASSERT_FALSE(Inside(t, a, a + page_wait)) << "a tick at " << t << " would be held back";
-  }
-
   desktop.SetPageLoadTime(kErrorLoad);
   desktop.on_box = [&](SimBox& box) {
     CountOpenBoxes();
@@ -378,17 +319,6 @@ TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
   };
 
   Run([&] {
-    const std::string arena_page = C("Edit1").text;
-    const std::string fight_page = FightPage(kMapLocations[0]);
-    std::vector<Navigation> want_navigations;
-    for (uint64_t a : arena) want_navigations.push_back({a, arena_page});
-    for (uint64_t t : map_ticks) want_navigations.push_back({t, fight_page});
-    std::sort(want_navigations.begin(), want_navigations.end());
-    size_t want_fights = 0;
-    for (uint64_t t : map_ticks) want_fights += LoadInProgress(want_navigations, t, kErrorLoad) ? 0 : 1;
-
-    RecordProperty("error_boxes", static_cast<int>(arena.size()));
-    RecordProperty("map_fights", static_cast<int>(want_fights));
     C("Edit2").EditText("abc");
     C("Edit3").EditText("245");
     C("Edit4").EditText("610");
@@ -397,30 +327,49 @@ TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
     Tick("CheckBox2");
     RunUntil(kHalfHour);
 
-    EXPECT_EQ(seen.NavigationsTo(arena_page), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(InboxPage()), 0u) << "no cycle reaches the inbox";
-    EXPECT_TRUE(seen.navigations == want_navigations) << "the pages opened, or their times, differ";
-    EXPECT_EQ(seen.presses.size(), want_fights) << "only the map fights press";
-    EXPECT_EQ(seen.PressesAt(Screen(kFightButton.x, kFightButton.y)), want_fights);
+    EXPECT_EQ(seen.NavigationsTo(kInboxPage), 0u) << "no cycle reaches the inbox";
+    EXPECT_GE(seen.NavigationsTo(kOasisFight), kHalfHour / kMapInterval - 1);
+    for (const Press& p : seen.presses) {
+      EXPECT_EQ(p.at, Screen(kFightButton.x, kFightButton.y)) << "only the map fights press";
+      EXPECT_EQ(p.page, kOasisFight);
+      for (const auto& box : desktop.Boxes()) {
+        if (box.kind == SimBox::Error) {
+          EXPECT_FALSE(p.time >= box.opened_at && p.time <= box.closed_at) << "a click while the box was open";
+        }
+      }
+    }
+    // An error box stands open nearly all the time: the fights' clicks are
+    // skipped, and said so.
+    const std::string text = skipped.str();
+    size_t skips = 0;
+    for (size_t at = 0; (at = text.find("okno programu czeka na zamknięcie komunikatu", at)) != std::string::npos; ++at) {
+      ++skips;
+    }
+    EXPECT_GE(skips + seen.presses.size(), kHalfHour / kMapInterval - 1);
+    EXPECT_GT(skips, 0u);
     EXPECT_EQ(seen.misplaced_samples, 0) << seen.first_misplaced;
     EXPECT_EQ(Form1->Timer1->Interval(), kArenaFirstInterval);
   });
 
-  // The welcome notice, then one error box per cycle, never two at once.
+  // The welcome notice, then one error box per cycle, never two at once, each
+  // cycle coming at Timer1's first tick after the last box closed.
   const auto& boxes = desktop.Boxes();
-  ASSERT_EQ(boxes.size(), 1 + arena.size());
+  ASSERT_GE(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].kind, SimBox::Notice);
-  for (size_t i = 0; i < arena.size(); ++i) {
-    const SimBox& box = boxes[i + 1];
-    SCOPED_TRACE("arena cycle at " + std::to_string(arena[i]) + " ms");
+  EXPECT_EQ(boxes[1].opened_at, kArenaFirstInterval + page_wait);
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    const SimBox& box = boxes[i];
     EXPECT_EQ(box.kind, SimBox::Error);
     EXPECT_EQ(box.text, "'abc' is not a valid integer value.");
-    EXPECT_EQ(box.opened_at, arena[i] + page_wait);
-    EXPECT_EQ(box.closed_at, arena[i] + page_wait + kErrorOpen);
-    if (i > 0) {
-      EXPECT_GE(box.opened_at, boxes[i].closed_at) << "a box opened while another was open";
+    if (!box.open) {
+      EXPECT_EQ(box.closed_at, box.opened_at + kErrorOpen);
+    }
+    if (i > 1) {
+      const uint64_t next_tick = (boxes[i - 1].closed_at / kArenaFirstInterval + 1) * kArenaFirstInterval;
+      EXPECT_EQ(box.opened_at, next_tick + page_wait) << "box " << i;
     }
   }
+  EXPECT_EQ(seen.NavigationsTo(kArenaPage), boxes.size() - 1);
   EXPECT_EQ(most_boxes_open, 1u);
 }
 

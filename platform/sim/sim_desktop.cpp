@@ -124,6 +124,13 @@ void SimControl::Backspace() {
   if (Interactive()) events->peer_backspace();
 }
 
+void SimControl::Select(int start, int length) {
+  if (!Interactive()) return;
+  sel_start = start;
+  sel_length = length;
+  events->peer_selection_changed(start, length);
+}
+
 void SimControl::ChooseItem(int index) {
   if (Interactive()) events->peer_item_chosen(index);
 }
@@ -361,8 +368,8 @@ void SimDesktop::set_cursor_pos(Point p) {
 void SimDesktop::click_at(Point p, int clicks) {
   set_cursor_pos(p);
   for (int i = 0; i < clicks; ++i) {
-    ops_.push_back({PointerOp::Down, pointer_, now_, 0, {}});
-    ops_.push_back({PointerOp::Up, pointer_, now_, 0, {}});
+    ops_.push_back({PointerOp::Down, pointer_, now_, 0, ShownPage()});
+    ops_.push_back({PointerOp::Up, pointer_, now_, 0, ShownPage()});
     ++clicks_pressed;
   }
   last_click_at_ = now_;
@@ -422,6 +429,7 @@ SimControl* SimDesktop::Pane() {
 void SimDesktop::Navigated(SimControl& pane, const std::string& address) {
   navigations_.push_back(address);
   ops_.push_back({PointerOp::Navigate, pointer_, now_, 0, address});
+  loading_ = true;
   const uint64_t generation = ++load_generation_;
   if (!page_load_ms_) return;
   const uint64_t load = *page_load_ms_;
@@ -444,6 +452,8 @@ void SimDesktop::RaiseStatusText(const std::string& text) {
 }
 
 void SimDesktop::FinishLoad() {
+  if (loading_ && !navigations_.empty()) shown_page_ = navigations_.back();
+  loading_ = false;
   if (SimControl* pane = Pane()) {
     pane->events->peer_progress(-1, 100);
     pane->events->peer_load_finished();

@@ -33,7 +33,7 @@ struct PointerOp {
   Point at;            // the pointer position the operation acted at
   uint64_t time = 0;   // virtual ms
   unsigned ms = 0;     // Sleep
-  std::string address; // Navigate
+  std::string address; // Navigate; Down and Up: the page shown then ("" while one loads)
 };
 
 struct SimBox {
@@ -83,6 +83,7 @@ struct SimControl {
   void EditText(const std::string& text);    // edit boxes: the user's new text
   void TypeChar(const std::string& utf8_char);  // combo box
   void Backspace();                          // combo box
+  void Select(int start, int length);        // combo box: the user selects or moves the caret
   void ChooseItem(int index);                // combo box list
   void RequestClose();                       // forms
 };
@@ -132,6 +133,9 @@ class SimDesktop : public platform::Backend {
   void RaiseProgress(int32_t progress, int32_t max);
   void RaiseStatusText(const std::string& text);
   void FinishLoad();  // progress -1 of 100, then the load-finished event
+  // The page the pane shows: the last navigation once it has finished; ""
+  // while a navigation is still loading (a press then lands on no page for sure).
+  const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
   // When set, every navigation loads by itself: progress 10 of 100 at once,
   // 60 of 100 half-way, and finished after load_ms.
   void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
@@ -233,6 +237,9 @@ class SimDesktop : public platform::Backend {
   uint64_t load_generation_ = 0;
   std::deque<SimBox> boxes_;
   uint64_t last_click_at_ = 0;
+  bool loading_ = false;
+  std::string shown_page_;
+  const std::string no_page_;
   int modal_depth_ = 0;
   bool quit_ = false;
   bool loop_running_ = false;

@@ -1,6 +1,4 @@
-#include "cycles/cycle_state.h"
-
-#include "cycles/pointer_actions.h"
+#include "shell/cycle_state.h"
 
 namespace rediv {
 
@@ -9,6 +7,7 @@ ui::TPoint MousePos;
 int32_t szlugpos = 0;
 int32_t szlugstron = 0;
 int32_t LastFriendsPage = 0;
+PointerWatch Watch;
 
 void ResetCycleState() {
   CurrentPos = {};
@@ -16,7 +15,7 @@ void ResetCycleState() {
   szlugpos = 0;
   szlugstron = 0;
   LastFriendsPage = 0;
-  ResetPointerWatch();
+  Watch = {};
 }
 
 }  // namespace rediv

@@ -1,0 +1,320 @@
+// The activities take turns on the pane: each click lands on a loaded page of
+// its own activity, whatever the phases of the timers and the lengths of the
+// loads; a click that would not reach the pane is skipped, and so is a turn
+// while the user has the mouse in hand.
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shell/cycle_state.h"
+#include "program_fixture.h"
+
+namespace rediv::testing {
+namespace {
+
+using platform::Point;
+using sim::PointerOp;
+
+const std::string kArena = std::string(kSite) + "/Game/Ranking/Character/?w=pl-world3&arena=true";
+const std::string kHarborFight = std::string(kSite) + "/Game/Fight/Index/HARBOR/?w=pl-world3";
+const std::string kFriendsPrefix = std::string(kSite) + "/Game/Social/Index/friend/?page=";
+constexpr Point kNick{500, 100};
+constexpr Point kAttack{600, 150};
+
+class TurnsTest : public ProgramTest {
+ public:
+  // For the cases' set-up functions.
+  sim::SimDesktop& Desk() { return desktop; }
+  sim::SimControl& Ctl(const std::string& name) { return C(name); }
+  Point At(int x, int y) const { return Screen(x, y); }
+
+ protected:
+  void ArenaSettings() {
+    C("Edit1").EditText(kArena);
+    C("Edit2").EditText(std::to_string(kNick.x));
+    C("Edit3").EditText(std::to_string(kNick.y));
+    C("Edit4").EditText(std::to_string(kAttack.x));
+    C("Edit5").EditText(std::to_string(kAttack.y));
+  }
+  bool IsPipePoint(Point p) const {
+    if (p == Screen(280, 424)) return true;
+    for (int row = 1; row <= 15; ++row) {
+      if (p == Screen(280, 180 + 25 * row)) return true;
+    }
+    return false;
+  }
+};
+
+// --- Colliding ticks -------------------------------------------------------
+
+struct CollisionCase {
+  const char* name;
+  uint64_t load_ms;
+  uint64_t arena_at, map_at, pipe_at;  // when the user ticks each box
+  bool keeps_up;                       // loads short enough for every due fight and page
+};
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
+
+class CollidingTicksTest : public TurnsTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(CollidingTicksTest, EveryClickLandsOnALoadedPageOfItsOwnActivity) {
+  const CollisionCase& c = GetParam();
+  constexpr uint64_t kRun = 5 * 60 * 1000;
+  desktop.on_box = [](sim::SimBox& box) {
+    if (box.modeless) return;  // nobody answers the next-fight notice
+    box.Ok();
+  };
+  Run([&] {
+    desktop.SetPageLoadTime(c.load_ms);
+    ArenaSettings();
+    C("ComboBox1").ChooseItem(3);  // "Porty"
+    const Point user{1500, 900};
+    desktop.MoveUserPointer(user);
+    struct Start {
+      uint64_t at;
+      const char* box;
+    };
+    std::vector<Start> starts = {{c.arena_at, "CheckBox1"}, {c.map_at, "CheckBox2"}, {c.pipe_at, "CheckBox3"}};
+    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at < b.at; });
+    for (const Start& s : starts) {
+      if (desktop.Now() < s.at) desktop.Advance(s.at - desktop.Now());
+      Tick(s.box);
+    }
+    desktop.Advance(kRun - desktop.Now());
+
+    size_t fights = 0, arena_presses = 0, wrong = 0;
+    std::string first_wrong;
+    std::vector<std::pair<uint64_t, std::string>> bursts;
+    std::vector<size_t> burst_sizes;
+    for (const PointerOp& op : desktop.OpsOf({PointerOp::Down})) {
+      bool right = false;
+      if (op.at == Screen(127, 452)) {
+        right = op.address == kHarborFight;
+        ++fights;
+      } else if (op.at == Screen(kNick.x, kNick.y) || op.at == Screen(kAttack.x, kAttack.y)) {
+        right = op.address == kArena;
+        ++arena_presses;
+      } else if (IsPipePoint(op.at)) {
+        if (bursts.empty() || bursts.back().first != op.time) {
+          bursts.emplace_back(op.time, op.address);
+          burst_sizes.push_back(0);
+        }
+        ++burst_sizes.back();
+        right = op.address.rfind(kFriendsPrefix, 0) == 0 && op.address == bursts.back().second;
+      }
+      if (!right && wrong++ == 0) {
+        first_wrong = "press at " + std::to_string(op.at.x) + "," + std::to_string(op.at.y) + " at " +
+                      std::to_string(op.time) + " on \"" + op.address + "\"";
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << first_wrong;
+    for (size_t n : burst_sizes) EXPECT_EQ(n, 60u) << "a burst was cut short";
+    EXPECT_EQ(arena_presses % 2, 0u);
+    EXPECT_EQ(desktop.PointerPos(), user);
+    EXPECT_EQ(CurrentPos, user);
+
+    // The friends pages the walker opened, each lit before the next.
+    // A page the lighting reopened (another turn had navigated away) counts
+    // with the walker's opening of it.
+    std::vector<std::pair<uint64_t, std::string>> visits;
+    for (const auto& op : desktop.OpsOf({PointerOp::Navigate})) {
+      if (op.address.rfind(kFriendsPrefix, 0) == 0 && (visits.empty() || visits.back().second != op.address)) {
+        visits.emplace_back(op.time, op.address);
+      }
+    }
+    size_t lit = 0;
+    for (size_t i = 0; i < visits.size(); ++i) {
+      const uint64_t until = i + 1 < visits.size() ? visits[i + 1].first : kRun + 1;
+      lit += std::any_of(bursts.begin(), bursts.end(), [&](const auto& b) {
+        return b.first > visits[i].first && b.first < until && b.second == visits[i].second;
+      });
+    }
+    if (c.keeps_up) {
+      EXPECT_GE(arena_presses, 2u) << "the arena fought";
+      const size_t fights_due = (kRun - c.map_at) / 20000;
+      EXPECT_GE(fights + 1, fights_due) << "every due fight fought";
+      EXPECT_GE(lit + 1, visits.size()) << "every friends page lit";
+    } else if (c.load_ms <= 15000) {
+      EXPECT_GT(fights, 0u);
+      EXPECT_GT(lit, 0u);
+    } else {
+      EXPECT_EQ(fights + arena_presses + bursts.size(), 0u) << "no page ever loads: nothing is clicked";
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, CollidingTicksTest,
+    ::testing::Values(CollisionCase{"InstantLoadsAllAtOnce", 0, 0, 0, 0, true},
+                      CollisionCase{"ShortLoadsStaggered", 300, 9500, 3700, 15000, true},
+                      CollisionCase{"TwoSecondLoadsMapFirst", 2000, 41000, 100, 19990, true},
+                      CollisionCase{"TwoSecondLoadsArenaAtTheWalkersTick", 2000, 19500, 7000, 0, true},
+                      CollisionCase{"SixSecondLoads", 6000, 500, 10000, 2500, false},
+                      CollisionCase{"LoadsPastTheBound", 16000, 0, 1000, 2000, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Skips -----------------------------------------------------------------
+
+struct SkipCase {
+  const char* name;
+  std::function<void(TurnsTest&)> make;   // sets the condition up
+  std::function<void(TurnsTest&)> clear;  // takes it away again
+  const char* why;
+};
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipTest : public TurnsTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipTest, AClickThatWouldNotReachThePaneIsSkippedAndSaidSo) {
+  const SkipCase& c = GetParam();
+  desktop.on_box = [](sim::SimBox& box) {
+    if (!box.modeless) box.Ok();
+  };
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    Form1->Timer2->SetEnabled(false);
+    const Point user{1500, 900};
+    desktop.MoveUserPointer(user);
+    Tick("CheckBox2");
+    desktop.Advance(19000);
+    c.make(*this);
+    desktop.Advance(2000);  // the fight at 20 000
+
+    EXPECT_EQ(desktop.Navigations().at(0), std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3")
+        << "the fight page is still opened";
+    EXPECT_TRUE(desktop.OpsOf({PointerOp::Down}).empty()) << "no button pressed";
+    EXPECT_EQ(desktop.PointerPos(), user) << "the pointer back where the user left it";
+    const std::string text = std::string("Pominięto (mapa): kliknięcie w (127, 452) pominięte: ") + c.why;
+    EXPECT_EQ(C("Label10").shown, text) << "shown in the status line";
+    EXPECT_NE(skipped.str().find(text), std::string::npos) << "and on standard error";
+    EXPECT_NE(log.str().find("mapa " + std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3: skipped: "),
+              std::string::npos)
+        << log.str();
+
+    desktop.RaiseStatusText("http://next/");
+    EXPECT_EQ(C("Label10").shown, "http://next/") << "until the pane's next status text";
+    c.clear(*this);
+    desktop.Advance(20000);
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 1u) << "the next fight clicks again";
+  });
+}
+
+// A box of a few lines centred on 1920 x 1080: (780, 465) to (1140, 615).
+INSTANTIATE_TEST_SUITE_P(
+    Turns, SkipTest,
+    ::testing::Values(
+        SkipCase{"CoveredByAnotherWindow",
+                 [](TurnsTest& f) { f.Desk().covering = {{f.At(100, 400).x, f.At(100, 400).y, 100, 100}}; },
+                 [](TurnsTest& f) { f.Desk().covering.clear(); }, "punkt zasłania inne okno"},
+        SkipCase{"CoveredByTheNextFightNotice",
+                 [](TurnsTest& f) {
+                   f.Desk().SetClientOrigin({700, 50});  // the fight button at (827, 502)
+                   ui::ShowModelessMessage("Następna walka za 10 minut");
+                 },
+                 [](TurnsTest&) { ui::CloseModelessMessage(); }, "punkt zasłania inne okno"},
+        SkipCase{"Minimised", [](TurnsTest& f) { f.Ctl("Form1").minimised = true; },
+                 [](TurnsTest& f) { f.Ctl("Form1").minimised = false; }, "okno programu jest zminimalizowane"},
+        SkipCase{"Hidden", [](TurnsTest& f) { f.Ctl("Form1").shown_on_screen = false; },
+                 [](TurnsTest& f) { f.Ctl("Form1").shown_on_screen = true; }, "okno programu jest ukryte"},
+        SkipCase{"ABoxIsOpen",
+                 [](TurnsTest& f) {
+                   // "Uruchomiony" stands open from 19 000 to 22 000; the
+                   // fight at 20 000 comes meanwhile.
+                   f.Desk().on_box = [&f](sim::SimBox& box) {
+                     f.Desk().After(3000, [&box] { box.Ok(); });
+                   };
+                   f.Ctl("Button1").Click();
+                 },
+                 [](TurnsTest&) {}, "okno programu czeka na zamknięcie komunikatu"},
+        SkipCase{"OffTheScreen",
+                 [](TurnsTest& f) {
+                   f.Desk().screen = {0, 0, 1366, 768};
+                   f.Desk().SetClientOrigin({34, 400});  // the fight button at y 852
+                 },
+                 [](TurnsTest& f) { f.Desk().SetClientOrigin({34, 100}); }, "punkt poza ekranem"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct PositionCase {
+  const char* name;
+  const char* x;
+  const char* y;
+  bool clicks;
+};
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+class PositionTest : public TurnsTest, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PositionTest, PositionsOffThePaneAreSkippedWithoutOverflow) {
+  const PositionCase& c = GetParam();
+  Run([&] {
+    desktop.SetPageLoadTime(200);
+    Form1->Timer2->SetEnabled(false);
+    const Point user{1500, 900};
+    desktop.MoveUserPointer(user);
+    C("Edit1").EditText(kArena);
+    C("Edit2").EditText(c.x);
+    C("Edit3").EditText(c.y);
+    C("Edit4").EditText("600");
+    C("Edit5").EditText("150");
+    Tick("CheckBox1");
+    desktop.Advance(5000);
+    const auto presses = desktop.OpsOf({PointerOp::Down});
+    EXPECT_EQ(desktop.PointerPos(), user);
+    if (c.clicks) {
+      ASSERT_EQ(presses.size(), 2u);
+      EXPECT_EQ(presses[0].address, kArena);
+      return;
+    }
+    EXPECT_TRUE(presses.empty()) << "neither the nick nor the attack";
+    EXPECT_EQ(C("Label10").shown, std::string("Pominięto (arena): kliknięcie w (") + c.x + ", " + c.y +
+                                      ") pominięte: punkt poza stroną");
+    for (const auto& page : desktop.Navigations()) EXPECT_EQ(page, kArena) << "no inbox: the cycle tries again";
+    EXPECT_EQ(Form1->Timer1->Interval(), 1000u);
+    EXPECT_TRUE(desktop.OpenBoxes().empty()) << "no notice";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, PositionTest,
+                         ::testing::Values(PositionCase{"LastPixelOfThePane", "856", "648", true},
+                                           PositionCase{"FirstPixelOfThePane", "0", "0", true},
+                                           PositionCase{"SidePanel", "857", "100", false},
+                                           PositionCase{"BelowTheWindow", "100", "649", false},
+                                           PositionCase{"LeftOfTheWindow", "-1", "100", false},
+                                           PositionCase{"AboveTheClientArea", "100", "-1", false},
+                                           PositionCase{"LargestX", "2147483647", "100", false},
+                                           PositionCase{"LargestY", "100", "2147483647", false},
+                                           PositionCase{"SmallestX", "-2147483648", "100", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- The user's hand -------------------------------------------------------
+
+TEST_F(TurnsTest, ATurnWaitsWhileTheUserMovesThePointerAndSkipsIfTheyNeverStop) {
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    Tick("CheckBox2");
+    // The user moves the mouse every half second from 15 s to 30 s, then
+    // from 35 s to 65 s.
+    for (uint64_t t = 15000; t <= 30000; t += 500) {
+      desktop.After(t, [this, t] { desktop.MoveUserPointer({1200 + static_cast<int>(t / 500 % 50), 800}); });
+    }
+    for (uint64_t t = 35000; t <= 65000; t += 500) {
+      desktop.After(t, [this, t] { desktop.MoveUserPointer({1300 + static_cast<int>(t / 500 % 50), 850}); });
+    }
+    desktop.Advance(70000);
+    const auto presses = desktop.OpsOf({PointerOp::Down});
+    ASSERT_EQ(presses.size(), 1u);
+    // The fight at 20 000 waits until the hand has rested two seconds.
+    EXPECT_GE(presses[0].time, 32000u);
+    EXPECT_LT(presses[0].time, 32100u);
+    // The fight at 40 000 gives up after its period: skipped, no pointer moved.
+    EXPECT_NE(skipped.str().find("Pominięto (mapa): ktoś używa myszy"), std::string::npos);
+    for (const auto& op : desktop.OpsOf({PointerOp::Move})) {
+      EXPECT_LT(op.time, 40000u) << "the pointer stays in the user's hand";
+    }
+  });
+}
+
+}  // namespace
+}  // namespace rediv::testing
