@@ -4,7 +4,7 @@ BUILD_WIN32 := build/win32
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
-.PHONY: setup build build-linux build-win32 test unit demo run bench soak clean
+.PHONY: setup build build-linux build-win32 test unit demo run bench soak package package-win32 clean
 
 setup:
 	@bash scripts/setup.sh
@@ -24,6 +24,14 @@ test: build
 
 unit: build-linux
 	ctest --test-dir $(BUILD_LINUX) --output-on-failure -L unit
+
+# build/linux/rediv-bot_<version>_<arch>.deb
+package: build-linux
+	cmake --build $(BUILD_LINUX) --target package
+
+# build/win32/RedivBot-<version>-win32.zip
+package-win32: build-win32
+	cmake --build $(BUILD_WIN32) --target package-win32
 
 demo: build-linux
 	bash scripts/demo.sh

@@ -9,7 +9,8 @@ add_library(rediv_core STATIC ${REDIV_UI_SOURCES} ${REDIV_SHELL_SOURCES} ${REDIV
 target_include_directories(rediv_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(rediv_core PRIVATE
   REDIV_DEFAULT_GAME_SITE="${REDIV_DEFAULT_GAME_SITE}"
-  REDIV_FORUM_ADDRESS="${REDIV_FORUM_ADDRESS}")
+  REDIV_FORUM_ADDRESS="${REDIV_FORUM_ADDRESS}"
+  REDIV_VERSION="${PROJECT_VERSION}")
 rediv_warnings(rediv_core)
 
 # The program's entry point, linked with one backend library.

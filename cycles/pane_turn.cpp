@@ -68,15 +68,7 @@ PaneTurn::~PaneTurn() {
     RunLoop(kLongestInputWait, [&received] { return received; });
     RunLoop(kSettle, [] { return false; });
   }
-  std::string outcome;
-  if (failing) {
-    outcome = "stopped by an error";
-  } else if (!skip_.empty()) {
-    outcome = "skipped: " + skip_ + (clicks_ ? " (after " + std::to_string(clicks_) + " clicks)" : "");
-  } else {
-    outcome = std::to_string(clicks_) + (clicks_ == 1 ? " click" : " clicks");
-  }
-  ui::run_log::Turn(activity_, page_, outcome);
+  ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing});
 }
 
 void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {

@@ -215,6 +215,13 @@ class Backend {
   // Monotonic milliseconds.
   virtual uint64_t now_ms() = 0;
 
+  // While on, the desktop's screen saver and power saving stay off (the
+  // display lit, the system awake), as the program clicks in its window;
+  // off lets go. A call that repeats the state in effect changes nothing,
+  // and the backend lets go when it is destroyed. A desktop that cannot be
+  // kept awake says so once (standard error) and the program goes on.
+  virtual void keep_awake(bool on) = 0;
+
   // Hands an address to the desktop's default web browser; false on failure.
   virtual bool open_in_desktop_browser(const std::string& address) = 0;
 

@@ -3,6 +3,7 @@
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "shell/game_site.h"
+#include "shell/keep_awake.h"
 #include "ui/application.h"
 
 namespace rediv {
@@ -27,6 +28,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     application.SetTitle("Rediv Bot");
     application.CreateForm(Form1);
     application.CreateForm(Form2);
+    AwakeWhileTicked awake(backend, {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3});
     application.Run();
   }
   Form1 = nullptr;

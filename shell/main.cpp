@@ -1,9 +1,16 @@
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/backend.h"
 #include "shell/RedivBot.h"
+#include "shell/command_line.h"
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+  // Windows passes a command line to every program; this one takes none there.
+  if (auto code = rediv::HandleCommandLine(argc, argv, std::cout, std::cerr)) return *code;
+  argc = 1;  // the toolkit gets no options of ours
+#endif
   auto backend = rediv::platform::create_backend(argc, argv);
   if (!backend) return 1;
   return rediv::RedivBot(*backend, std::getenv("REDIV_GAME_SITE"));

@@ -1,6 +1,13 @@
-// What the program did, one line per turn of an activity and per error box,
-// on standard output; skipped clicks also go to standard error. Nothing is
-// written to disk, and an arena token in an address is shortened.
+// What the program did, for a user who left it running: one line per turn of
+// an activity and per error box, on standard output, so that a terminal or
+// the desktop session's journal keeps them. Skipped clicks are also reported
+// on standard error as they happen. Nothing is written to disk, and the value
+// of a token= field in an address is shortened, as every line may be read by
+// others.
+//
+//   2026-12-21 03:01:32 mapa    http://gra.example/Game/Fight/Index/HARBOR/?w=pl-world3 — kliknięć: 1
+//   2026-12-21 03:01:40 fajki   http://gra.example/Game/Social/… — kliknięć: 0; pominięto: strona znajomych wciąż się wczytuje
+//   2026-12-21 03:02:00 błąd    — '' is not a valid integer value.
 #pragma once
 
 #include <functional>
@@ -13,16 +20,23 @@ namespace rediv::ui::run_log {
 void SetOutput(std::ostream* out);
 // Where skipped clicks are reported; standard error by default, null for none.
 void SetErrorOutput(std::ostream* err);
-// The time stamp of each line; local wall-clock time by default.
+// The time stamp of each line; local wall-clock time ("2026-12-21 03:01:12") by default.
 void SetClock(std::function<std::string()> now);
 
-// activity: "arena", "map", "pipes", "walker"; page: the address the turn
-// worked on ("" for none); outcome: "2 clicks", "skipped: ...".
-void Turn(const std::string& activity, const std::string& page, const std::string& outcome);
+struct Outcome {
+  int clicks = 0;        // clicks (double clicks counting once) that reached the pane
+  std::string skipped;   // why the turn did nothing more; empty when it did all it meant to
+  bool failed = false;   // an error stopped it (the error box's line follows)
+};
+
+// activity: "arena", "mapa", "fajki", "znajomi"; page: the address the turn
+// worked on ("" for none).
+void Turn(const std::string& activity, const std::string& page, const Outcome& outcome);
 void ErrorBox(const std::string& text);
 void Skip(const std::string& text);
 
-// The address with the value of a token= query field cut to its first six characters.
+// The address with the value of each token= field cut to a few characters
+// and "…" (never more than half of it is kept).
 std::string ShortenToken(const std::string& address);
 
 }  // namespace rediv::ui::run_log

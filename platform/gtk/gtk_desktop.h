@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/gtk/event_loop.h"
+#include "platform/gtk/keep_awake.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/x_pointer.h"
 
@@ -43,6 +44,7 @@ class GtkDesktop final : public platform::Backend {
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;
 
+  void keep_awake(bool on) override { awake_.set(on); }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override;
 
@@ -54,6 +56,7 @@ class GtkDesktop final : public platform::Backend {
   WindowList windows_;
   WebKitWebContext* web_context_ = nullptr;
   bool titled_ = false;
+  KeepAwake awake_;
 };
 
 }  // namespace rediv::gtk

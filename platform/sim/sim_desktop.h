@@ -156,6 +156,10 @@ class SimDesktop : public platform::Backend {
   uint64_t main_loop_limit_ms = 24ull * 3600 * 1000;
   bool LoopRunning() const { return loop_running_; }
 
+  // Every keep_awake call, in order, and whether the desktop is kept awake now.
+  std::vector<bool> keep_awake_calls;
+  bool KeptAwake() const { return !keep_awake_calls.empty() && keep_awake_calls.back(); }
+
   std::vector<std::string> desktop_browser_opens;
   bool desktop_browser_fails = false;
   std::vector<std::string> fatal_messages;
@@ -186,6 +190,7 @@ class SimDesktop : public platform::Backend {
   void click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
+  void keep_awake(bool on) override { keep_awake_calls.push_back(on); }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
 

@@ -69,6 +69,7 @@ bool Win32Backend::init() {
 }
 
 Win32Backend::~Win32Backend() {
+  keep_awake(false);
   for (auto& [id, tick] : timers_) KillTimer(app_window_, id);
   timers_.clear();
   if (app_window_) DestroyWindow(app_window_);

@@ -45,6 +45,7 @@ class Win32Backend final : public Backend {
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
 
+  void keep_awake(bool on) override;  // keep_awake.cpp
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override;
 
@@ -94,6 +95,7 @@ class Win32Backend final : public Backend {
   std::map<TimerId, std::shared_ptr<std::function<void()>>> timers_;
 
   std::vector<std::pair<void*, KeyFilter>> key_filters_;
+  bool awake_ = false;
 };
 
 }  // namespace rediv::platform::win32

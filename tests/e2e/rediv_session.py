@@ -38,6 +38,8 @@ PAGE_OFFSET_Y = 8
 NOTICE_CAPTION = "Rediv Bot"
 MAIN_CAPTION_PREFIX = "Rediv Bot - "
 START_BUTTON = (864, 496, 75, 25)  # Button1 "Uruchom", client bounds
+ACTIVITY_BOXES = {"CheckBox1": (864, 136, 249, 17), "CheckBox2": (864, 219, 113, 17),
+                  "CheckBox3": (864, 416, 145, 17)}  # arena, map fights, pipes
 
 
 def run_in_dbus_session():
@@ -265,14 +267,16 @@ class Accessibility:
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None):
+    def __init__(self, program, site_script, env=None, args=()):
         self.program_path = program
         self.site_script = site_script
         self.extra_env = env or {}
+        self.args = list(args)
         self.xvfb = None
         self.site = None
         self.program = None
         self.log = None
+        self.stdout = None
         self.a11y = None
         self.started_at = None
 
@@ -282,11 +286,13 @@ class Session:
         try:
             self.xvfb = Xvfb()
             self.site = PracticeSite(self.site_script)
-            self.log = tempfile.TemporaryFile(mode="w+")
+            self.log = tempfile.TemporaryFile()
+            self.stdout = tempfile.TemporaryFile()
             env = dict(os.environ, DISPLAY=self.xvfb.display, REDIV_GAME_SITE=self.site.base)
             env.update(self.extra_env)
             env.pop("WAYLAND_DISPLAY", None)
-            self.program = start_process([self.program_path], env=env, stdout=self.log, stderr=self.log)
+            self.program = start_process([self.program_path] + self.args, env=env, stdout=self.stdout,
+                                         stderr=self.log)
             self.started_at = time.monotonic()
             os.environ["DISPLAY"] = self.xvfb.display  # for xdotool and AT-SPI
             self.a11y = Accessibility()
@@ -307,16 +313,28 @@ class Session:
             self.site.stop()
         if self.xvfb:
             self.xvfb.stop()
-        if self.log:
-            self.log.close()
-            self.log = None
+        for f in (self.log, self.stdout):
+            if f:
+                f.close()
+        self.log = self.stdout = None
         return False
 
     def program_output(self):
-        if not self.log:
+        """What the program wrote: standard error, then standard output."""
+        return self.program_stderr() + self.program_stdout()
+
+    def program_stderr(self):
+        return self._read(self.log)
+
+    def program_stdout(self):
+        return self._read(self.stdout)
+
+    @staticmethod
+    def _read(f):
+        # pread leaves the file offset, which the running program writes at, alone.
+        if not f:
             return ""
-        self.log.seek(0)
-        return self.log.read()
+        return os.pread(f.fileno(), os.fstat(f.fileno()).st_size, 0).decode("utf-8", "replace")
 
     # -- the desktop
 
@@ -406,6 +424,23 @@ class Session:
         self.click_client(left + width // 2, top + height // 2)
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
+
+    def set_activity(self, box, ticked):
+        """Clicks an activity's check box (CheckBox1-3) until it is ticked or clear."""
+        left, top, width, height = ACTIVITY_BOXES[box]
+        self.click_client(left + 6, top + height // 2)
+        wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)
+
+    def close_main_window(self):
+        """Asks the main window to close, as its close box does, and waits for the program's exit code."""
+        from x_client import XClient
+        window = int(self.visible_windows("^%s" % re.escape(MAIN_CAPTION_PREFIX))[0])
+        x = XClient(self.xvfb.display)
+        try:
+            x.close_window(window)
+        finally:
+            x.close()
+        return self.program.wait(timeout=60)
 
     def running_for(self):
         return time.monotonic() - self.started_at

@@ -1,0 +1,68 @@
+#include "shell/command_line.h"
+
+#include <ostream>
+#include <string_view>
+
+#include "shell/game_site.h"
+#include "ui/run_log.h"
+
+namespace rediv {
+namespace {
+
+constexpr int kBadCommandLine = 2;
+
+void Usage(std::ostream& to) {
+  to << "Usage: rediv-bot [--quiet]\n"
+        "       rediv-bot --help | --version\n"
+        "Plays parts of a browser game while you are away: its window holds the game\n"
+        "in a web browser, in which you log in yourself, and a side panel of settings;\n"
+        "the activities you tick there open game pages and click in them with the real\n"
+        "mouse pointer.\n"
+        "\n"
+        "Options:\n"
+        "  -q, --quiet    no log lines on standard output (one per turn of an activity\n"
+        "                 and per error box); skipped clicks still go to standard error\n"
+        "  -h, --help     show this help and end\n"
+        "  -V, --version  show the version and end\n"
+        "\n"
+        "Environment:\n"
+        "  REDIV_GAME_SITE  the game site: \"http://\" or \"https://\", a host and an\n"
+        "                   optional port, nothing else (built in: "
+     << BuiltInGameSite()
+     << ")\n"
+        "  DISPLAY          the X11 display; it must have the XTEST extension\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the main window was closed (or --help, --version)\n"
+        "  1  the desktop cannot be used: no X11 display, or no XTEST extension\n"
+        "  2  a bad command line, or a bad REDIV_GAME_SITE\n";
+}
+
+}  // namespace
+
+std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      Usage(out);
+      return 0;
+    }
+    if (arg == "-V" || arg == "--version") {
+      out << "rediv-bot " REDIV_VERSION "\n";
+      return 0;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      quiet = true;
+      continue;
+    }
+    err << "rediv-bot: " << (arg.starts_with('-') ? "unknown option" : "unexpected argument") << " '" << arg
+        << "'\n";
+    Usage(err);
+    return kBadCommandLine;
+  }
+  if (quiet) ui::run_log::SetOutput(nullptr);
+  return std::nullopt;
+}
+
+}  // namespace rediv

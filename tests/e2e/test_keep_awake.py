@@ -1,0 +1,130 @@
+"""The screen saver stays off while an activity is ticked: through the desktop
+session's inhibit when the session bus offers org.freedesktop.ScreenSaver,
+else through the X server's own screen saver; it is let go when every box is
+clear and when the program ends.
+
+The X server's saver is set to come on after one second without input, so
+"held off" is seen as the saver still off long after that second."""
+
+import json
+import os
+import subprocess
+import sys
+import threading
+import unittest
+
+import rediv_session as rs
+from x_client import SCREEN_SAVER_OFF, SCREEN_SAVER_ON, XClient
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SAVER_TIMEOUT_S = 1
+HELD_OFF_IDLE_MS = 3000  # three timeouts without input and the saver still off
+PARKED_POINTER = (1240, 980)  # screen, off the window
+
+
+def toggle(session, box, ticked):
+    session.set_activity(box, ticked)
+    session.move_pointer_to_screen(*PARKED_POINTER)
+
+
+def saver_on(x):
+    return x.screen_saver()[0] == SCREEN_SAVER_ON
+
+
+def saver_held_off(x):
+    state, idle = x.screen_saver()
+    return state == SCREEN_SAVER_OFF and idle >= HELD_OFF_IDLE_MS
+
+
+class FakeScreenSaverService:
+    """fake_screensaver.py on the test's session bus, its calls collected."""
+
+    def __init__(self):
+        self.calls = []
+        self.ready = threading.Event()
+        self.process = rs.start_process([sys.executable, os.path.join(HERE, "fake_screensaver.py")],
+                                        stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        if not self.ready.wait(30):
+            self.stop()
+            raise RuntimeError("the stand-in screen-saver service did not start")
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.strip() == "ready":
+                self.ready.set()
+            elif line.strip():
+                self.calls.append(json.loads(line))
+
+    def of(self, method):
+        return [c for c in list(self.calls) if c["method"] == method]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+class KeepAwakeTest(unittest.TestCase):
+    def test_the_x_servers_saver_is_held_off_while_an_activity_is_ticked(self):
+        with rs.Session(PROGRAM, SITE) as session:
+            x = XClient(session.xvfb.display)
+            try:
+                x.set_screen_saver(SAVER_TIMEOUT_S)
+                session.start()
+                session.open_start_page()
+                session.move_pointer_to_screen(*PARKED_POINTER)
+                rs.wait_for("the saver to come on with nothing ticked", lambda: saver_on(x), 30)
+
+                toggle(session, "CheckBox2", True)
+                rs.wait_for("the saver held off while map fights are ticked", lambda: saver_held_off(x), 60)
+                toggle(session, "CheckBox3", True)
+                toggle(session, "CheckBox2", False)
+                rs.wait_for("the saver held off while pipes are ticked", lambda: saver_held_off(x), 60)
+
+                toggle(session, "CheckBox3", False)
+                rs.wait_for("the saver to come on once all are clear", lambda: saver_on(x), 30)
+                session.check_running()
+            finally:
+                x.close()
+
+    def test_the_sessions_inhibit_is_used_when_offered_and_let_go_at_the_end(self):
+        service = FakeScreenSaverService()
+        try:
+            with rs.Session(PROGRAM, SITE) as session:
+                x = XClient(session.xvfb.display)
+                try:
+                    x.set_screen_saver(SAVER_TIMEOUT_S)
+                    session.start()
+                    session.move_pointer_to_screen(*PARKED_POINTER)
+                    self.assertEqual(service.calls, [], "nothing ticked yet")
+
+                    toggle(session, "CheckBox1", True)
+                    first = rs.wait_for("an inhibit", lambda: service.of("Inhibit"), 30)[0]
+                    self.assertEqual(first["args"][0], "Rediv Bot")
+                    self.assertTrue(first["args"][1])
+                    # The session holds the saver off now; the X server's own is left alone.
+                    rs.wait_for("the X server's saver on", lambda: saver_on(x), 30)
+
+                    toggle(session, "CheckBox1", False)
+                    rs.wait_for("the inhibit let go", lambda: service.of("UnInhibit"), 30)
+                    self.assertEqual([c["cookie"] for c in service.of("UnInhibit")], [first["cookie"]])
+
+                    toggle(session, "CheckBox3", True)
+                    second = rs.wait_for("a second inhibit", lambda: service.of("Inhibit")[1:], 30)[0]
+                    self.assertEqual(session.close_main_window(), 0)
+                    self.assertEqual([c["cookie"] for c in service.of("UnInhibit")],
+                                     [first["cookie"], second["cookie"]])
+                    self.assertEqual(len(service.of("Inhibit")), 2)
+                    self.assertEqual(len({c["sender"] for c in service.calls}), 1, "one connection throughout")
+                finally:
+                    x.close()
+        finally:
+            service.stop()
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])

@@ -1,0 +1,74 @@
+"""The few Xlib requests the tests make on an X connection of their own:
+the server's screen saver (MIT-SCREEN-SAVER) and a window manager's polite
+close request (WM_DELETE_WINDOW), which no window manager sends on Xvfb."""
+
+import ctypes
+
+SCREEN_SAVER_OFF, SCREEN_SAVER_ON = 0, 1
+
+
+class _SaverInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("message", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class XClient:
+    def __init__(self, display_name):
+        x = self.x = ctypes.CDLL("libX11.so.6")
+        xss = self.xss = ctypes.CDLL("libXss.so.1")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSetScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.POINTER(_Event)]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_SaverInfo)]
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display %s" % display_name)
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+    def set_screen_saver(self, timeout_s):
+        """The server's own saver comes on after timeout_s seconds without input."""
+        self.x.XSetScreenSaver(self.display, timeout_s, timeout_s, 1, 1)
+        self.x.XSync(self.display, 0)
+
+    def screen_saver(self):
+        """(state, ms since the last input)."""
+        info = _SaverInfo()
+        if not self.xss.XScreenSaverQueryInfo(self.display, self.root, ctypes.byref(info)):
+            raise RuntimeError("no MIT-SCREEN-SAVER extension")
+        return info.state, info.idle
+
+    def close_window(self, window):
+        """Asks the window's program to close it, as a window manager's close box does."""
+        event = _Event()
+        m = event.message
+        m.type = 33  # ClientMessage
+        m.window = window
+        m.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        m.format = 32
+        m.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        m.data[1] = 0  # CurrentTime
+        self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.x.XSync(self.display, 0)
