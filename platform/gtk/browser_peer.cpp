@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cmath>
+#include <list>
+
 #include "platform/gtk/page_address.h"
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
@@ -9,6 +12,9 @@
 namespace rediv::gtk {
 
 namespace {
+
+// How long the pane waits for releases that may have gone to another window.
+constexpr guint kLongestDeliveryMs = 2000;
 
 GtkWidget* new_view(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -22,8 +28,8 @@ GtkWidget* new_view(WebKitWebContext* context) {
 class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
  public:
   BrowserPeer(const platform::ControlSpec& control, std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-              EventLoop& loop, WebKitWebContext* context)
-      : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop) {
+              EventLoop& loop, WebKitWebContext* context, XPointer& pointer)
+      : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop), pointer_(pointer) {
     view_ = WEBKIT_WEB_VIEW(widget());
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        static_cast<BrowserPeer*>(self)->load_changed(event);
@@ -51,11 +57,50 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                        if (peer->awaiting_end_) peer->ended();
                      }),
                      this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
+                       if (e->button == 1) static_cast<BrowserPeer*>(self)->released(e);
+                       return FALSE;
+                     }),
+                     this);
   }
 
   ~BrowserPeer() override {
     *alive_ = false;
     disconnect_handlers(widget(), this);
+    for (auto& waiter : waiters_) g_source_remove(waiter.timeout);
+  }
+
+  platform::Reach reach_at(platform::Point screen) override {
+    using platform::Reach;
+    GtkWidget* top = gtk_widget_get_toplevel(widget());
+    if (!gtk_widget_is_toplevel(top) || !gtk_widget_get_visible(top) || !gtk_widget_get_mapped(top)) {
+      return Reach::WindowHidden;
+    }
+    GdkWindow* top_window = gtk_widget_get_window(top);
+    const GdkWindowState state = gdk_window_get_state(top_window);
+    if (state & GDK_WINDOW_STATE_WITHDRAWN) return Reach::WindowHidden;
+    if (state & GDK_WINDOW_STATE_ICONIFIED) return Reach::WindowMinimised;
+    if (!gtk_widget_is_sensitive(widget()) || input_held_elsewhere()) return Reach::WindowDisabled;
+    if (!on_visible_area(top, top_window, screen)) return Reach::OutsidePane;
+    if (!on_a_monitor(screen)) return Reach::OffScreen;
+    // The X server's stacking: the top-level uppermost at the point must be
+    // the main window's own (its frame under a window manager).
+    const unsigned long uppermost = pointer_.top_level_at(screen);
+    if (uppermost == 0) return Reach::OutsidePane;
+    if (uppermost != frame_) frame_ = pointer_.top_level_of(top_window);
+    return uppermost == frame_ ? Reach::Reachable : Reach::Covered;
+  }
+
+  void when_input_received(std::function<void()> done) override {
+    SentReleases& releases = pointer_.releases();
+    const uint64_t upto = releases.sent_count();
+    if (releases.settled_count() >= upto) {
+      loop_.post(std::move(done));
+      return;
+    }
+    waiters_.push_back({upto, std::move(done), 0, this});
+    Waiter& waiter = waiters_.back();
+    waiter.timeout = g_timeout_add(kLongestDeliveryMs, given_up, &waiter);
   }
 
   bool navigate(const std::string& address) override {
@@ -76,6 +121,84 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       auto still = alive.lock();
       if (still && *still) event(*events);
     });
+  }
+
+  struct Waiter {
+    uint64_t upto;
+    std::function<void()> done;
+    guint timeout;
+    BrowserPeer* peer;
+  };
+
+  // A press is taken by a GTK grab (a modal box, an open drop-down list)
+  // that the pane is not part of.
+  bool input_held_elsewhere() const {
+    GtkWidget* grab = gtk_grab_get_current();
+    return grab && grab != widget() && !gtk_widget_is_ancestor(widget(), grab);
+  }
+
+  // The pane's allocation clipped by each of its ancestors, on the screen.
+  bool on_visible_area(GtkWidget* top, GdkWindow* top_window, platform::Point screen) const {
+    if (!gtk_widget_is_drawable(widget())) return false;
+    GdkRectangle visible{0, 0, 0, 0};
+    for (GtkWidget* w = widget(); w; w = w == top ? nullptr : gtk_widget_get_parent(w)) {
+      GdkRectangle area{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+      if (!gtk_widget_translate_coordinates(w, top, 0, 0, &area.x, &area.y)) return false;
+      if (w == widget()) {
+        visible = area;
+      } else if (!gdk_rectangle_intersect(&visible, &area, &visible)) {
+        return false;
+      }
+    }
+    // GDK keeps a top-level's root position from its configure events, as
+    // the program's client origin does.
+    int left = 0, top_y = 0;
+    gdk_window_get_position(top_window, &left, &top_y);
+    const int x = screen.x - left, y = screen.y - top_y;
+    return x >= visible.x && y >= visible.y && x < visible.x + visible.width && y < visible.y + visible.height;
+  }
+
+  static bool on_a_monitor(platform::Point screen) {
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkRectangle area;
+      gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+      if (screen.x >= area.x && screen.y >= area.y && screen.x < area.x + area.width &&
+          screen.y < area.y + area.height) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void released(const GdkEventButton* e) {
+    pointer_.releases().received({static_cast<int>(std::lround(e->x_root)), static_cast<int>(std::lround(e->y_root))});
+    const uint64_t settled = pointer_.releases().settled_count();
+    for (auto it = waiters_.begin(); it != waiters_.end();) {
+      if (it->upto <= settled) {
+        g_source_remove(it->timeout);
+        loop_.post(std::move(it->done));
+        it = waiters_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // The releases still missing went to another window: the wait ends.
+  static gboolean given_up(gpointer data) {
+    auto* waiter = static_cast<Waiter*>(data);
+    BrowserPeer* peer = waiter->peer;
+    peer->pointer_.releases().give_up(waiter->upto);
+    for (auto it = peer->waiters_.begin(); it != peer->waiters_.end(); ++it) {
+      if (&*it == waiter) {
+        auto done = std::move(it->done);
+        peer->waiters_.erase(it);
+        done();
+        break;
+      }
+    }
+    return G_SOURCE_REMOVE;
   }
 
   void load_changed(WebKitLoadEvent event) {
@@ -138,7 +261,10 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
   platform::PeerEvents* events_;
   EventLoop& loop_;
+  XPointer& pointer_;
   WebKitWebView* view_ = nullptr;
+  std::list<Waiter> waiters_;
+  unsigned long frame_ = 0;  // the child of the root that holds the main window
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string requested_;
   std::string error_page_for_;
@@ -154,8 +280,9 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-                                                    EventLoop& loop, WebKitWebContext* context) {
-  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context);
+                                                    EventLoop& loop, WebKitWebContext* context,
+                                                    XPointer& pointer) {
+  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context, pointer);
 }
 
 WebKitWebContext* new_ephemeral_web_context() { return webkit_web_context_new_ephemeral(); }
