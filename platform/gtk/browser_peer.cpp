@@ -2,8 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cmath>
+#include <cstdio>
 #include <list>
+#include <string>
 
 #include "platform/gtk/page_address.h"
 #include "platform/gtk/style.h"
@@ -15,6 +16,16 @@ namespace {
 
 // How long the pane waits for releases that may have gone to another window.
 constexpr guint kLongestDeliveryMs = 2000;
+
+// A release counts as received once the page shown has handled it: the web
+// process takes the pane's events one at a time, long after the widget got
+// them. The script lives in a world of its own, out of the page's reach.
+constexpr const char* kInputWorld = "rediv";
+constexpr const char* kInputChannel = "redivInput";
+constexpr const char* kReleaseScript =
+    "window.addEventListener('mouseup', function (e) {"
+    "  if (e.button === 0) window.webkit.messageHandlers.redivInput.postMessage(e.screenX + ',' + e.screenY);"
+    "}, true);";
 
 GtkWidget* new_view(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -57,16 +68,13 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                        if (peer->awaiting_end_) peer->ended();
                      }),
                      this);
-    g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
-                       if (e->button == 1) static_cast<BrowserPeer*>(self)->released(e);
-                       return FALSE;
-                     }),
-                     this);
+    watch_releases();
   }
 
   ~BrowserPeer() override {
     *alive_ = false;
     disconnect_handlers(widget(), this);
+    g_signal_handlers_disconnect_matched(content_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     for (auto& waiter : waiters_) g_source_remove(waiter.timeout);
   }
 
@@ -171,8 +179,31 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     return false;
   }
 
-  void released(const GdkEventButton* e) {
-    pointer_.releases().received({static_cast<int>(std::lround(e->x_root)), static_cast<int>(std::lround(e->y_root))});
+  void watch_releases() {
+    content_ = webkit_web_view_get_user_content_manager(view_);
+    g_signal_connect(content_, (std::string("script-message-received::") + kInputChannel).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+                       static_cast<BrowserPeer*>(self)->page_released(result);
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_in_world(content_, kInputChannel, kInputWorld);
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(kReleaseScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+
+  void page_released(WebKitJavascriptResult* result) {
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    int x = 0, y = 0;
+    const bool read = text && std::sscanf(text, "%d,%d", &x, &y) == 2;
+    g_free(text);
+    if (read) released({x, y});
+  }
+
+  void released(platform::Point screen) {
+    pointer_.releases().received(screen);
     const uint64_t settled = pointer_.releases().settled_count();
     for (auto it = waiters_.begin(); it != waiters_.end();) {
       if (it->upto <= settled) {
@@ -263,6 +294,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   EventLoop& loop_;
   XPointer& pointer_;
   WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
   std::list<Waiter> waiters_;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

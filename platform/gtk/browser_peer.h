@@ -1,8 +1,9 @@
 // The browser pane: a WebKitWebView whose events reach the program only from
 // the event loop, never inside navigate(). It answers whether a press at a
 // screen point would reach it (from GTK's own state and the X server's
-// stacking of top-level windows) and tells when its widget has received the
-// releases the pointer sent.
+// stacking of top-level windows) and tells when the page it shows has
+// handled the releases the pointer sent (a script of the program's own,
+// in a world apart from the page's, reports each release the page takes).
 #pragma once
 
 #include <memory>

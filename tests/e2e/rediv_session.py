@@ -437,13 +437,6 @@ class Session:
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
 
-    def running_for(self):
-        return time.monotonic() - self.started_at
-
-    def wait_until_running_for(self, seconds):
-        """Waits until the program has run that long (its timers started with it)."""
-        time.sleep(max(0.0, self.started_at + seconds - time.monotonic()))
-
     def check_running(self):
         if self.program.poll() is not None:
             raise AssertionError("the program ended (code %s):\n%s" % (self.program.returncode,
