@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gtk/page_address.h"
 #include "platform/gtk/style.h"
@@ -93,7 +95,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (!on_a_monitor(screen)) return Reach::OffScreen;
     // The X server's stacking: the top-level uppermost at the point must be
     // the main window's own (its frame under a window manager).
-    const unsigned long uppermost = pointer_.top_level_at(screen);
+    const unsigned long uppermost = uppermost_at(screen);
     if (uppermost == 0) return Reach::OutsidePane;
     if (uppermost != frame_) frame_ = pointer_.top_level_of(top_window);
     return uppermost == frame_ ? Reach::Reachable : Reach::Covered;
@@ -137,6 +139,21 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     guint timeout;
     BrowserPeer* peer;
   };
+
+  // The X server's answer, asked once per point while the program handles
+  // no event (a burst asks the same few points many times over).
+  unsigned long uppermost_at(platform::Point screen) {
+    if (stacking_seen_at_ != loop_.iterations()) {
+      stacking_seen_at_ = loop_.iterations();
+      uppermost_.clear();
+    }
+    for (const auto& [point, window] : uppermost_) {
+      if (point == screen) return window;
+    }
+    const unsigned long window = pointer_.top_level_at(screen);
+    uppermost_.emplace_back(screen, window);
+    return window;
+  }
 
   // A press is taken by a GTK grab (a modal box, an open drop-down list)
   // that the pane is not part of.
@@ -297,6 +314,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   WebKitUserContentManager* content_ = nullptr;
   std::list<Waiter> waiters_;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
+  std::vector<std::pair<platform::Point, unsigned long>> uppermost_;
+  uint64_t stacking_seen_at_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string requested_;
   std::string error_page_for_;

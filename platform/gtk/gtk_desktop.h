@@ -11,6 +11,11 @@
 //   point lies on the pane's visible area and on a monitor, and the X
 //   server's uppermost top-level there is the main window's (its frame
 //   under a window manager).
+// - Input counts as received once the page in the pane has handled every
+//   release sent (a script of the program's own reports each one), or after
+//   2 s for releases that went elsewhere.
+// - The next-fight notice is a modeless window above the main window
+//   (transient for it, kept above); the other boxes are modal.
 // - Always on top and the position of windows are requests: the window
 //   manager, where there is one, decides.
 #pragma once
