@@ -4,8 +4,11 @@ figure next to the least a program can do for the same job.
 
   a. Pipe burst (15 rows: 60 moves, 60 presses, 60 releases, the pointer
      saved and put back) made by the running program, against the same burst
-     made straight with XTest (bench/real/xtest_burst.c, one final XSync)
-     and chained in one xdotool call.  All three are timed the same way: the
+     made straight with XTest (bench/real/xtest_burst.c, one final XSync),
+     the same with exactly the X requests the program needs for it (the
+     pointer read before every row, the window uppermost at each point
+     asked once, one flush per action: xtest_burst --as-program) and
+     chained in one xdotool call.  All three are timed the same way: the
      X server's RECORD extension reports every pointer event as the server
      processes it (bench/real/xrecord_bursts.c), and a burst lasts from its
      first MotionNotify to its last ButtonRelease.  The program is not
@@ -473,6 +476,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
     alternatives = [
         ("xtest", [os.path.join(tools, "xtest_burst")]),
         ("xtest_like_program", [os.path.join(tools, "xtest_burst"), "--query-each", "--flush-each"]),
+        ("xtest_as_program", [os.path.join(tools, "xtest_burst"), "--as-program"]),
         ("xdotool", ["xdotool"] + [str(a) for a in xdotool_burst_args()]),
     ]
     seen_program = 0
@@ -523,7 +527,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
     procs.stop(recorder.process)
     lit = len(site.events("pipe_lit"))
     procs.stop(process)
-    results = {"program": [], "xtest": [], "xtest_like_program": [], "xdotool": []}
+    results = {"program": [], "xtest": [], "xtest_like_program": [], "xtest_as_program": [], "xdotool": []}
     for group in groups:
         facts = describe_group(group)
         run = owner(group, runs)
@@ -572,13 +576,13 @@ def good_bursts(items):
 def summarise(raw):
     s = {}
     b = raw["bursts"]
-    for key in ("program", "xtest", "xtest_like_program", "xdotool"):
-        good = good_bursts(b[key])
+    for key in ("program", "xtest", "xtest_like_program", "xtest_as_program", "xdotool"):
+        good = good_bursts(b.get(key, []))
         s[key + "_span_us"] = median([g["span_us"] for g in good])
         s[key + "_span_p90_us"] = percentile([g["span_us"] for g in good], 0.9)
         s[key + "_server_ms_mean"] = statistics.mean([g["server_span_ms"] for g in good]) if good else float("nan")
         s[key + "_n"] = len(good)
-        s[key + "_bad"] = len(b[key]) - len(good)
+        s[key + "_bad"] = len(b.get(key, [])) - len(good)
     s["xtest_own_us"] = median([g["own_us"] for g in good_bursts(b["xtest"]) if "own_us" in g])
     s["xdotool_wall_us"] = median([g["wall_us"] for g in good_bursts(b["xdotool"])])
     s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if g.get("ends_at") == PARKED)
@@ -619,6 +623,7 @@ def report(raw, s):
     m = raw["machine"]
     idle = raw["idle"]
     r_burst = ratio(s["program_span_us"], s["xtest_span_us"])
+    r_burst_same = ratio(s["program_span_us"], s["xtest_as_program_span_us"])
     r_xdo = ratio(s["xdotool_span_us"], s["program_span_us"])
     r_xdo_wall = ratio(s["xdotool_wall_us"], s["program_span_us"])
     r_idle = ratio(s["idle_program_pct"], s["idle_bare_pct"])
@@ -636,7 +641,9 @@ def report(raw, s):
     add("")
     add("| ratio | value | goal | |")
     add("| --- | ---: | ---: | --- |")
-    add("| pipe burst: program / bare XTest | %.2f× | ≤ 1.5× | %s |" % (r_burst, verdict(r_burst, 1.5)))
+    add("| pipe burst: program / bare XTest | %.2f× | ≤ 1.2× | %s |" % (r_burst, verdict(r_burst, 1.2)))
+    add("| pipe burst: program / bare XTest making the program's X requests | %.2f× | ≤ 1.2× | %s |"
+        % (r_burst_same, verdict(r_burst_same, 1.2)))
     add("| pipe burst: one xdotool call (whole call) / program | %.1f× | ≥ 5× | %s |" % (r_xdo_wall, verdict(r_xdo_wall, 5, False)))
     add("| pipe burst: xdotool / program, server span only | %.1f× | ≥ 5× | %s |" % (r_xdo, verdict(r_xdo, 5, False)))
     add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ 1.1× | %s |" % (r_idle, verdict(r_idle, 1.1)))
@@ -656,6 +663,9 @@ def report(raw, s):
     add("| bare XTest burst timed by itself (query → XSync, µs) | | %.0f |" % s["xtest_own_us"])
     add("| bare XTest, pointer read before every row and a flush after every event (µs) | | %.0f (n=%d) |"
         % (s["xtest_like_program_span_us"], s["xtest_like_program_n"]))
+    add("| bare XTest making the program's X requests: the pointer read before every row, the window uppermost at "
+        "each point asked once, a flush per click and per move back (µs) | | %.0f (n=%d) |"
+        % (s["xtest_as_program_span_us"], s["xtest_as_program_n"]))
     add("| xdotool, one chained call: span (µs) / whole call (µs) | | %.0f / %.0f (n=%d) |"
         % (s["xdotool_span_us"], s["xdotool_wall_us"], s["xdotool_n"]))
     add("| program bursts ending with the pointer back on its parked point | %d of %d | |"

@@ -3,11 +3,15 @@
  * the row and a double click on the light button, the pointer put back after
  * each of them (60 moves, 60 presses, 60 releases), and one XSync at the end.
  *
- * Usage: xtest_burst [--query-each] [--flush-each] [ORIGIN_X ORIGIN_Y]
+ * Usage: xtest_burst [--query-each] [--flush-each] [--as-program] [ORIGIN_X ORIGIN_Y]
  *   ORIGIN is the screen point of the main window's client (0,0), default
  *   31 177.  --query-each reads the pointer before every row, --flush-each
  *   flushes after every event (what a program doing one call per action
- *   does); both only for finding where time goes.
+ *   does); both only for finding where time goes.  --as-program makes the
+ *   X requests the program makes for its burst and no more: the pointer read
+ *   before every row, the window uppermost at each point asked once
+ *   (XTranslateCoordinates) before its first click, one flush per click and
+ *   per move back.
  * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
@@ -24,6 +28,7 @@ static long long now_ns(void) {
 }
 
 static int flush_each = 0;
+static int as_program = 0;
 
 static void ev_flush(Display* d) {
   if (flush_each) XFlush(d);
@@ -40,11 +45,19 @@ static void button(Display* d, Bool down) {
 }
 
 static void double_click(Display* d, int x, int y) {
+  static int asked[2048];
+  if (as_program && y >= 0 && y < 2048 && !asked[y]) {
+    Window child;
+    int tx, ty;
+    XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), x, y, &tx, &ty, &child);
+    asked[y] = 1;
+  }
   move(d, x, y);
   for (int i = 0; i < 2; ++i) {
     button(d, True);
     button(d, False);
   }
+  if (as_program) XFlush(d);
 }
 
 static void read_pointer(Display* d, int* x, int* y) {
@@ -61,6 +74,8 @@ int main(int argc, char** argv) {
       query_each = 1;
     } else if (strcmp(argv[i], "--flush-each") == 0) {
       flush_each = 1;
+    } else if (strcmp(argv[i], "--as-program") == 0) {
+      as_program = query_each = 1;
     } else if (positional == 0) {
       origin_x = atoi(argv[i]);
       ++positional;
@@ -87,8 +102,10 @@ int main(int argc, char** argv) {
     if (query_each && k > 1) read_pointer(d, &saved_x, &saved_y);
     double_click(d, origin_x + 280, origin_y + 180 + 25 * k);
     move(d, saved_x, saved_y);
+    if (as_program) XFlush(d);
     double_click(d, origin_x + 280, origin_y + 424);
     move(d, saved_x, saved_y);
+    if (as_program) XFlush(d);
   }
   XSync(d, False);
   const long long end = now_ns();

@@ -2,6 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/gtk/page_address.h"
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
@@ -9,6 +15,19 @@
 namespace rediv::gtk {
 
 namespace {
+
+// How long the pane waits for releases that may have gone to another window.
+constexpr guint kLongestDeliveryMs = 2000;
+
+// A release counts as received once the page shown has handled it: the web
+// process takes the pane's events one at a time, long after the widget got
+// them. The script lives in a world of its own, out of the page's reach.
+constexpr const char* kInputWorld = "rediv";
+constexpr const char* kInputChannel = "redivInput";
+constexpr const char* kReleaseScript =
+    "window.addEventListener('mouseup', function (e) {"
+    "  if (e.button === 0) window.webkit.messageHandlers.redivInput.postMessage(e.screenX + ',' + e.screenY);"
+    "}, true);";
 
 GtkWidget* new_view(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -22,8 +41,8 @@ GtkWidget* new_view(WebKitWebContext* context) {
 class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
  public:
   BrowserPeer(const platform::ControlSpec& control, std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-              EventLoop& loop, WebKitWebContext* context)
-      : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop) {
+              EventLoop& loop, WebKitWebContext* context, XPointer& pointer)
+      : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop), pointer_(pointer) {
     view_ = WEBKIT_WEB_VIEW(widget());
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        static_cast<BrowserPeer*>(self)->load_changed(event);
@@ -51,11 +70,47 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                        if (peer->awaiting_end_) peer->ended();
                      }),
                      this);
+    watch_releases();
   }
 
   ~BrowserPeer() override {
     *alive_ = false;
     disconnect_handlers(widget(), this);
+    g_signal_handlers_disconnect_matched(content_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    for (auto& waiter : waiters_) g_source_remove(waiter.timeout);
+  }
+
+  platform::Reach reach_at(platform::Point screen) override {
+    using platform::Reach;
+    GtkWidget* top = gtk_widget_get_toplevel(widget());
+    if (!gtk_widget_is_toplevel(top) || !gtk_widget_get_visible(top) || !gtk_widget_get_mapped(top)) {
+      return Reach::WindowHidden;
+    }
+    GdkWindow* top_window = gtk_widget_get_window(top);
+    const GdkWindowState state = gdk_window_get_state(top_window);
+    if (state & GDK_WINDOW_STATE_WITHDRAWN) return Reach::WindowHidden;
+    if (state & GDK_WINDOW_STATE_ICONIFIED) return Reach::WindowMinimised;
+    if (!gtk_widget_is_sensitive(widget()) || input_held_elsewhere()) return Reach::WindowDisabled;
+    if (!on_visible_area(top, top_window, screen)) return Reach::OutsidePane;
+    if (!on_a_monitor(screen)) return Reach::OffScreen;
+    // The X server's stacking: the top-level uppermost at the point must be
+    // the main window's own (its frame under a window manager).
+    const unsigned long uppermost = uppermost_at(screen);
+    if (uppermost == 0) return Reach::OutsidePane;
+    if (uppermost != frame_) frame_ = pointer_.top_level_of(top_window);
+    return uppermost == frame_ ? Reach::Reachable : Reach::Covered;
+  }
+
+  void when_input_received(std::function<void()> done) override {
+    SentReleases& releases = pointer_.releases();
+    const uint64_t upto = releases.sent_count();
+    if (releases.settled_count() >= upto) {
+      loop_.post(std::move(done));
+      return;
+    }
+    waiters_.push_back({upto, std::move(done), 0, this});
+    Waiter& waiter = waiters_.back();
+    waiter.timeout = g_timeout_add(kLongestDeliveryMs, given_up, &waiter);
   }
 
   bool navigate(const std::string& address) override {
@@ -76,6 +131,122 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       auto still = alive.lock();
       if (still && *still) event(*events);
     });
+  }
+
+  struct Waiter {
+    uint64_t upto;
+    std::function<void()> done;
+    guint timeout;
+    BrowserPeer* peer;
+  };
+
+  // The X server's answer, asked once per point while the program handles
+  // no event (a burst asks the same few points many times over).
+  unsigned long uppermost_at(platform::Point screen) {
+    if (stacking_seen_at_ != loop_.iterations()) {
+      stacking_seen_at_ = loop_.iterations();
+      uppermost_.clear();
+    }
+    for (const auto& [point, window] : uppermost_) {
+      if (point == screen) return window;
+    }
+    const unsigned long window = pointer_.top_level_at(screen);
+    uppermost_.emplace_back(screen, window);
+    return window;
+  }
+
+  // A press is taken by a GTK grab (a modal box, an open drop-down list)
+  // that the pane is not part of.
+  bool input_held_elsewhere() const {
+    GtkWidget* grab = gtk_grab_get_current();
+    return grab && grab != widget() && !gtk_widget_is_ancestor(widget(), grab);
+  }
+
+  // The pane's allocation clipped by each of its ancestors, on the screen.
+  bool on_visible_area(GtkWidget* top, GdkWindow* top_window, platform::Point screen) const {
+    if (!gtk_widget_is_drawable(widget())) return false;
+    GdkRectangle visible{0, 0, 0, 0};
+    for (GtkWidget* w = widget(); w; w = w == top ? nullptr : gtk_widget_get_parent(w)) {
+      GdkRectangle area{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+      if (!gtk_widget_translate_coordinates(w, top, 0, 0, &area.x, &area.y)) return false;
+      if (w == widget()) {
+        visible = area;
+      } else if (!gdk_rectangle_intersect(&visible, &area, &visible)) {
+        return false;
+      }
+    }
+    // GDK keeps a top-level's root position from its configure events, as
+    // the program's client origin does.
+    int left = 0, top_y = 0;
+    gdk_window_get_position(top_window, &left, &top_y);
+    const int x = screen.x - left, y = screen.y - top_y;
+    return x >= visible.x && y >= visible.y && x < visible.x + visible.width && y < visible.y + visible.height;
+  }
+
+  static bool on_a_monitor(platform::Point screen) {
+    GdkDisplay* display = gdk_display_get_default();
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkRectangle area;
+      gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+      if (screen.x >= area.x && screen.y >= area.y && screen.x < area.x + area.width &&
+          screen.y < area.y + area.height) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void watch_releases() {
+    content_ = webkit_web_view_get_user_content_manager(view_);
+    g_signal_connect(content_, (std::string("script-message-received::") + kInputChannel).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+                       static_cast<BrowserPeer*>(self)->page_released(result);
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_in_world(content_, kInputChannel, kInputWorld);
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(kReleaseScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+
+  void page_released(WebKitJavascriptResult* result) {
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    int x = 0, y = 0;
+    const bool read = text && std::sscanf(text, "%d,%d", &x, &y) == 2;
+    g_free(text);
+    if (read) released({x, y});
+  }
+
+  void released(platform::Point screen) {
+    pointer_.releases().received(screen);
+    const uint64_t settled = pointer_.releases().settled_count();
+    for (auto it = waiters_.begin(); it != waiters_.end();) {
+      if (it->upto <= settled) {
+        g_source_remove(it->timeout);
+        loop_.post(std::move(it->done));
+        it = waiters_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // The releases still missing went to another window: the wait ends.
+  static gboolean given_up(gpointer data) {
+    auto* waiter = static_cast<Waiter*>(data);
+    BrowserPeer* peer = waiter->peer;
+    peer->pointer_.releases().give_up(waiter->upto);
+    for (auto it = peer->waiters_.begin(); it != peer->waiters_.end(); ++it) {
+      if (&*it == waiter) {
+        auto done = std::move(it->done);
+        peer->waiters_.erase(it);
+        done();
+        break;
+      }
+    }
+    return G_SOURCE_REMOVE;
   }
 
   void load_changed(WebKitLoadEvent event) {
@@ -138,7 +309,13 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
   platform::PeerEvents* events_;
   EventLoop& loop_;
+  XPointer& pointer_;
   WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::list<Waiter> waiters_;
+  unsigned long frame_ = 0;  // the child of the root that holds the main window
+  std::vector<std::pair<platform::Point, unsigned long>> uppermost_;
+  uint64_t stacking_seen_at_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string requested_;
   std::string error_page_for_;
@@ -154,8 +331,9 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-                                                    EventLoop& loop, WebKitWebContext* context) {
-  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context);
+                                                    EventLoop& loop, WebKitWebContext* context,
+                                                    XPointer& pointer) {
+  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context, pointer);
 }
 
 WebKitWebContext* new_ephemeral_web_context() { return webkit_web_context_new_ephemeral(); }

@@ -1,5 +1,9 @@
 // The browser pane: a WebKitWebView whose events reach the program only from
-// the event loop, never inside navigate().
+// the event loop, never inside navigate(). It answers whether a press at a
+// screen point would reach it (from GTK's own state and the X server's
+// stacking of top-level windows) and tells when the page it shows has
+// handled the releases the pointer sent (a script of the program's own,
+// in a world apart from the page's, reports each release the page takes).
 #pragma once
 
 #include <memory>
@@ -7,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/child_area.h"
 #include "platform/gtk/event_loop.h"
+#include "platform/gtk/x_pointer.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -14,7 +19,8 @@ namespace rediv::gtk {
 
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-                                                    EventLoop& loop, WebKitWebContext* context);
+                                                    EventLoop& loop, WebKitWebContext* context,
+                                                    XPointer& pointer);
 
 // A context that keeps nothing on disk: no cookies, cache or history survive
 // the run.

@@ -1,13 +1,18 @@
 // The drop-down list with editable text. The program completes what the user
 // types, so the entry never takes typed text itself: each typed character,
 // Backspace, an arrow key or a choice from the list goes to the program,
-// which then sets the text, the highlighted tail and the item.
+// which then sets the text, the highlighted tail and the item. Every other
+// edit (Delete, cut, paste, a drop) the entry makes itself and reports as
+// the whole new text, and every move of the caret or the selection that the
+// user makes is reported as it happens; what the program sets itself is not
+// reported back.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/gtk/control_peers.h"
 #include "platform/gtk/css_text.h"
 #include "platform/gtk/style.h"
-#include "platform/gtk/text_utils.h"
 #include "platform/gtk/widget_peer.h"
 
 namespace rediv::gtk {
@@ -19,7 +24,7 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
   ComboBoxPeer(const ControlSpec& control, AreaPtr area, PeerEvents* events)
       : WidgetPeer(gtk_combo_box_text_new_with_entry(), std::move(area), control),
         events_(events),
-        item_count_(static_cast<int>(control.items.size())) {
+        items_(control.items) {
     combo_ = GTK_COMBO_BOX(widget());
     entry_ = GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo_)));
     for (const auto& item : control.items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo_), item.c_str());
@@ -38,16 +43,16 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
                        return static_cast<ComboBoxPeer*>(self)->key_pressed(key);
                      }),
                      this);
-    // Pasted or composed text, and deletions the entry would make itself.
-    g_signal_connect(entry_, "insert-text",
-                     G_CALLBACK(+[](GtkEditable* editable, const gchar* text, gint length, gint*, gpointer self) {
-                       static_cast<ComboBoxPeer*>(self)->inserting(editable, text, length);
+    g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable*, gpointer self) {
+                       static_cast<ComboBoxPeer*>(self)->text_changed();
                      }),
                      this);
-    g_signal_connect(entry_, "delete-text", G_CALLBACK(+[](GtkEditable* editable, gint, gint, gpointer self) {
-                       static_cast<ComboBoxPeer*>(self)->deleting(editable);
-                     }),
-                     this);
+    for (const char* property : {"notify::cursor-position", "notify::selection-bound"}) {
+      g_signal_connect(entry_, property, G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                         static_cast<ComboBoxPeer*>(self)->selection_moved();
+                       }),
+                       this);
+    }
     // The combo box fills the entry itself from a chosen item; let that in.
     g_signal_connect(combo_, "format-entry-text", G_CALLBACK(+[](GtkComboBox* combo, const gchar* path, gpointer self) {
                        static_cast<ComboBoxPeer*>(self)->filling_ = true;
@@ -75,6 +80,7 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
   }
 
   void set_selection(int start, int length) override {
+    Programmatic change(*this);
     gtk_editable_select_region(GTK_EDITABLE(entry_), start, start + std::max(length, 0));
   }
 
@@ -93,11 +99,21 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
   }
 
  private:
+  // A change the program makes: nothing of it goes back as the user's.
   struct Programmatic {
     explicit Programmatic(ComboBoxPeer& p) : peer(p), was(p.programmatic_) { peer.programmatic_ = true; }
-    ~Programmatic() { peer.programmatic_ = was; }
+    ~Programmatic() {
+      peer.programmatic_ = was;
+      if (!was) peer.reported_ = peer.selection();
+    }
     ComboBoxPeer& peer;
     bool was;
+  };
+
+  struct Selection {
+    int start = 0;
+    int length = 0;
+    friend bool operator==(const Selection&, const Selection&) = default;
   };
 
   static gchar* item_text(GtkComboBox* combo, const gchar* path) {
@@ -160,22 +176,39 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
   }
 
   void step(int delta) {
-    if (item_count_ == 0) return;
-    const int next = item_index_ < 0 ? 0 : std::clamp(item_index_ + delta, 0, item_count_ - 1);
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) return;
+    const int next = item_index_ < 0 ? 0 : std::clamp(item_index_ + delta, 0, count - 1);
     if (next != item_index_) events_->peer_item_chosen(next);
   }
 
-  void inserting(GtkEditable* editable, const gchar* text, gint length) {
-    if (programmatic_ || filling_) return;
-    g_signal_stop_emission_by_name(editable, "insert-text");
-    const std::string typed = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
-    for (const auto& c : utf8_characters(typed)) {
-      if (static_cast<unsigned char>(c[0]) >= 0x20) events_->peer_char_typed(c);
+  Selection selection() const {
+    int start = 0, end = 0;
+    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), &start, &end)) {
+      start = end = gtk_editable_get_position(GTK_EDITABLE(entry_));
     }
+    return {start, end - start};
   }
 
-  void deleting(GtkEditable* editable) {
-    if (!programmatic_ && !filling_) g_signal_stop_emission_by_name(editable, "delete-text");
+  void report_selection() {
+    reported_ = selection();
+    events_->peer_selection_changed(reported_.start, reported_.length);
+  }
+
+  void selection_moved() {
+    if (programmatic_ || filling_ || selection() == reported_) return;
+    report_selection();
+  }
+
+  // An edit the entry made itself: the program learns the whole text, then
+  // where the caret is in it.
+  void text_changed() {
+    if (programmatic_ || filling_) return;
+    const std::string text = gtk_entry_get_text(entry_);
+    const auto item = std::find(items_.begin(), items_.end(), text);
+    item_index_ = item == items_.end() ? -1 : static_cast<int>(item - items_.begin());
+    events_->peer_text_edited(text);
+    report_selection();
   }
 
   void item_changed() {
@@ -189,10 +222,11 @@ class ComboBoxPeer final : public WidgetPeer<platform::Peer> {
   PeerEvents* events_;
   GtkComboBox* combo_ = nullptr;
   GtkEntry* entry_ = nullptr;
-  int item_count_;
+  std::vector<std::string> items_;
   int item_index_ = -1;
   bool programmatic_ = false;
   bool filling_ = false;
+  Selection reported_;   // the selection the program knows of
 };
 
 }  // namespace

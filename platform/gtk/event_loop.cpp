@@ -36,8 +36,13 @@ EventLoop::~EventLoop() {
   for (unsigned id : ids) g_source_remove(id);
 }
 
+void EventLoop::iterate() {
+  ++iterations_;
+  g_main_context_iteration(nullptr, TRUE);
+}
+
 void EventLoop::run() {
-  while (!quit_) g_main_context_iteration(nullptr, TRUE);
+  while (!quit_) iterate();
   quit_ = false;
 }
 
@@ -74,12 +79,12 @@ void EventLoop::pump(unsigned ms, const std::function<bool()>& done) {
         return G_SOURCE_REMOVE;
       },
       &expired, nullptr);
-  while (!expired && !quit_ && !done()) g_main_context_iteration(nullptr, TRUE);
+  while (!expired && !quit_ && !done()) iterate();
   if (!expired) g_source_remove(deadline);
 }
 
 void EventLoop::run_until(const bool& closed) {
-  while (!closed && !quit_) g_main_context_iteration(nullptr, TRUE);
+  while (!closed && !quit_) iterate();
 }
 
 }  // namespace rediv::gtk

@@ -3,6 +3,7 @@
 // modal boxes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 
@@ -34,13 +35,19 @@ class EventLoop {
   // Handles events until *closed becomes true or the program quits.
   void run_until(const bool& closed);
 
+  // Counts the loop's turns: while it stands still no event has been
+  // handled, so what the program learnt of the desktop since still holds.
+  uint64_t iterations() const { return iterations_; }
+
  private:
+  void iterate();
   struct Source;
   static int dispatch(void* source);
   static void forget(void* source);
 
   std::set<unsigned> sources_;  // live timers and posted tasks, by GLib id
   std::set<unsigned> timers_;
+  uint64_t iterations_ = 0;
   bool quit_ = false;
   bool closing_ = false;
 };

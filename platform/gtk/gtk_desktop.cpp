@@ -17,7 +17,13 @@ namespace {
 // Stands in for a pane that has no window to live in.
 class NoBrowser final : public platform::BrowserPeer {
  public:
+  explicit NoBrowser(EventLoop& loop) : loop_(loop) {}
   bool navigate(const std::string&) override { return false; }
+  platform::Reach reach_at(platform::Point) override { return platform::Reach::WindowHidden; }
+  void when_input_received(std::function<void()> done) override { loop_.post(std::move(done)); }
+
+ private:
+  EventLoop& loop_;
 };
 
 }  // namespace
@@ -40,8 +46,8 @@ std::unique_ptr<platform::BrowserPeer> GtkDesktop::create_browser(const platform
                                                                   platform::Peer* parent,
                                                                   platform::PeerEvents* events) {
   auto area = child_area_of(parent);
-  if (!area) return std::make_unique<NoBrowser>();
-  return make_browser(control, std::move(area), events, loop_, web_context());
+  if (!area) return std::make_unique<NoBrowser>(loop_);
+  return make_browser(control, std::move(area), events, loop_, web_context(), pointer_);
 }
 
 std::unique_ptr<platform::Peer> GtkDesktop::create_control(const platform::ControlSpec& control,
@@ -91,11 +97,6 @@ void GtkDesktop::show_notice(const std::string& caption, const std::string& text
 void GtkDesktop::show_error(const std::string& caption, const std::string& text) {
   BoxScope box(windows_);
   run_error_box(loop_, caption, text);
-}
-
-void GtkDesktop::sleep_blocking(unsigned ms) {
-  pointer_.flush();
-  g_usleep(static_cast<gulong>(ms) * 1000);
 }
 
 uint64_t GtkDesktop::now_ms() { return static_cast<uint64_t>(g_get_monotonic_time() / 1000); }

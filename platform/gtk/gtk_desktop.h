@@ -1,10 +1,29 @@
 // The Linux desktop: GTK 3 windows, a WebKitGTK browser pane and the real
 // pointer through XTest.
+//
+// What this desktop implements, and where the desktop decides instead:
+// - X11 only (forced under Wayland, through XWayland); one window pixel is
+//   one screen pixel (the window scale is pinned to 1).
+// - The pointer moves and clicks through XTest on GDK's own X connection,
+//   each composite action flushed once.
+// - A press reaches the pane when the main window is shown, not iconified,
+//   takes input (no GTK grab of a modal box or an open list elsewhere), the
+//   point lies on the pane's visible area and on a monitor, and the X
+//   server's uppermost top-level there is the main window's (its frame
+//   under a window manager).
+// - Input counts as received once the page in the pane has handled every
+//   release sent (a script of the program's own reports each one), or after
+//   2 s for releases that went elsewhere.
+// - The next-fight notice is a modeless window above the main window
+//   (transient for it, kept above); the other boxes are modal.
+// - Always on top and the position of windows are requests: the window
+//   manager, where there is one, decides.
 #pragma once
 
 #include "platform/backend.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/keep_awake.h"
+#include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/x_pointer.h"
 
@@ -14,7 +33,7 @@ namespace rediv::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(XPointer pointer) : pointer_(pointer) {}
+  explicit GtkDesktop(XPointer pointer) : pointer_(pointer), modeless_(windows_) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -34,13 +53,15 @@ class GtkDesktop final : public platform::Backend {
 
   void show_notice(const std::string& caption, const std::string& text) override;
   void show_error(const std::string& caption, const std::string& text) override;
+  void show_modeless_notice(const std::string& caption, const std::string& text) override {
+    modeless_.show(caption, text);
+  }
+  void close_modeless_notice() override { modeless_.close(); }
 
   platform::Point cursor_pos() override { return pointer_.position(); }
   void set_cursor_pos(platform::Point screen) override { pointer_.move_to(screen); }
-  void left_down() override { pointer_.press(); }
-  void left_up() override { pointer_.release(); }
+  void click_at(platform::Point screen, int clicks) override { pointer_.click_at(screen, clicks); }
 
-  void sleep_blocking(unsigned ms) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;
 
@@ -54,6 +75,7 @@ class GtkDesktop final : public platform::Backend {
   XPointer pointer_;
   EventLoop loop_;
   WindowList windows_;
+  ModelessNotice modeless_;
   WebKitWebContext* web_context_ = nullptr;
   bool titled_ = false;
   KeepAwake awake_;

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "platform/gtk/text_utils.h"
 #include "platform/gtk/window_list.h"
 
@@ -12,6 +14,15 @@ namespace {
 struct BoxState {
   bool closed = false;
   std::string text;
+  std::function<void()> on_close;  // the modeless box: called instead of setting closed
+
+  void close() {
+    if (on_close) {
+      on_close();
+    } else {
+      closed = true;
+    }
+  }
 };
 
 int half_screen_width() {
@@ -36,7 +47,7 @@ gboolean box_key(GtkWidget*, GdkEventKey* key, gpointer data) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-      state->closed = true;
+      state->close();
       return TRUE;
     default:
       return FALSE;
@@ -49,29 +60,29 @@ void only_move_and_close(GtkWidget* window, gpointer) {
   gdk_window_set_decorations(gdk, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 }
 
-void run(EventLoop& loop, GtkWidget* box, BoxState& state) {
+void prepare(GtkWidget* box, BoxState& state) {
   g_signal_connect(box, "key-press-event", G_CALLBACK(box_key), &state);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_window_set_modal(GTK_WINDOW(box), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
   focus_when_shown(box);
+}
+
+void run(EventLoop& loop, GtkWidget* box, BoxState& state) {
+  prepare(box, state);
+  gtk_window_set_modal(GTK_WINDOW(box), TRUE);
   gtk_window_present(GTK_WINDOW(box));
   loop.run_until(state.closed);
   gtk_widget_destroy(box);
 }
 
-}  // namespace
-
-void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text) {
-  BoxState state;
-  state.text = unix_line_breaks(text);
-
+// The notice's window, not yet shown; state outlives it.
+GtkWidget* new_notice_box(const std::string& caption, BoxState& state) {
   GtkWidget* box = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   gtk_window_set_type_hint(GTK_WINDOW(box), GDK_WINDOW_TYPE_HINT_DIALOG);
   g_signal_connect(box, "realize", G_CALLBACK(only_move_and_close), nullptr);
   g_signal_connect(box, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
-                     static_cast<BoxState*>(data)->closed = true;
+                     static_cast<BoxState*>(data)->close();
                      return TRUE;
                    }),
                    &state);
@@ -97,7 +108,7 @@ void run_notice_box(EventLoop& loop, const std::string& caption, const std::stri
   gtk_widget_set_size_request(ok, 75, -1);
   gtk_widget_set_halign(ok, GTK_ALIGN_CENTER);
   g_signal_connect(ok, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                     static_cast<BoxState*>(data)->closed = true;
+                     static_cast<BoxState*>(data)->close();
                    }),
                    &state);
   gtk_box_pack_start(GTK_BOX(column), ok, FALSE, FALSE, 0);
@@ -105,7 +116,57 @@ void run_notice_box(EventLoop& loop, const std::string& caption, const std::stri
   gtk_window_set_default(GTK_WINDOW(box), ok);
   gtk_widget_show_all(column);
   gtk_widget_grab_focus(ok);
-  run(loop, box, state);
+  return box;
+}
+
+}  // namespace
+
+void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text) {
+  BoxState state;
+  state.text = unix_line_breaks(text);
+  run(loop, new_notice_box(caption, state), state);
+}
+
+void ModelessNotice::show(const std::string& caption, const std::string& text) {
+  close();
+  auto* state = new BoxState;
+  state->text = unix_line_breaks(text);
+  GtkWidget* box = new_notice_box(caption, *state);
+  // The state lives as long as the window: events already queued for a box
+  // being closed still find it.
+  g_object_set_data_full(G_OBJECT(box), "rediv-notice", state, [](gpointer data) { delete static_cast<BoxState*>(data); });
+  state->on_close = [this, box] {
+    if (box_ == box) close();
+  };
+  box_ = box;
+  prepare(box, *state);
+  if (GtkWindow* main = windows_.main_window()) gtk_window_set_transient_for(GTK_WINDOW(box), main);
+  // Above the main window, which is itself always on top; it leaves that
+  // band with the program's other windows while a modal box is open.
+  windows_.add(GTK_WINDOW(box), true);
+  gtk_window_present(GTK_WINDOW(box));
+}
+
+void ModelessNotice::close() {
+  if (!box_) return;
+  GtkWidget* box = box_;
+  box_ = nullptr;
+  windows_.remove(GTK_WINDOW(box));
+  gtk_widget_hide(box);
+  // Possibly called from the box's own handlers: the window goes once they
+  // have returned.
+  g_idle_add(
+      [](gpointer widget) {
+        gtk_widget_destroy(GTK_WIDGET(widget));
+        return G_SOURCE_REMOVE;
+      },
+      box);
+}
+
+ModelessNotice::~ModelessNotice() {
+  if (!box_) return;
+  windows_.remove(GTK_WINDOW(box_));
+  gtk_widget_destroy(box_);
 }
 
 void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text) {
@@ -121,7 +182,7 @@ void run_error_box(EventLoop& loop, const std::string& caption, const std::strin
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_show(icon);
   g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer data) {
-                     static_cast<BoxState*>(data)->closed = true;
+                     static_cast<BoxState*>(data)->close();
                    }),
                    &state);
   run(loop, box, state);

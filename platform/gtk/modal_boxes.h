@@ -1,11 +1,15 @@
-// The program's modal boxes. Each runs the event loop until the user closes
+// The program's boxes. A modal box runs the event loop until the user closes
 // it (timers keep ticking, the pane keeps loading); GTK's modal grab keeps
-// every other window of the program from taking input meanwhile.
+// every other window of the program from taking input meanwhile. The
+// modeless notice is the same box without the grab and without the wait.
 #pragma once
+
+#include <gtk/gtk.h>
 
 #include <string>
 
 #include "platform/gtk/event_loop.h"
+#include "platform/gtk/window_list.h"
 
 namespace rediv::gtk {
 
@@ -16,5 +20,23 @@ void run_notice_box(EventLoop& loop, const std::string& caption, const std::stri
 
 // The same with the error icon.
 void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text);
+
+// The notice box, shown without holding anything up: it disables nothing,
+// stays above the window it is given until the user closes it, and at most
+// one is open (showing it again closes the one still open first).
+class ModelessNotice {
+ public:
+  explicit ModelessNotice(WindowList& windows) : windows_(windows) {}
+  ~ModelessNotice();
+  ModelessNotice(const ModelessNotice&) = delete;
+  ModelessNotice& operator=(const ModelessNotice&) = delete;
+
+  void show(const std::string& caption, const std::string& text);
+  void close();
+
+ private:
+  WindowList& windows_;
+  GtkWidget* box_ = nullptr;
+};
 
 }  // namespace rediv::gtk

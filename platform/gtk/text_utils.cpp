@@ -52,14 +52,4 @@ size_t utf8_char_length(std::string_view text, size_t index) {
   return length;
 }
 
-std::vector<std::string> utf8_characters(std::string_view text) {
-  std::vector<std::string> chars;
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = utf8_char_length(text, i);
-    chars.emplace_back(text.substr(i, n));
-    i += n;
-  }
-  return chars;
-}
-
 }  // namespace rediv::gtk

@@ -17,7 +17,4 @@ int index_in_unix_line_breaks(std::string_view text, int index);
 // starts no valid character, 0 at or past the end.
 size_t utf8_char_length(std::string_view text, size_t index);
 
-// The text cut into its characters, each as its own UTF-8 string.
-std::vector<std::string> utf8_characters(std::string_view text);
-
 }  // namespace rediv::gtk

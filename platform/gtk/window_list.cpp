@@ -28,6 +28,13 @@ void WindowList::box_closed() {
   }
 }
 
+GtkWindow* WindowList::main_window() const {
+  for (const auto& entry : windows_) {
+    if (gtk_widget_get_visible(GTK_WIDGET(entry.window))) return entry.window;
+  }
+  return nullptr;
+}
+
 GtkWindow* WindowList::active() const {
   for (const auto& entry : windows_) {
     if (gtk_window_is_active(entry.window)) return entry.window;

@@ -16,6 +16,9 @@ class WindowList {
   void box_opened();
   void box_closed();
 
+  // The first of the program's windows that is shown: the main window.
+  GtkWindow* main_window() const;
+
   // The program window that has the keyboard now, and giving it back.
   GtkWindow* active() const;
   void focus(GtkWindow* window) const;

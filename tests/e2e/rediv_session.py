@@ -138,13 +138,20 @@ class Xvfb:
 
 
 class PracticeSite:
-    def __init__(self, script):
-        self.process = start_process([sys.executable, script, "--port", "0"], stdout=subprocess.PIPE,
+    def __init__(self, script, args=()):
+        self.process = start_process([sys.executable, script, "--port", "0"] + list(args), stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         self.base = self.process.stdout.readline().strip()
+        # The record's times count from the site's start, on the same
+        # monotonic clock as ours; it started a moment before it said so.
+        self.started_at = time.monotonic()
         if not self.base.startswith("http://127.0.0.1:"):
             self.stop()
             raise RuntimeError("the practice site did not start (said %r)" % self.base)
+
+    def now(self):
+        """The present moment on the record's clock."""
+        return time.monotonic() - self.started_at
 
     def events(self, kind=None, **fields):
         with urllib.request.urlopen(self.base + "/__record", timeout=10) as reply:
@@ -154,6 +161,14 @@ class PracticeSite:
 
     def views(self, page=None):
         return [e for e in self.events("view") if page is None or e["page"] == page]
+
+    def presses(self, since_seq=0):
+        """Every press of the mouse button that reached a page, after an entry of the record."""
+        return [e for e in self.events("press") if e["seq"] > since_seq]
+
+    def last_seq(self):
+        events = self.events()
+        return events[-1]["seq"] if events else 0
 
     def stop(self):
         if self.process:
@@ -237,6 +252,20 @@ class Accessibility:
                 collect(window, 0)
         return texts
 
+    def entry_text(self, accessible_id):
+        """The text in the entry of a combo box (its own name follows only
+        the item chosen from the list)."""
+        node = self.find(accessible_id)
+        if node is None:
+            return None
+        entries = (self.Atspi.Role.TEXT, self.Atspi.Role.ENTRY)
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None and child.get_role() in entries:
+                child.clear_cache()
+                return self.Atspi.Text.get_text(child, 0, -1)
+        return None
+
     def checked(self, accessible_id):
         node = self.find(accessible_id)
         node.clear_cache()
@@ -267,9 +296,10 @@ class Accessibility:
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None, args=()):
+    def __init__(self, program, site_script, env=None, args=(), site_args=()):
         self.program_path = program
         self.site_script = site_script
+        self.site_args = list(site_args)
         self.extra_env = env or {}
         self.args = list(args)
         self.xvfb = None
@@ -285,7 +315,7 @@ class Session:
     def __enter__(self):
         try:
             self.xvfb = Xvfb()
-            self.site = PracticeSite(self.site_script)
+            self.site = PracticeSite(self.site_script, self.site_args)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
             env = dict(os.environ, DISPLAY=self.xvfb.display, REDIV_GAME_SITE=self.site.base)

@@ -2,9 +2,11 @@
 button typed into the four boxes, ticking "Atakuj na Arenie" makes the
 program open the arena page, click the name and the button with the real
 pointer (putting it back), open the inbox and tell the user when the next
-fight comes. The inbox is the page shown before the cycle, so clicks that
-landed before the arena page had replaced it would be lost."""
+fight comes, in a notice that holds nothing up: the main window still takes
+input while it is open. The inbox is the page shown before the cycle, so
+clicks that landed before the arena page had replaced it would be lost."""
 
+import re
 import sys
 import unittest
 
@@ -13,6 +15,7 @@ import rediv_session as rs
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
 ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
+MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
 NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
 ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
 PARKED_POINTER = (20, 1000)             # screen, off the window
@@ -36,6 +39,7 @@ class ArenaTest(unittest.TestCase):
                 session.type_into_edit(left + width // 2, top + height // 2, str(value))
             left, top, width, height = ARENA_CHECK_BOX
             views_before = len(session.site.views())
+            inbox_before = session.site.views("inbox")
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
 
@@ -47,10 +51,27 @@ class ArenaTest(unittest.TestCase):
                              [(site.OPPONENTS[OPPONENT],) + rs.page_point(*name_point)])
             self.assertEqual(session.pointer(), PARKED_POINTER)
 
-            # The cycle ends by telling when the next fight comes.
-            session.answer_notice()
+            # The cycle ends by telling when the next fight comes, and goes on
+            # without waiting for an answer: the inbox loads behind the notice
+            # and the main window takes clicks meanwhile.
+            caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
+            rs.wait_for("the next-fight notice", lambda: session.visible_windows(caption), 30, 0.2)
+            rs.wait_for("the inbox", lambda: session.site.views("inbox")[len(inbox_before):], 30, 0.3)
+            self.assertIn("Następna walka za 10 minut", session.a11y.window_texts(rs.NOTICE_CAPTION))
+            # A turn that found the user's hand on the mouse opened the arena
+            # page without clicking; the next one attacked.
             pages = [v["page"] for v in session.site.views()[views_before:]]
-            self.assertEqual(pages, ["arena", "attack_result", "inbox"])
+            self.assertEqual(pages[-2:], ["attack_result", "inbox"])
+            self.assertTrue(pages[:-2] and set(pages[:-2]) == {"arena"}, pages)
+
+            left, top, width, height = MAP_CHECK_BOX
+            session.click_client(left + 6, top + height // 2)
+            rs.wait_for("the map box ticked behind the notice", lambda: session.a11y.checked("CheckBox2"), 10)
+            session.click_client(left + 6, top + height // 2)
+            rs.wait_for("the map box clear again", lambda: not session.a11y.checked("CheckBox2"), 10)
+            self.assertTrue(session.visible_windows(caption), "the notice closed by itself")
+            session.answer_notice()
+            session.move_pointer_to_screen(*PARKED_POINTER)
             self.assertEqual(session.pointer(), PARKED_POINTER)
             session.check_running()
 

@@ -1,8 +1,10 @@
 """Pipe lighting: ticking "Zapal wszystkie fajki" starts the walker through the
 friends-list pages (page 1 after 20 s, page 2 after 40 s, back to 1 after the
 last of "Liczba stron:"), and every 10 s the program double-clicks down the
-fifteen rows of the page shown and the light button after each, with the real
-pointer, which it puts back."""
+fifteen rows of the friends page shown and the light button after each, with
+the real pointer, which it puts back. A lighting that finds another page
+shown (the start page here) opens the walker's last page (page 1 before the
+first) and lights that."""
 
 import sys
 import unittest
@@ -17,7 +19,6 @@ PARKED_POINTER = (1250, 40)             # screen, off the window
 ROWS = range(1, 16)
 ROW_CLIENT_X, FIRST_ROW_CLIENT_Y, ROW_PITCH = 280, 180, 25   # row k at y = 180 + 25 k
 LIGHT_BUTTON_CLIENT = (280, 424)
-LIGHTING_INTERVAL = 10  # seconds
 
 
 class PipesTest(unittest.TestCase):
@@ -27,13 +28,6 @@ class PipesTest(unittest.TestCase):
             session.open_start_page()
             left, top, width, height = PAGES_EDIT
             session.type_into_edit(left + 20, top + height // 2, "2")
-            # Tick half-way between two lightings (every 10 s from the start),
-            # so the walker's page loads (20 s after ticking) well apart from
-            # them: a lighting running into a page load loses its first clicks.
-            half_way = LIGHTING_INTERVAL / 2
-            while half_way < session.running_for():
-                half_way += LIGHTING_INTERVAL
-            session.wait_until_running_for(half_way)
             left, top, width, height = PIPES_CHECK_BOX
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
@@ -51,8 +45,11 @@ class PipesTest(unittest.TestCase):
                     for event in session.site.events("pipe_lit", friends_page=page):
                         self.assertEqual((event["x"], event["y"]), rs.page_point(*LIGHT_BUTTON_CLIENT))
 
-            walked = [v["friends_page"] for v in session.site.views("friends")]
+            opened = [v["friends_page"] for v in session.site.views("friends")]
+            walked = [page for i, page in enumerate(opened) if i == 0 or opened[i - 1] != page]
             self.assertEqual(walked[:2], [1, 2])
+            for press in session.site.presses():
+                self.assertEqual(press["page"], "friends", press)
             session.check_running()
 
     @staticmethod

@@ -8,7 +8,7 @@ report.  Nothing leaves the machine: it listens on loopback only and the pages
 load no outside resources.
 
 Usage:
-    practice_site.py [--port N] [--host 127.0.0.1] [--hang PREFIX]...
+    practice_site.py [--port N] [--host 127.0.0.1] [--hang PREFIX]... [--latency-ms N]
 
 The first line on stdout is the base address (``http://127.0.0.1:PORT``);
 log lines go to stderr.  SIGTERM or Ctrl+C stops the server.
@@ -16,6 +16,9 @@ log lines go to stderr.  SIGTERM or Ctrl+C stops the server.
 starts with PREFIX never finish loading: its view is recorded and the
 headers and the first half of the page are sent, then the answer stalls
 until the client goes away or the server stops.
+``--latency-ms N`` answers every page (everything but the record's own
+addresses, /__record and /__event) N ms after its request has arrived, as a
+distant site does.
 
 Geometry: the bot's browser pane is 857x657 CSS pixels and the top 8 rows of
 it are covered by the bot's window, so the bot's client point (x, y) is page
@@ -49,6 +52,7 @@ WORLD = "pl-world3"
 MAX_URL = 8192          # request target length
 MAX_BODY = 64 * 1024    # any request body
 MAX_EVENT_BODY = 4096   # body of POST /__event
+MAX_PRESS_PATH = 2048   # the address a press names
 MAX_DRAIN = 1024 * 1024  # how much of a refused body we still read away
 MAX_RECORD = 10000      # oldest entries are dropped beyond this
 MAX_SESSIONS = 1000
@@ -125,6 +129,7 @@ FRIENDS_PATH = "/Game/Social/Index/friend/"
 ATTACK_PATH = "/Game/Arena/Attack"
 FIGHT_RE = re.compile(r"/Game/Fight/Index/([^/?#]+)/")
 INBOX_URL = INBOX_PATH + "?box=inbox&w=" + WORLD
+RECORD_PATHS = ("/__record", "/__record/reset", "/__event")
 SAMPLE_TOKEN = hashlib.sha1(b"rediv practice").hexdigest()
 TOKEN_RE = re.compile(r"[0-9a-f]{40}")
 PAGE_NUMBER_RE = re.compile(r"[0-9]{1,6}")
@@ -277,6 +282,11 @@ _EVENT_FIELDS = {
 }
 _EVENT_FIELDS["pipe_lit"] = _EVENT_FIELDS["pipe_open"]
 _EVENT_FIELDS["pipe_closed"] = _EVENT_FIELDS["pipe_open"]
+# Every press of the mouse button on any page, wherever it lands: the page
+# it landed on names itself.
+PAGE_NAMES = ("start", "arena", "attack_result", "inbox", "fight", "friends", "error")
+_EVENT_FIELDS["press"] = (None, {"page": lambda v: v in PAGE_NAMES,
+                                 "path": lambda v: isinstance(v, str) and v.startswith("/") and len(v) <= MAX_PRESS_PATH})
 
 
 def validate_event(data):
@@ -291,13 +301,15 @@ def validate_event(data):
     unknown = sorted(set(data) - allowed)
     if unknown:
         raise ClientError(400, "Nieznane pola: %s." % ", ".join(unknown))
-    if "page" in data and data["page"] != page:
+    if page is not None and "page" in data and data["page"] != page:
         raise ClientError(400, "Zdarzenie %s należy do strony %s." % (kind, page))
     fields = {}
     for key, check in checks.items():
         if key not in data or not check(data[key]):
             raise ClientError(400, "Brak lub złe pole %s." % key)
         fields[key] = data[key]
+    if page is None:
+        page = fields.pop("page")
     for key in ("x", "y"):
         if key not in data or not _COORD(data[key]):
             raise ClientError(400, "Pole %s musi być liczbą całkowitą." % key)
@@ -389,6 +401,15 @@ function pagePoint(e) {
 function setText(el, text) {
   if (el) { el.textContent = text; }
 }
+(function () {
+  var page = document.body.getAttribute('data-page');
+  if (!page || !document.addEventListener) { return; }
+  var where = window.location ? window.location.pathname + window.location.search : '/';
+  document.addEventListener('mousedown', function (e) {
+    var p = pagePoint(e);
+    sendEvent({kind: 'press', page: page, path: where, x: p.x, y: p.y});
+  }, true);
+})();
 (function () {
   var readout = document.getElementById('pointer');
   if (!readout || !document.addEventListener) { return; }
@@ -491,8 +512,12 @@ FRIENDS_JS = r"""
 """
 
 
-def page_html(title, body, script="", body_attrs=None, user=None):
-    attrs = "".join(' %s="%s"' % (k, esc(v)) for k, v in (body_attrs or {}).items())
+def page_html(title, body, script="", body_attrs=None, user=None, page=None):
+    """A whole page; page (one of PAGE_NAMES) makes it report every press."""
+    body_attrs = dict(body_attrs or {})
+    if page:
+        body_attrs["data-page"] = page
+    attrs = "".join(' %s="%s"' % (k, esc(v)) for k, v in body_attrs.items())
     who = "zalogowany: %s" % esc(user) if user else "niezalogowany"
     return """<!DOCTYPE html>
 <html lang="pl">
@@ -551,7 +576,7 @@ def start_page(user):
         links.append('<li><a href="%s">Walka: %s</a></li>' % (esc(fight_url(location)), esc(name)))
     links.append('<li><a href="/__record">Zapis zdarzeń (JSON)</a></li>')
     parts.append(text_block(40, 170, 600, "<ul style=\"margin:0\">%s</ul>" % "".join(links)))
-    return page_html("Start", "\n".join(parts), user=user)
+    return page_html("Start", "\n".join(parts), user=user, page="start")
 
 
 def arena_page(username, user):
@@ -572,7 +597,7 @@ def arena_page(username, user):
     points.append(point_line("Atakuj", ATTACK_BUTTON))
     parts.append(text_block(580, 52, 270, "".join(points), "points"))
     return page_html("Arena", "\n".join(parts), ARENA_JS,
-                     {"data-opponents": str(len(OPPONENTS))}, user)
+                     {"data-opponents": str(len(OPPONENTS))}, user, page="arena")
 
 
 def attack_result_page(opponent, user):
@@ -583,7 +608,7 @@ def attack_result_page(opponent, user):
                    % (me, esc(opponent))),
         text_block(100, 140, 600, '<a href="%s">Do poczty</a>' % esc(INBOX_URL)),
     ])
-    return page_html("Raport z walki", body, user=user)
+    return page_html("Raport z walki", body, user=user, page="attack_result")
 
 
 def inbox_page(events, user):
@@ -603,7 +628,7 @@ def inbox_page(events, user):
         text_block(40, 52, 700, "<h2 style=\"margin:0\">Poczta — raporty z walk</h2>"),
         '<div id="reports" class="text" style="left:40px;top:90px;width:760px">%s</div>' % "".join(reports),
     ])
-    return page_html("Poczta", body, user=user)
+    return page_html("Poczta", body, user=user, page="inbox")
 
 
 def fight_page(location, user):
@@ -616,7 +641,7 @@ def fight_page(location, user):
         '<div id="fightstatus" class="text" style="left:230px;top:450px;width:300px"></div>',
         text_block(580, 56, 270, "<b>Punkty klienta (środki):</b>" + point_line("Walcz", FIGHT_BUTTON), "points"),
     ])
-    return page_html("Walka — " + name, body, FIGHT_JS, user=user)
+    return page_html("Walka — " + name, body, FIGHT_JS, user=user, page="fight")
 
 
 def friends_page(page, lit_rows, user):
@@ -644,7 +669,7 @@ def friends_page(page, lit_rows, user):
                  '<div id="lightbutton" class="text target button" style="%s;line-height:36px">Zapal fajkę</div>'
                  '</div>' % (PIPE_OVERLAY.style(), PIPE_PANEL.style(), LIGHT_BUTTON.style()))
     return page_html("Przyjaciele", "\n".join(parts), FRIENDS_JS,
-                     {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}, user)
+                     {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}, user, page="friends")
 
 
 def message_page(status, message, user=None):
@@ -657,7 +682,7 @@ def message_page(status, message, user=None):
         text_block(40, 100, 700, "<p id=\"message\" style=\"margin:0\">%s</p>" % esc(message)),
         text_block(40, 140, 700, '<a href="/">Strona startowa</a>'),
     ])
-    return page_html(title, body, user=user)
+    return page_html(title, body, user=user, page="error")
 
 
 # ---------------------------------------------------------------- HTTP
@@ -853,6 +878,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # The body is read first so that the connection stays usable whatever
         # the answer is.
         self._body = self._read_body(MAX_EVENT_BODY if path == "/__event" else MAX_BODY)
+        if self.site.latency_s and path not in RECORD_PATHS:
+            time.sleep(self.site.latency_s)
         if path == "/favicon.ico":
             self._quiet = True
             self._respond_html(404, message_page(404, "Brak ikony."))
@@ -991,11 +1018,12 @@ class _Handled(Exception):
 
 
 class Site:
-    def __init__(self, hang_prefixes=()):
+    def __init__(self, hang_prefixes=(), latency_ms=0):
         self.started = time.monotonic()
         self.record = Record(self.started)
         self.sessions = Sessions()
         self.hang_prefixes = tuple(hang_prefixes)
+        self.latency_s = latency_ms / 1000.0
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -1041,6 +1069,13 @@ def port_number(text):
     return value
 
 
+def latency_ms(text):
+    value = int(text)
+    if not 0 <= value <= 60000:
+        raise argparse.ArgumentTypeError("a latency is 0..60000 ms")
+    return value
+
+
 def hang_prefix(text):
     if not text.startswith("/"):
         raise argparse.ArgumentTypeError("a hang prefix is an address path starting with /")
@@ -1054,6 +1089,8 @@ def main(argv=None):
     parser.add_argument("--hang", action="append", default=[], metavar="PREFIX", type=hang_prefix,
                         help="pages whose address (path and query) starts with PREFIX never finish loading; "
                              "may be given more than once")
+    parser.add_argument("--latency-ms", type=latency_ms, default=0, metavar="N",
+                        help="answer every page N ms after its request arrived (not the record's addresses)")
     args = parser.parse_args(argv)
     try:
         host, family = loopback_address(args.host)
@@ -1061,7 +1098,7 @@ def main(argv=None):
         sys.stderr.write("practice-site: %s\n" % e)
         return 2
     try:
-        site = Site(args.hang)
+        site = Site(args.hang, args.latency_ms)
         server = Server((host, args.port), family, site)
     except OSError as e:
         sys.stderr.write("practice-site: cannot listen on %s:%d: %s\n" % (host, args.port, e))

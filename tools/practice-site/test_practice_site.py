@@ -10,8 +10,10 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+import urllib.error
 import urllib.parse
 import urllib.request
 from html.parser import HTMLParser
@@ -391,6 +393,8 @@ class RecordTest(SiteTestCase):
          {"page": "friends", "friends_page": 3, "row": 15}),
         ({"kind": "pipe_closed", "friends_page": 1, "row": 8, "x": 0, "y": 0},
          {"page": "friends", "friends_page": 1, "row": 8}),
+        ({"kind": "press", "page": "inbox", "path": INBOX, "x": 280, "y": 213},
+         {"page": "inbox", "path": INBOX}),
     ]
 
     def test_valid_events_are_recorded_in_order(self):
@@ -400,7 +404,7 @@ class RecordTest(SiteTestCase):
                 self.assertEqual(status, 200, data)
                 self.assertEqual(json.loads(data)["event"]["kind"], payload["kind"])
         events = self.events()
-        self.assertEqual([e["seq"] for e in events], [1, 2, 3, 4, 5])
+        self.assertEqual([e["seq"] for e in events], list(range(1, len(self.VALID) + 1)))
         times = [e["time"] for e in events]
         self.assertTrue(all(isinstance(t, float) for t in times))
         self.assertEqual(times, sorted(times))
@@ -426,6 +430,11 @@ class RecordTest(SiteTestCase):
             ("row 0", {"kind": "pipe_lit", "friends_page": 1, "row": 0, "x": 1, "y": 1}, 400),
             ("row 16", {"kind": "pipe_lit", "friends_page": 1, "row": 16, "x": 1, "y": 1}, 400),
             ("page 0", {"kind": "pipe_open", "friends_page": 0, "row": 1, "x": 1, "y": 1}, 400),
+            ("press on no page", {"kind": "press", "path": "/", "x": 1, "y": 1}, 400),
+            ("press on an unknown page", {"kind": "press", "page": "shop", "path": "/", "x": 1, "y": 1}, 400),
+            ("press without a path", {"kind": "press", "page": "start", "x": 1, "y": 1}, 400),
+            ("press with a bare path", {"kind": "press", "page": "start", "path": "start", "x": 1, "y": 1}, 400),
+            ("press with a long path", {"kind": "press", "page": "start", "path": "/" * 3000, "x": 1, "y": 1}, 400),
             ("array", "[1, 2]", 400),
             ("not json", "kind=fight", 400),
             ("deep nesting", "[" * 2000 + "]" * 2000, 400),
@@ -726,6 +735,69 @@ class HangTest(unittest.TestCase):
         self.assertEqual(result.stdout, "")
 
 
+class LatencyTest(unittest.TestCase):
+    """--latency-ms N: every page is answered N ms after its request, the record at once."""
+
+    LATENCY_S = 1.5
+
+    @classmethod
+    def setUpClass(cls):
+        cls.proc, cls.base = start_server("--latency-ms", str(int(cls.LATENCY_S * 1000)))
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_server(cls.proc)
+
+    def fetch(self, path, data=None, headers=None):
+        started = time.monotonic()
+        request = urllib.request.Request(self.base + path, data=data, headers=headers or {})
+        try:
+            with urllib.request.urlopen(request, timeout=30) as reply:
+                status, body = reply.status, reply.read()
+        except urllib.error.HTTPError as e:
+            status, body = e.code, e.read()
+        return status, body, time.monotonic() - started
+
+    def test_pages_wait_and_the_record_does_not(self):
+        self.fetch("/__record?reset=1")
+        # A page asked for in the background is still on its way while the
+        # record answers, and its view is recorded when it is answered.
+        answered = []
+        pending = threading.Thread(target=lambda: answered.append(self.fetch(fight_path("HARBOR"))))
+        pending.start()
+        event = json.dumps({"kind": "fight", "location": "HARBOR", "x": 127, "y": 460}).encode()
+        status, _, _ = self.fetch("/__event", event, {"Content-Type": "application/json"})
+        self.assertEqual(status, 200)
+        status, body, _ = self.fetch("/__record")
+        self.assertEqual(status, 200)
+        self.assertTrue(pending.is_alive(), "the page came before the record")
+        self.assertEqual([e["kind"] for e in json.loads(body)["events"]], ["fight"])
+        pending.join()
+        status, _, took = answered[0]
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(took, self.LATENCY_S)
+        views = [e for e in json.loads(self.fetch("/__record")[1])["events"] if e["kind"] == "view"]
+        self.assertEqual([v["location"] for v in views], ["HARBOR"])
+
+    def test_every_kind_of_page_waits(self):
+        form = urllib.parse.urlencode({"name": "Zenon"}).encode()
+        cases = [("start page", "/", None), ("friends page", friends_path(2), None),
+                 ("unknown address", "/nowhere", None), ("login", "/login", form)]
+        for name, path, data in cases:
+            with self.subTest(page=name):
+                headers = {"Content-Type": "application/x-www-form-urlencoded"} if data else {}
+                _, _, took = self.fetch(path, data, headers)
+                self.assertGreaterEqual(took, self.LATENCY_S)
+
+    def test_latency_must_be_a_sane_number_of_ms(self):
+        for value in ("-1", "60001", "soon"):
+            with self.subTest(value=value):
+                result = subprocess.run([sys.executable, SERVER, "--port", "0", "--latency-ms", value],
+                                        capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+
+
 # Runs a page's own script against a tiny stand-in of the DOM, with fetch going
 # to the real server, and reports what the page showed.
 HARNESS_JS = r"""
@@ -754,7 +826,7 @@ const document = {
   getElementById: (id) => all.find((e) => e.id === id) || null,
   createElement: (tag) => element(tag, {}),
   createTextNode: (text) => ({textContent: text}),
-  addEventListener: () => {},
+  addEventListener: (type, fn) => { (document.listeners[type] = document.listeners[type] || []).push(fn); },
 };
 for (const info of page.elements) {
   const el = element(info.tag, info.attrs);
@@ -783,8 +855,9 @@ function pageFetch(url, opts) {
   return fetch(base + url, Object.assign({}, opts, {signal: controller.signal}))
     .then((r) => { done(); return r; }, (err) => { done(); throw err; });
 }
+const [pathname, search] = page.path.split(/(?=\?)/);
 const sandbox = {document: document, JSON: JSON, Math: Math, parseInt: parseInt, String: String,
-                 setTimeout: setTimeout, fetch: pageFetch};
+                 setTimeout: setTimeout, fetch: pageFetch, location: {pathname: pathname, search: search || ''}};
 if (transport === 'xhr') {  // an old engine without fetch
   delete sandbox.fetch;
   sandbox.XMLHttpRequest = function () {
@@ -807,6 +880,7 @@ const byId = (id) => document.getElementById(id);
 function fire(id, type, x, y) {
   const target = byId(id);
   const ev = {type: type, target: target, pageX: x, pageY: y, clientX: x, clientY: y};
+  (document.listeners[type] || []).forEach((fn) => fn.call(document, ev));  // capture
   for (let n = target; n; n = n.parentNode) { (n.listeners[type] || []).forEach((fn) => fn.call(n, ev)); }
 }
 const idle = () => new Promise((resolve) => {
@@ -826,6 +900,11 @@ const scenarios = {
     fire('fightbutton', 'click', 127, 460);
     await idle();
     out.status = byId('fightstatus').textContent;
+  },
+  presses: async (out) => {
+    fire('fightbutton', 'mousedown', 127, 460);
+    fire('fightstatus', 'mousedown', 300, 213);
+    await idle();
   },
   friends: async (out) => {
     fire('row7', 'dblclick', 280, 363);
@@ -861,7 +940,7 @@ class PageScriptTest(SiteTestCase):
                 f.write(HARNESS_JS)
             with open(data, "w", encoding="utf-8") as f:
                 json.dump({"elements": list(page.elements.values()), "body_attrs": page.body_attrs,
-                           "script": "\n".join(page.scripts)}, f)
+                           "script": "\n".join(page.scripts), "path": path}, f)
             result = subprocess.run(["node", harness, self.base, data, scenario, transport],
                                     capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -891,6 +970,17 @@ class PageScriptTest(SiteTestCase):
                 self.assertEqual(out["status"], "Walka stoczona")
                 self.assertEqual(self.actions(),
                                  [{"kind": "fight", "page": "fight", "location": "HARBOR", "x": 127, "y": 460}])
+
+    def test_every_press_names_the_page_it_landed_on(self):
+        _, _ = self.run_page(fight_path("HARBOR"), "presses")
+        press = lambda x, y: {"kind": "press", "page": "fight", "path": fight_path("HARBOR"), "x": x, "y": y}
+        self.assertEqual(self.actions(), [press(127, 460), press(300, 213)])
+        names = [("/", "start"), (arena_path(), "arena"), (INBOX, "inbox"), (fight_path("OASIS_OF_SOUTH_WIND"), "fight"),
+                 (friends_path(4), "friends"), ("/nowhere", "error")]
+        for path, name in names:
+            with self.subTest(path=path):
+                _, _, data = self.request("GET", path)
+                self.assertEqual(Page(data.decode("utf-8")).body_attrs.get("data-page"), name)
 
     def test_pipe_open_light_and_close(self):
         page, out = self.run_page(friends_path(2), "friends")

@@ -103,24 +103,27 @@ TEST(TextUtils, KeepsTheUnderlinedCharacterAcrossLineBreaks) {
   }
 }
 
-TEST(TextUtils, CutsTextIntoCharacters) {
-  using Chars = std::vector<std::string>;
+TEST(TextUtils, MeasuresCharacters) {
+  using Lengths = std::vector<size_t>;
   const struct {
     std::string text;
-    Chars chars;
+    Lengths lengths;  // of each character in turn
   } cases[] = {
       {"", {}},
-      {"Żbik", {"Ż", "b", "i", "k"}},
-      {"€😀", {"€", "😀"}},
-      {"a\xff" "b", {"a", "\xff", "b"}},           // not a lead byte
-      {"\xe2\x82", {"\xe2", "\x82"}},              // cut short
-      {"\xc0\x80", {"\xc0", "\x80"}},              // overlong
-      {"\xed\xa0\x80", {"\xed", "\xa0", "\x80"}},  // a surrogate
-      {"\xf4\x90\x80\x80", {"\xf4", "\x90", "\x80", "\x80"}},  // past U+10FFFF
+      {"Żbik", {2, 1, 1, 1}},
+      {"€😀", {3, 4}},
+      {"a\xff" "b", {1, 1, 1}},           // not a lead byte
+      {"\xe2\x82", {1, 1}},              // cut short
+      {"\xc0\x80", {1, 1}},              // overlong
+      {"\xed\xa0\x80", {1, 1, 1}},      // a surrogate
+      {"\xf4\x90\x80\x80", {1, 1, 1, 1}},  // past U+10FFFF
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_characters(c.text), c.chars);
-  EXPECT_EQ(utf8_char_length("ą", 0), 2u);
-  EXPECT_EQ(utf8_char_length("ą", 2), 0u);
+  for (const auto& c : cases) {
+    Lengths lengths;
+    for (size_t i = 0; i < c.text.size(); i += lengths.back()) lengths.push_back(utf8_char_length(c.text, i));
+    EXPECT_EQ(lengths, c.lengths) << c.text;
+    EXPECT_EQ(utf8_char_length(c.text, c.text.size()), 0u);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+"""Unattended all night: the user types in the arena address and positions,
+chooses "Porty", ticks the three activities in a random order at random
+moments and walks away; nobody answers the next-fight notice, and the site
+takes 300 ms to answer each page. Over five minutes, from the site's record
+of the pages shown and of every press that reached a page:
+- at least 90 % of the map fights due are pressed on the fight page;
+- at least 80 % of the friends pages the walker opens get a complete burst
+  of fifteen lit rows while they are shown;
+- no press lands on a page its activity does not mean (each press is told
+  apart by its place: the fight button, the rows and the light button, the
+  user's two arena positions);
+- the pointer ends where the user left it.
+REDIV_E2E_SEED repeats a run's order and moments."""
+
+import math
+import os
+import random
+import re
+import sys
+import time
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+ADDRESS_EDIT = (864, 104, 249, 23)      # Edit1
+ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
+NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
+ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
+LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
+MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
+PIPES_CHECK_BOX = (864, 416, 145, 17)   # CheckBox3
+PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
+LATENCY_MS = 300
+OBSERVED_S = 300
+LONGEST_PAUSE_S = 25                    # before each tick
+FIGHT_PERIOD_S = 20
+WALKER_PERIOD_S = 20
+FIGHT_BUTTON = (127, 452)               # client points
+ROWS = [(280, 180 + 25 * k) for k in range(1, 16)]
+LIGHT_BUTTON = (280, 424)
+HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
+
+
+class OvernightTest(unittest.TestCase):
+    def test_all_three_activities_unattended_on_a_slow_site(self):
+        seed = int(os.environ.get("REDIV_E2E_SEED", random.randrange(1 << 30)))
+        print("REDIV_E2E_SEED=%d" % seed, flush=True)
+        chance = random.Random(seed)
+        defs = rs.load_practice_site(SITE)
+        opponent = chance.randrange(len(defs.OPPONENTS))
+        nick, attack = defs.ARENA_NAMES[opponent].client_centre, defs.ATTACK_BUTTON.client_centre
+
+        with rs.Session(PROGRAM, SITE, site_args=["--latency-ms", str(LATENCY_MS)]) as session:
+            site = session.site
+            session.start()
+            session.open_start_page()
+            left, top, width, height = ADDRESS_EDIT
+            session.type_into_edit(left + 20, top + height // 2,
+                                   site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
+            for box, value in ((NAME_X_EDIT, nick[0]), (NAME_Y_EDIT, nick[1]),
+                               (ATTACK_X_EDIT, attack[0]), (ATTACK_Y_EDIT, attack[1])):
+                left, top, width, height = box
+                session.type_into_edit(left + width // 2, top + height // 2, str(value))
+            left, top, width, height = LOCATION_BOX
+            session.click_client(left + 30, top + height // 2)
+            session.key("ctrl+a")
+            session.type_text("p")
+            rs.wait_for("Porty in the location box", lambda: session.a11y.entry_text("ComboBox1") == "Porty", 10)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+
+            boxes = {"arena": ARENA_CHECK_BOX, "map": MAP_CHECK_BOX, "pipes": PIPES_CHECK_BOX}
+            order = list(boxes)
+            chance.shuffle(order)
+            ticked = {}
+            for activity in order:
+                time.sleep(chance.uniform(0, LONGEST_PAUSE_S))  # the user's own moment
+                left, top, width, height = boxes[activity]
+                session.click_client(left + 6, top + height // 2)
+                session.move_pointer_to_screen(*PARKED_POINTER)
+                ticked[activity] = site.now()
+            print("ticked: %s" % ", ".join("%s at %.1f s" % (a, ticked[a]) for a in order), flush=True)
+
+            end = ticked[order[0]] + OBSERVED_S
+            while site.now() < end:
+                session.check_running()
+                time.sleep(1)
+            events = [e for e in site.events() if e["time"] >= ticked[order[0]]]
+
+            self.check_presses(events, ticked, nick, attack)
+            self.check_fights(events, ticked["map"], end)
+            self.check_bursts(events, end)
+            self.check_arena(events, ticked["arena"], nick, attack)
+            caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
+            self.assertTrue(session.visible_windows(caption), "the next-fight notice is not shown")
+            rs.wait_for("the pointer back where the user left it", lambda: session.pointer() == PARKED_POINTER, 10)
+            self.assertNotRegex(session.program_stdout(), r"(?m)^\S+ \S+ błąd ", "an error box was shown")
+            session.check_running()
+
+    def check_presses(self, events, ticked, nick, attack):
+        """Each press on the page its activity means, and none before that activity was ticked."""
+        meant = {rs.page_point(*FIGHT_BUTTON): ("map", "fight"), rs.page_point(*LIGHT_BUTTON): ("pipes", "friends"),
+                 rs.page_point(*nick): ("arena", "arena"), rs.page_point(*attack): ("arena", "arena")}
+        meant.update({rs.page_point(*row): ("pipes", "friends") for row in ROWS})
+        strays = []
+        for press in (e for e in events if e["kind"] == "press"):
+            activity, page = meant.get((press["x"], press["y"]), (None, None))
+            wrong = activity is None or press["page"] != page or press["time"] < ticked[activity]
+            if activity == "map" and press["path"] != HARBOR_PAGE:
+                wrong = True
+            if wrong:
+                strays.append("%s press at (%d, %d) on %s at %.1f s" % (activity or "unknown", press["x"], press["y"],
+                                                                         press["path"], press["time"]))
+        print("presses: %d" % sum(1 for e in events if e["kind"] == "press"), flush=True)
+        self.assertEqual(strays, [], "%d presses on a page their activity does not mean" % len(strays))
+
+    def check_fights(self, events, map_ticked, end):
+        # The last fight due may still be on its way when the record is read.
+        due = math.floor((end - map_ticked - 5) / FIGHT_PERIOD_S)
+        fights = [e for e in events if e["kind"] == "fight" and e["time"] >= map_ticked]
+        print("fights: %d of %d due" % (len(fights), due), flush=True)
+        self.assertTrue(all(f["location"] == "HARBOR" for f in fights), fights)
+        self.assertGreaterEqual(len(fights), math.ceil(0.9 * due), "%d of %d due fights" % (len(fights), due))
+
+    def check_bursts(self, events, end):
+        """The walker's pages in the order it opened them (a lighting that
+        reopens the page shown last opens the same number again), each with
+        the bursts lit while it was the page to light."""
+        spans = []
+        for view in (e for e in events if e["kind"] == "view" and e["page"] == "friends"):
+            if not spans or spans[-1]["page"] != view["friends_page"]:
+                spans.append({"page": view["friends_page"], "from": view["time"], "lit": []})
+        for later, span in zip(spans[1:], spans):
+            span["to"] = later["from"]
+        if spans:
+            spans[-1]["to"] = end
+        # A page opened too late to be lit before the end is not counted.
+        spans = [s for s in spans if s["to"] - s["from"] >= WALKER_PERIOD_S - 5]
+        self.assertGreaterEqual(len(spans), (OBSERVED_S - 3 * LONGEST_PAUSE_S) // WALKER_PERIOD_S - 2,
+                                "the walker opened too few pages")
+        for span in spans:
+            span["lit"] = [e for e in events if e["kind"] == "pipe_lit" and e["friends_page"] == span["page"]
+                           and span["from"] <= e["time"] < span["to"]]
+        complete = [s for s in spans if self.has_whole_burst(s["lit"])]
+        summary = ", ".join("page %d: %d lit" % (s["page"], len(s["lit"])) for s in spans)
+        print("friends pages lit whole: %d of %d (%s)" % (len(complete), len(spans), summary), flush=True)
+        self.assertGreaterEqual(len(complete), math.ceil(0.8 * len(spans)),
+                                "%d of %d friends pages lit whole (%s)" % (len(complete), len(spans), summary))
+
+    @staticmethod
+    def has_whole_burst(lit):
+        """Fifteen rows lit in order, each within a moment of the last."""
+        run = []
+        for event in sorted(lit, key=lambda e: e["seq"]):
+            if run and event["row"] == run[-1]["row"] + 1 and event["time"] - run[-1]["time"] < 2:
+                run.append(event)
+            else:
+                run = [event] if event["row"] == 1 else []
+            if len(run) == 15:
+                return True
+        return False
+
+    def check_arena(self, events, arena_ticked, nick, attack):
+        chosen = [e for e in events if e["kind"] == "arena_choose" and e["time"] >= arena_ticked]
+        attacks = [e for e in events if e["kind"] == "arena_attack" and e["time"] >= arena_ticked]
+        self.assertTrue(attacks, "no arena attack")
+        self.assertEqual({(e["x"], e["y"]) for e in chosen}, {rs.page_point(*nick)})
+        self.assertEqual({(e["x"], e["y"]) for e in attacks}, {rs.page_point(*attack)})
+        inbox = [e for e in events if e["kind"] == "view" and e["page"] == "inbox" and e["seq"] > attacks[0]["seq"]]
+        self.assertTrue(inbox, "the inbox was not opened after the attack")
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
