@@ -207,6 +207,11 @@ class Desktop:
             self.site.close()
         self.xvfb.close()
 
+    def reg(self, *args):
+        """Wine's reg.exe on the prefix: (exit code, output)."""
+        out = subprocess.run(["wine", "reg", *args], env=wine_env(self.display), capture_output=True, timeout=60)
+        return out.returncode, out.stdout.decode("utf-8", "replace")
+
     # Windows as Windows sees them.
     def probe(self, *args, attempts=3):
         # While the program is busy (starting up, in a blocking sleep) its
