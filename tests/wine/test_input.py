@@ -177,6 +177,25 @@ class Input(unittest.TestCase):
                                     lambda: (f := self.focus()) != before and f, timeout=10))
         self.assertEqual(seen, expected)
 
+    def test_keys_in_the_pane_stay_there_but_tab_leaves_it(self):
+        d = self.desktop
+        pane = self.control("Shell Embedding", [0, -8, 857, 657])
+        first = self.control("Edit", [864, 104, 249, 23])
+        # Into the pane the way a keyboard user gets there: Tab from the last control.
+        d.click(*wh.center(self.main, self.control("Edit", [864, 456, 121, 23])))
+        d.keys("Tab", "Tab")
+        in_pane = lambda: (f := self.focus()) == pane["hwnd"] or f in {c["hwnd"] for c in self.children()
+                                                                       if c["parent"] == pane["hwnd"]}
+        wh.wait_for("the focus in the pane", in_pane)
+        for key in ("Down", "Up", "Right", "Left", "Return", "Escape"):
+            # Keys come in order: the Tab after the key leaves the pane for
+            # the next control only if the key left the focus in the pane.
+            d.keys(key, "Tab")
+            wh.wait_for("the focus on the control after the pane, after %s" % key,
+                        lambda: self.focus() == first["hwnd"])
+            d.keys("shift+Tab")
+            wh.wait_for("the focus back in the pane", in_pane)
+
     def test_speed_button_leaves_the_focus_where_it_was(self):
         d = self.desktop
         edit = self.control("Edit", [864, 168, 41, 23])
