@@ -18,6 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GCC 12 at -O3 warns of overlapping copies inside std::string's operator+
+# where there are none (GCC bug 105329); with warnings as errors that stops
+# the build.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 # The program's JPEG decoder is built from Debian's libjpeg-turbo source with
 # this same toolchain, right after project() and before assets/ looks for it.

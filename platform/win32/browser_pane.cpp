@@ -5,9 +5,13 @@
 #include <exdispid.h>
 #include <ocidl.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/win32/container.h"
 #include "platform/win32/pane_address.h"
 #include "platform/win32/pane_load_tracker.h"
+#include "platform/win32/pane_site.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_backend.h"
@@ -16,158 +20,39 @@ namespace rediv::platform::win32 {
 
 namespace {
 
-// The argument of an event as the control passed it, by value or by reference.
-const VARIANT* deref(const VARIANT* v) {
-  while (v && V_VT(v) == (VT_BYREF | VT_VARIANT)) v = V_VARIANTREF(v);
-  return v;
-}
-
-long arg_long(const DISPPARAMS* p, UINT i) {
-  if (!p || i >= p->cArgs) return 0;
-  VARIANT tmp;
-  VariantInit(&tmp);
-  long out = 0;
-  if (SUCCEEDED(VariantChangeType(&tmp, const_cast<VARIANT*>(deref(&p->rgvarg[i])), 0, VT_I4))) out = V_I4(&tmp);
-  VariantClear(&tmp);
-  return out;
-}
-
-std::string arg_string(const DISPPARAMS* p, UINT i) {
-  if (!p || i >= p->cArgs) return {};
-  const VARIANT* v = deref(&p->rgvarg[i]);
-  if (V_VT(v) == VT_BSTR && V_BSTR(v)) return to_utf8(std::wstring_view(V_BSTR(v), SysStringLen(V_BSTR(v))));
-  return {};
-}
-
-IDispatch* arg_dispatch(const DISPPARAMS* p, UINT i) {
-  if (!p || i >= p->cArgs) return nullptr;
-  const VARIANT* v = deref(&p->rgvarg[i]);
-  if (V_VT(v) == VT_DISPATCH) return V_DISPATCH(v);
-  if (V_VT(v) == (VT_BYREF | VT_DISPATCH) && V_DISPATCHREF(v)) return *V_DISPATCHREF(v);
-  return nullptr;
-}
-
-class PanePeer;
-
-// The control's site in our window, its frame, and the sink of its events.
-class PaneSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame, public IDispatch {
- public:
-  PaneSite(PanePeer* peer, HWND parent, RECT position) : peer_(peer), parent_(parent), position_(position) {}
-  void detach() { peer_ = nullptr; }
-  void set_position(RECT r) { position_ = r; }
-
-  // IUnknown
-  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
-      *out = static_cast<IOleClientSite*>(this);
-    } else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) {
-      *out = static_cast<IOleInPlaceSite*>(this);
-    } else if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) {
-      *out = static_cast<IOleInPlaceFrame*>(this);
-    } else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2) {
-      *out = static_cast<IDispatch*>(this);
-    } else {
-      return E_NOINTERFACE;
+// A hosted WebBrowser control renders in Internet Explorer 7's document mode
+// unless the program is named in this feature key; 11001 is IE 11's edge
+// mode. The current user's key needs no administrator and is not redirected
+// for 32-bit programs. It must be there before the control is created.
+void ask_for_current_document_mode() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return;
+    if (n < path.size()) {
+      path.resize(n);
+      break;
     }
-    AddRef();
-    return S_OK;
+    path.resize(path.size() * 2);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
+  const std::wstring exe = path.substr(path.find_last_of(L"\\/") + 1);
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER,
+                      L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION", 0,
+                      nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;  // the pages then show as in IE 7
   }
+  const DWORD mode = 11001;
+  RegSetValueExW(key, exe.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode), sizeof(mode));
+  RegCloseKey(key);
+}
 
-  // IOleClientSite
-  STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
-  STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** m) override {
-    if (m) *m = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetContainer(IOleContainer** c) override {
-    if (c) *c = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP ShowObject() override { return S_OK; }
-  STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
-  STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
-
-  // IOleWindow (both the site's and the frame's)
-  STDMETHODIMP GetWindow(HWND* w) override {
-    if (!w) return E_POINTER;
-    *w = parent_;
-    return S_OK;
-  }
-  STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-
-  // IOleInPlaceSite
-  STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
-  STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
-  STDMETHODIMP OnUIActivate() override { return S_OK; }
-  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos, LPRECT clip,
-                                LPOLEINPLACEFRAMEINFO info) override {
-    if (frame) {
-      *frame = static_cast<IOleInPlaceFrame*>(this);
-      AddRef();
-    }
-    if (doc) *doc = nullptr;
-    if (pos) *pos = position_;
-    if (clip) GetClientRect(parent_, clip);
-    if (info) {
-      info->fMDIApp = FALSE;
-      info->hwndFrame = GetAncestor(parent_, GA_ROOT);
-      info->haccel = nullptr;
-      info->cAccelEntries = 0;
-    }
-    return S_OK;
-  }
-  STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
-  STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
-  STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
-  STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
-  STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
-  STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
-
-  // IOleInPlaceUIWindow / IOleInPlaceFrame: no menus, toolbars or borders.
-  STDMETHODIMP GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
-  STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
-  STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
-  STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
-  STDMETHODIMP InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
-  STDMETHODIMP SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
-  STDMETHODIMP RemoveMenus(HMENU) override { return E_NOTIMPL; }
-  STDMETHODIMP SetStatusText(LPCOLESTR) override { return S_OK; }
-  STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
-  STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
-
-  // IDispatch: DWebBrowserEvents2
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (n) *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** t) override {
-    if (t) *t = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override;
-
- private:
-  ~PaneSite() = default;
-  LONG refs_ = 1;
-  PanePeer* peer_;
-  HWND parent_;
-  RECT position_;
-};
-
-class PanePeer final : public BrowserPeer {
+class PanePeer final : public BrowserPeer, public PaneSiteOwner {
  public:
   PanePeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
       : backend_(backend), events_(events), parent_(parent.window()), position_(to_rect(desc.bounds)) {
     site_ = new PaneSite(this, parent_, position_);
+    ask_for_current_document_mode();
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 reinterpret_cast<void**>(&object_)))) {
       return;
@@ -177,6 +62,8 @@ class PanePeer final : public BrowserPeer {
     RECT pos = position_;
     object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(site_), 0, parent_, &pos);
     object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&web_));
+    // Script errors and the like must not open boxes of the control's own.
+    if (web_) web_->put_Silent(VARIANT_TRUE);
     object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&in_place_));
     object_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity_));
     if (in_place_) {
@@ -191,7 +78,7 @@ class PanePeer final : public BrowserPeer {
       }
       points->Release();
     }
-    backend_.add_key_filter(this, [this](MSG& m) { return translate_key(m); });
+    backend_.add_key_filter(this, [this](MSG& m) { return route_key(m); });
   }
 
   ~PanePeer() override {
@@ -220,20 +107,55 @@ class PanePeer final : public BrowserPeer {
 
   bool navigate(const std::string& address) override {
     if (!web_) return false;
-    const std::wstring url = to_wide(pane_address(address));
-    BSTR b = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
-    VARIANT empty;
-    VariantInit(&empty);
     tracker_.program_navigates();
     inside_navigate_ = true;
-    const HRESULT hr = web_->Navigate(b, &empty, &empty, &empty, &empty);
+    const HRESULT hr = load(to_wide(pane_address(address)));
     inside_navigate_ = false;
-    SysFreeString(b);
     if (FAILED(hr)) {
       tracker_.refused();
       return false;
     }
     return true;
+  }
+
+  Reach reach_at(Point screen) override {
+    if (!window_) return Reach::WindowHidden;
+    HWND main = GetAncestor(window_, GA_ROOT);
+    if (!main || !IsWindowVisible(main)) return Reach::WindowHidden;
+    if (IsIconic(main)) return Reach::WindowMinimised;
+    if (!IsWindowEnabled(main)) return Reach::WindowDisabled;
+    // The pane's part of its parent's client area, on the screen.
+    RECT pane{}, client{}, visible{};
+    if (!IsWindowVisible(window_) || !GetWindowRect(window_, &pane) || !GetClientRect(parent_, &client)) {
+      return Reach::OutsidePane;
+    }
+    MapWindowPoints(parent_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const POINT p{screen.x, screen.y};
+    if (!IntersectRect(&visible, &pane, &client) || !PtInRect(&visible, p)) return Reach::OutsidePane;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    HMONITOR m = MonitorFromPoint(p, MONITOR_DEFAULTTONULL);
+    if (!m || !GetMonitorInfoW(m, &monitor) || !PtInRect(&monitor.rcWork, p)) return Reach::OffScreen;
+    // Any other window there, our own notice included, would take the press.
+    HWND hit = WindowFromPoint(p);
+    if (!hit || GetAncestor(hit, GA_ROOT) != main) return Reach::Covered;
+    if (hit != window_ && !IsChild(window_, hit)) return Reach::Covered;
+    return Reach::Reachable;
+  }
+
+  void when_input_received(std::function<void()> done) override {
+    backend_.pointer().when_received(std::move(done));
+  }
+
+  // PaneSiteOwner
+  void site_event(DISPID id, DISPPARAMS* p) override { on_event(id, p); }
+
+  void open_in_pane(const std::wstring& address) override {
+    // Not from inside the control's event: from the loop, as the page's own
+    // navigation (it is the page's, not the program's).
+    backend_.post([alive = std::weak_ptr<bool>(alive_), this, address] {
+      if (!alive.expired() && web_) load(address);
+    });
   }
 
   void set_bounds(const Rect& r) override {
@@ -253,24 +175,25 @@ class PanePeer final : public BrowserPeer {
   void on_event(DISPID id, DISPPARAMS* p) {
     switch (id) {
       case DISPID_BEFORENAVIGATE2:
-        if (is_top(arg_dispatch(p, 6))) tracker_.before_navigate(inside_navigate_);
+        if (is_top(event_dispatch(p, 6))) tracker_.before_navigate(inside_navigate_);
         break;
       case DISPID_NAVIGATECOMPLETE2:
-        if (is_top(arg_dispatch(p, 1))) tracker_.navigate_complete();
+        if (is_top(event_dispatch(p, 1))) tracker_.navigate_complete();
         break;
       case DISPID_DOCUMENTCOMPLETE:
-        if (is_top(arg_dispatch(p, 1)) && tracker_.document_complete()) deliver_finish();
+        if (is_top(event_dispatch(p, 1)) && tracker_.document_complete()) deliver_finish();
         break;
       case DISPID_NAVIGATEERROR:
-        if (is_top(arg_dispatch(p, 4)) && tracker_.navigate_error()) deliver_finish();
+        if (is_top(event_dispatch(p, 4)) && tracker_.navigate_error()) deliver_finish();
         break;
       case DISPID_PROGRESSCHANGE: {
-        const PaneProgress pr = pane_progress(static_cast<int32_t>(arg_long(p, 1)), static_cast<int32_t>(arg_long(p, 0)));
-        deliver([pr](PeerEvents& e) { e.peer_progress(pr.position, pr.maximum); });
+        const auto pr = pane_progress(static_cast<int32_t>(event_long(p, 1)), static_cast<int32_t>(event_long(p, 0)),
+                                      tracker_.loading());
+        if (pr) deliver([pr = *pr](PeerEvents& e) { e.peer_progress(pr.position, pr.maximum); });
         break;
       }
       case DISPID_STATUSTEXTCHANGE: {
-        std::string text = arg_string(p, 0);
+        std::string text = to_utf8(event_string(p, 0));
         deliver([text = std::move(text)](PeerEvents& e) { e.peer_status_text(text); });
         break;
       }
@@ -296,13 +219,30 @@ class PanePeer final : public BrowserPeer {
     return same;
   }
 
-  bool translate_key(MSG& m) {
-    if (!web_ || !window_ || !m.hwnd || (m.hwnd != window_ && !IsChild(window_, m.hwnd))) return false;
+  HRESULT load(const std::wstring& url) {
+    BSTR b = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    if (!b) return E_OUTOFMEMORY;
+    VARIANT empty;
+    VariantInit(&empty);
+    const HRESULT hr = web_->Navigate(b, &empty, &empty, &empty, &empty);
+    SysFreeString(b);
+    return hr;
+  }
+
+  // Keys for the page go to the control first. What it declines is still
+  // the page's (Enter submits a form, Esc and the arrows act in it); only Tab
+  // and Shift+Tab go on to the dialog navigation, to leave the pane.
+  Win32Backend::KeyRoute route_key(MSG& m) {
+    using Route = Win32Backend::KeyRoute;
+    if (!web_ || !window_ || !m.hwnd || (m.hwnd != window_ && !IsChild(window_, m.hwnd))) return Route::NotMine;
     IOleInPlaceActiveObject* active = nullptr;
-    if (FAILED(web_->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active)))) return false;
-    const HRESULT hr = active->TranslateAccelerator(&m);
-    active->Release();
-    return hr == S_OK;
+    if (SUCCEEDED(web_->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active)))) {
+      const HRESULT hr = active->TranslateAccelerator(&m);
+      active->Release();
+      if (hr == S_OK) return Route::Consumed;
+    }
+    const bool tab = (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR) && m.wParam == VK_TAB;
+    return tab ? Route::NotMine : Route::Window;
   }
 
   template <class F>
@@ -337,11 +277,6 @@ class PanePeer final : public BrowserPeer {
   bool inside_navigate_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-STDMETHODIMP PaneSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
-  if (peer_) peer_->on_event(id, params);
-  return S_OK;
-}
 
 }  // namespace
 

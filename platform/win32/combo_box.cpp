@@ -1,6 +1,10 @@
 // The drop-down combo box with editable text. What the user types is not
 // applied here: each character (and Backspace) goes to the program, which
-// completes the text and sends back text, selection and item.
+// completes the text and sends back text, selection and item. Everything
+// else the user does to the text (Delete, cut, paste, the edit's menu) goes
+// to the program as the whole new text, and every change of the selection
+// or caret (mouse, Shift+arrows, Home/End, Ctrl+A, focus) as it happens, so
+// the program always types into what the box shows.
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +31,47 @@ int utf16_offset(const std::wstring& w, int code_points) {
   }
   return units;
 }
+
+// UTF-16 index in `w` -> code point index.
+int code_points(const std::wstring& w, int units) {
+  int cp = 0;
+  const int n = std::min(units, static_cast<int>(w.size()));
+  for (int i = 0; i < n; ++i) {
+    if (!(IS_LOW_SURROGATE(w[static_cast<std::size_t>(i)]) && i > 0 &&
+          IS_HIGH_SURROGATE(w[static_cast<std::size_t>(i) - 1]))) {
+      ++cp;
+    }
+  }
+  return cp;
+}
+
+// Messages after which the edit's selection may have changed by the user's hand.
+bool may_move_selection(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_SETFOCUS:
+    case WM_CONTEXTMENU:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Selection {
+  DWORD start = 0;
+  DWORD end = 0;
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
 
 class ComboPeer final : public WindowedPeer {
  public:
@@ -60,6 +105,7 @@ class ComboPeer final : public WindowedPeer {
     }
     if (edit_) SetWindowSubclass(edit_, edit_proc, 1, reinterpret_cast<DWORD_PTR>(this));
     SetWindowSubclass(window_, combo_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+    known_ = selection();
   }
 
   ~ComboPeer() override {
@@ -73,6 +119,11 @@ class ComboPeer final : public WindowedPeer {
     WindowedPeer::set_bounds(with_list);
   }
 
+  void set_text(const std::string& utf8) override {
+    WindowedPeer::set_text(utf8);
+    known_ = selection();
+  }
+
   void set_item_index(int index) override {
     // Choosing the item must not change the text the program has set.
     ProgrammaticChange change(*this);
@@ -82,17 +133,20 @@ class ComboPeer final : public WindowedPeer {
     SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (wide_text() != text) SetWindowTextW(window_, text.c_str());
     SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+    known_ = selection();
   }
 
   void set_selection(int start, int length) override {
+    ProgrammaticChange change(*this);
     if (start < 0) {
       SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
-      return;
+    } else {
+      const std::wstring text = wide_text();
+      const int from = utf16_offset(text, start);
+      const int to = utf16_offset(text, start + std::max(0, length));
+      SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(from, to));
     }
-    const std::wstring text = wide_text();
-    const int from = utf16_offset(text, start);
-    const int to = utf16_offset(text, start + std::max(0, length));
-    SendMessageW(window_, CB_SETEDITSEL, 0, MAKELPARAM(from, to));
+    known_ = selection();
   }
 
   void on_command(WORD code) override {
@@ -103,8 +157,13 @@ class ComboPeer final : public WindowedPeer {
       const int index = static_cast<int>(SendMessageW(window_, CB_GETCURSEL, 0, 0));
       defer([this, index] { events_->peer_item_chosen(index); });
     } else if (code == CBN_EDITCHANGE && !programmatic()) {
-      // Pasting, cutting or Delete: edits that are not typed characters.
-      events_->peer_text_edited(window_text());
+      // Pasting, cutting, Delete, the edit's menu: edits that are not typed
+      // characters. The program takes the caret to be at the end; where it
+      // really is follows once the edit is done with the message.
+      const std::wstring text = wide_text();
+      const auto end = static_cast<DWORD>(text.size());
+      known_ = Selection{end, end};
+      events_->peer_text_edited(to_utf8(text));
     }
   }
 
@@ -117,8 +176,32 @@ class ComboPeer final : public WindowedPeer {
     return w;
   }
 
+  Selection selection() const {
+    Selection s;
+    if (edit_) SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&s.start), reinterpret_cast<LPARAM>(&s.end));
+    return s;
+  }
+
+  // Tells the program of a selection the user has made, in characters.
+  void report_selection() {
+    if (!events_ || programmatic()) return;
+    const Selection now = selection();
+    if (now == known_) return;
+    known_ = now;
+    const std::wstring text = wide_text();
+    const DWORD from = std::min(now.start, now.end);
+    const DWORD to = std::max(now.start, now.end);
+    const int start = code_points(text, static_cast<int>(from));
+    events_->peer_selection_changed(start, code_points(text, static_cast<int>(to)) - start);
+  }
+
   bool on_char(WPARAM ch) {
     if (!events_) return false;
+    if (ch == 1) {  // Ctrl+A, which not every edit control knows
+      SendMessageW(edit_, EM_SETSEL, 0, -1);
+      report_selection();
+      return true;
+    }
     if (ch == VK_BACK) {
       events_->peer_backspace();
       return true;
@@ -144,7 +227,9 @@ class ComboPeer final : public WindowedPeer {
   static LRESULT CALLBACK edit_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<ComboPeer*>(data);
     if (msg == WM_CHAR && self->on_char(wp)) return 0;
-    return DefSubclassProc(w, msg, wp, lp);
+    const LRESULT result = DefSubclassProc(w, msg, wp, lp);
+    if (may_move_selection(msg)) self->report_selection();
+    return result;
   }
 
   static LRESULT CALLBACK combo_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
@@ -163,6 +248,7 @@ class ComboPeer final : public WindowedPeer {
   int list_height_ = 0;
   HWND edit_ = nullptr;
   wchar_t high_surrogate_ = 0;
+  Selection known_;  // the selection as the program knows it
 };
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Top-level forms: fixed size, owned by the application window, painting
 // their pictures and labels beneath their controls.
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "platform/win32/container.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/picture_bitmap.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/window_fit.h"
 
 namespace rediv::platform::win32 {
 
@@ -27,11 +32,16 @@ class FormWindow final : public FormPeer, public Container {
   FormWindow(Win32Backend& backend, const ControlSpec& desc, PeerEvents* events)
       : backend_(backend), events_(events), style_(form_style(desc)),
         ex_style_(desc.topmost ? WS_EX_TOPMOST : 0), background_(color_ref(desc.color, COLOR_BTNFACE)) {
-    const RECT outer = outer_rect(desc.bounds);
+    const RECT outer = fitted(outer_rect(desc.bounds));
     window_ = CreateWindowExW(ex_style_, kFormClass, to_wide(desc.text).c_str(), style_, outer.left, outer.top,
                               outer.right - outer.left, outer.bottom - outer.top, backend.app_window(), nullptr,
                               backend.instance(), this);
     if (!window_) return;
+    // Creation keeps a window within the screen's size; this one keeps its
+    // designed size (the pane and the click points depend on it), whatever
+    // part of it the screen shows.
+    size_ = SIZE{outer.right - outer.left, outer.bottom - outer.top};
+    SetWindowPos(window_, nullptr, 0, 0, size_.cx, size_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     surface_ = std::make_shared<Surface>(window_);
     backend.form_created(window_);
     mark_dialog_keys(window_);
@@ -58,7 +68,8 @@ class FormWindow final : public FormPeer, public Container {
 
   // Peer.
   void set_bounds(const Rect& r) override {
-    const RECT outer = outer_rect(r);
+    const RECT outer = fitted(outer_rect(r));
+    size_ = SIZE{outer.right - outer.left, outer.bottom - outer.top};
     SetWindowPos(window_, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -70,6 +81,7 @@ class FormWindow final : public FormPeer, public Container {
   void show() override {
     backend_.form_shown();
     ShowWindow(window_, SW_SHOWNORMAL);
+    if (cut_off_) backend_.window_cut_off(cut_off_->first, cut_off_->second);
   }
   void hide() override { ShowWindow(window_, SW_HIDE); }
   Point client_origin() override {
@@ -95,6 +107,26 @@ class FormWindow final : public FormPeer, public Container {
     return RECT{r.left, r.top, r.left + (rc.right - rc.left), r.top + (rc.bottom - rc.top)};
   }
 
+  // The place on its monitor's work area (see fit_window); remembers when
+  // the window cannot lie there whole.
+  RECT fitted(const RECT& outer) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT work{};
+    if (HMONITOR monitor = MonitorFromRect(&outer, MONITOR_DEFAULTTONEAREST);
+        monitor && GetMonitorInfoW(monitor, &info)) {
+      work = info.rcWork;
+    } else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+      return outer;
+    }
+    const Rect given{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
+    const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    const WindowFit fit = fit_window(given, area);
+    cut_off_.reset();
+    if (!fit.whole) cut_off_.emplace(given, area);
+    return to_rect(fit.outer);
+  }
+
   void focus_first_control() {
     HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
     SetFocus(first ? first : window_);
@@ -108,6 +140,12 @@ class FormWindow final : public FormPeer, public Container {
         // The program decides; it quits its loop when the main form closes.
         if (events_) events_->peer_close_requested();
         return 0;
+      case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, size_.cx);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, size_.cy);
+        return 0;
+      }
       case WM_ERASEBKGND:
         return 1;
       case WM_PAINT:
@@ -151,6 +189,8 @@ class FormWindow final : public FormPeer, public Container {
   HWND focus_ = nullptr;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
+  std::optional<std::pair<Rect, Rect>> cut_off_;  // outer size, work area
+  SIZE size_{};                                    // the designed outer size
 };
 
 }  // namespace

@@ -34,6 +34,12 @@ class ModalScope {
 // OK button (Enter, Esc), Ctrl+C copies the text. Returns when closed.
 void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const std::string& caption,
                     const std::string& text);
+// The same box without modality: shown above its owner without taking the
+// keyboard, disabling nothing; it goes when the user closes it or the owner
+// goes (the backend hears of it through modeless_notice_gone). Null on failure.
+HWND open_modeless_notice(Win32Backend& backend, HWND owner, const std::string& caption, const std::string& text);
+// Ctrl+C in a notice box copies its text; true when msg was that.
+bool notice_copy_key(const MSG& msg);
 
 bool register_notice_class(HINSTANCE instance);
 

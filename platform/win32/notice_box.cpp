@@ -1,6 +1,7 @@
 // The notice box: a small window class of the program's own, laid out like a
 // classic message box without an icon.
 #include <algorithm>
+#include <string_view>
 
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
@@ -18,7 +19,9 @@ struct Notice {
   HFONT font = nullptr;
   RECT text_rect{};
   HWND button = nullptr;
-  bool closed = false;
+  bool modeless = false;
+  bool* closed = nullptr;  // the modal loop's flag, while it runs
+  Win32Backend* backend = nullptr;
 };
 
 void copy_to_clipboard(HWND owner, const std::wstring& text) {
@@ -37,6 +40,20 @@ void copy_to_clipboard(HWND owner, const std::wstring& text) {
   CloseClipboard();
 }
 
+Notice* notice_of(HWND w) {
+  wchar_t name[32] = L"";
+  if (!w || !GetClassNameW(w, name, 32) || std::wstring_view(name) != kNoticeClass) return nullptr;
+  return reinterpret_cast<Notice*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+}
+
+void close_notice(HWND w, Notice* n) {
+  if (n->modeless) {
+    DestroyWindow(w);
+  } else if (n->closed) {
+    *n->closed = true;
+  }
+}
+
 LRESULT CALLBACK notice_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
@@ -46,10 +63,10 @@ LRESULT CALLBACK notice_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (!n) return DefWindowProcW(w, msg, wp, lp);
   switch (msg) {
     case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) n->closed = true;
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) close_notice(w, n);
       return 0;
     case WM_CLOSE:
-      n->closed = true;
+      close_notice(w, n);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -64,6 +81,14 @@ LRESULT CALLBACK notice_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(w, &ps);
       return 0;
     }
+    case WM_NCDESTROY:
+      // The box goes with its owner too (the program ending with it open).
+      SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+      if (n->closed) *n->closed = true;
+      if (n->modeless && n->backend) n->backend->modeless_notice_gone(w);
+      if (n->font) DeleteObject(n->font);
+      delete n;
+      return DefWindowProcW(w, msg, wp, lp);
     default:
       return DefWindowProcW(w, msg, wp, lp);
   }
@@ -89,12 +114,19 @@ bool register_notice_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0;
 }
 
-void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const std::string& caption,
-                    const std::string& text) {
-  Notice n;
-  n.text = to_wide(text);
-  n.font = message_font();
-  HFONT font = n.font ? n.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+namespace {
+
+// Lays the box out for its text and creates it, hidden; null on failure.
+// The Notice belongs to the window from then on.
+HWND create_notice(Win32Backend& backend, HWND owner, const std::string& caption, const std::string& text,
+                   bool modeless, bool* closed) {
+  auto* n = new Notice;
+  n->text = to_wide(text);
+  n->font = message_font();
+  n->modeless = modeless;
+  n->closed = closed;
+  n->backend = &backend;
+  HFONT font = n->font ? n->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
   // Dialog units of the message font give the margins and the button size.
   HDC dc = GetDC(nullptr);
@@ -112,17 +144,18 @@ void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const 
   const int button_w = MulDiv(50, du_x, 4);
   const int button_h = MulDiv(14, du_y, 8);
   RECT tr{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-  DrawTextW(dc, n.text.c_str(), static_cast<int>(n.text.size()), &tr,
+  DrawTextW(dc, n->text.c_str(), static_cast<int>(n->text.size()), &tr,
             DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
 
   const int client_w = std::max<int>(tr.right, button_w) + 2 * margin_x;
   const int client_h = margin_y + tr.bottom + spacing + button_h + margin_y;
-  n.text_rect = RECT{margin_x, margin_y, margin_x + tr.right, margin_y + tr.bottom};
+  n->text_rect = RECT{margin_x, margin_y, margin_x + tr.right, margin_y + tr.bottom};
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  // The modeless box stays above the main window, which is always on top.
+  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | (modeless ? WS_EX_TOPMOST : 0);
   RECT outer{0, 0, client_w, client_h};
   AdjustWindowRectEx(&outer, style, FALSE, ex_style);
   const int w = outer.right - outer.left;
@@ -131,39 +164,64 @@ void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const 
   const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
 
   HWND box = CreateWindowExW(ex_style, kNoticeClass, to_wide(caption).c_str(), style, x, y, w, h, owner,
-                             nullptr, backend.instance(), &n);
+                             nullptr, backend.instance(), n);
   if (!box) {
-    if (n.font) DeleteObject(n.font);
-    return;
+    if (n->font) DeleteObject(n->font);
+    delete n;
+    return nullptr;
   }
   mark_dialog_keys(box);
-  n.button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                             (client_w - button_w) / 2, client_h - margin_y - button_h, button_w, button_h,
-                             box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), backend.instance(),
-                             nullptr);
-  SendMessageW(n.button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  n->button = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                              (client_w - button_w) / 2, client_h - margin_y - button_h, button_w, button_h,
+                              box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), backend.instance(),
+                              nullptr);
+  SendMessageW(n->button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return box;
+}
+
+}  // namespace
+
+bool notice_copy_key(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != 'C' || GetKeyState(VK_CONTROL) >= 0 || !msg.hwnd) return false;
+  HWND box = GetAncestor(msg.hwnd, GA_ROOT);
+  const Notice* n = notice_of(box);
+  if (!n) return false;
+  copy_to_clipboard(box, n->text);
+  return true;
+}
+
+void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const std::string& caption,
+                    const std::string& text) {
+  bool closed = false;
+  HWND box = create_notice(backend, owner, caption, text, false, &closed);
+  if (!box) return;
   ShowWindow(box, SW_SHOWNORMAL);
   SetForegroundWindow(box);
-  SetFocus(n.button);
+  if (const Notice* n = notice_of(box)) SetFocus(n->button);
 
   MSG msg;
-  while (!n.closed) {
+  while (!closed) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
       break;
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
-        (msg.hwnd == box || IsChild(box, msg.hwnd))) {
-      copy_to_clipboard(box, n.text);
-      continue;
-    }
     backend.handle_message(msg);
   }
   scope.end();
-  DestroyWindow(box);
-  if (n.font) DeleteObject(n.font);
+  if (IsWindow(box)) {
+    if (Notice* n = notice_of(box)) n->closed = nullptr;
+    DestroyWindow(box);
+  }
+}
+
+HWND open_modeless_notice(Win32Backend& backend, HWND owner, const std::string& caption, const std::string& text) {
+  HWND box = create_notice(backend, owner, caption, text, true, nullptr);
+  if (!box) return nullptr;
+  // Shown without taking the keyboard from whatever the user is typing in.
+  ShowWindow(box, SW_SHOWNOACTIVATE);
+  return box;
 }
 
 }  // namespace rediv::platform::win32

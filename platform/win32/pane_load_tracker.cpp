@@ -1,7 +1,5 @@
 #include "platform/win32/pane_load_tracker.h"
 
-#include <cmath>
-
 namespace rediv::platform::win32 {
 
 void PaneLoadTracker::start() {
@@ -41,12 +39,10 @@ bool PaneLoadTracker::document_complete() {
 
 bool PaneLoadTracker::navigate_error() { return finish(); }
 
-PaneProgress pane_progress(int32_t progress, int32_t progress_max) {
-  if (progress < 0) return {-1, 100};
-  if (progress_max <= 0) return {0, 100};
-  const double share = static_cast<double>(progress) / static_cast<double>(progress_max);
-  const auto position = static_cast<int32_t>(std::lround(share * 100.0));
-  return {position > 99 ? 99 : position, 100};
+std::optional<PaneProgress> pane_progress(int32_t progress, int32_t progress_max, bool loading) {
+  // A negative maximum still goes through: the bar cannot take it and says so.
+  if (!loading && progress > 0 && progress_max >= 0) return std::nullopt;
+  return PaneProgress{progress, progress_max};
 }
 
 }  // namespace rediv::platform::win32

@@ -7,6 +7,7 @@
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/window_fit.h"
 
 namespace rediv::platform {
 
@@ -65,11 +66,14 @@ bool Win32Backend::init() {
     report_fatal("The program's window classes could not be registered.");
     return false;
   }
+  pointer_ = std::make_unique<PointerInput>([this](std::function<void()> task) { post(std::move(task)); },
+                                            app_window_);
   return true;
 }
 
 Win32Backend::~Win32Backend() {
   keep_awake(false);
+  pointer_.reset();
   for (auto& [id, tick] : timers_) KillTimer(app_window_, id);
   timers_.clear();
   if (app_window_) DestroyWindow(app_window_);
@@ -93,7 +97,11 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
       run_next_task();
       return 0;
     case WM_TIMER:
-      run_timer(wp);
+      if (wp == PointerInput::kWaitTimer) {
+        if (pointer_) pointer_->on_timer();
+      } else {
+        run_timer(wp);
+      }
       return 0;
     case WM_ACTIVATE:
       // The taskbar button activates this window; hand that on to the form
@@ -166,12 +174,19 @@ void Win32Backend::remove_key_filter(void* owner) {
 }
 
 void Win32Backend::handle_message(MSG& msg) {
+  bool dialog_keys = true;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    if (notice_copy_key(msg)) return;
     for (auto& [owner, filter] : key_filters_) {
-      if (filter(msg)) return;
+      const KeyRoute route = filter(msg);
+      if (route == KeyRoute::Consumed) return;
+      if (route == KeyRoute::Window) {
+        dialog_keys = false;
+        break;
+      }
     }
   }
-  if (msg.hwnd) {
+  if (msg.hwnd && dialog_keys) {
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     if (root && wants_dialog_keys(root) && IsDialogMessageW(root, &msg)) return;
   }
@@ -244,25 +259,33 @@ void Win32Backend::show_error(const std::string& caption, const std::string& tex
   MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONSTOP);
 }
 
-Point Win32Backend::cursor_pos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return {p.x, p.y};
+void Win32Backend::show_modeless_notice(const std::string& caption, const std::string& text) {
+  close_modeless_notice();
+  modeless_notice_ = open_modeless_notice(*this, box_owner(), caption, text);
 }
 
-void Win32Backend::set_cursor_pos(Point p) { SetCursorPos(p.x, p.y); }
-
-void Win32Backend::left_down() {
-  const Point p = cursor_pos();
-  mouse_event(MOUSEEVENTF_LEFTDOWN, static_cast<DWORD>(p.x), static_cast<DWORD>(p.y), 0, 0);
+void Win32Backend::close_modeless_notice() {
+  if (modeless_notice_ && IsWindow(modeless_notice_)) DestroyWindow(modeless_notice_);
+  modeless_notice_ = nullptr;
 }
 
-void Win32Backend::left_up() {
-  const Point p = cursor_pos();
-  mouse_event(MOUSEEVENTF_LEFTUP, static_cast<DWORD>(p.x), static_cast<DWORD>(p.y), 0, 0);
+void Win32Backend::modeless_notice_gone(HWND box) {
+  if (modeless_notice_ == box) modeless_notice_ = nullptr;
 }
 
-void Win32Backend::sleep_blocking(unsigned ms) { Sleep(ms); }
+void Win32Backend::window_cut_off(const Rect& outer, const Rect& work) {
+  if (told_cut_off_) return;
+  told_cut_off_ = true;
+  post([this, outer, work] {
+    show_notice(title_, cut_off_text(outer.width, outer.height, work.width, work.height));
+  });
+}
+
+Point Win32Backend::cursor_pos() { return pointer_->position(); }
+
+void Win32Backend::set_cursor_pos(Point p) { pointer_->move(p); }
+
+void Win32Backend::click_at(Point screen, int clicks) { pointer_->click(screen, clicks); }
 
 void Win32Backend::pump_events(unsigned ms, const std::function<bool()>& done) {
   const uint64_t deadline = now_ms() + ms;
@@ -288,7 +311,7 @@ uint64_t Win32Backend::now_ms() { return GetTickCount64(); }
 
 bool Win32Backend::open_in_desktop_browser(const std::string& address) {
   HWND owner = forms_.empty() ? app_window_ : forms_.front();
-  HINSTANCE r = ShellExecuteA(owner, "Open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  HINSTANCE r = ShellExecuteW(owner, L"Open", to_wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
+#include "platform/win32/pointer_input.h"
 #include "platform/win32/win32_api.h"
 
 namespace rediv::platform::win32 {
@@ -35,13 +36,12 @@ class Win32Backend final : public Backend {
 
   void show_notice(const std::string& caption, const std::string& text) override;
   void show_error(const std::string& caption, const std::string& text) override;
+  void show_modeless_notice(const std::string& caption, const std::string& text) override;
+  void close_modeless_notice() override;
 
   Point cursor_pos() override;
   void set_cursor_pos(Point) override;
-  void left_down() override;
-  void left_up() override;
-
-  void sleep_blocking(unsigned ms) override;
+  void click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
 
@@ -58,10 +58,22 @@ class Win32Backend final : public Backend {
   void form_destroyed(HWND form);
   void form_shown();
   void form_activated(HWND form);
-  // Keyboard messages meant for an embedded object go through it first.
-  using KeyFilter = std::function<bool(MSG&)>;
+  // Keyboard messages meant for an embedded object go through it first; it
+  // says what becomes of them.
+  enum class KeyRoute {
+    NotMine,   // as any other message (dialog navigation included)
+    Consumed,  // handled by the filter
+    Window,    // straight to the window, past the dialog navigation
+  };
+  using KeyFilter = std::function<KeyRoute(MSG&)>;
   void add_key_filter(void* owner, KeyFilter filter);
   void remove_key_filter(void* owner);
+
+  PointerInput& pointer() { return *pointer_; }
+  void modeless_notice_gone(HWND box);
+  // The window's place was moved to fit its monitor but it does not fit
+  // whole: the user is told once, from the loop, after it is first shown.
+  void window_cut_off(const Rect& outer, const Rect& work);
 
   // One message of any loop of the program (the main one, a pump, a box's).
   void handle_message(MSG& msg);
@@ -96,6 +108,9 @@ class Win32Backend final : public Backend {
 
   std::vector<std::pair<void*, KeyFilter>> key_filters_;
   bool awake_ = false;
+  std::unique_ptr<PointerInput> pointer_;
+  HWND modeless_notice_ = nullptr;
+  bool told_cut_off_ = false;
 };
 
 }  // namespace rediv::platform::win32

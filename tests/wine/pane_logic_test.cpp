@@ -93,18 +93,30 @@ TEST(PaneLoadTracker, EveryNavigationHasItsOwnGeneration) {
   EXPECT_TRUE(t.loading());
 }
 
-TEST(PaneProgress, IsAShareOfOneHundredBelowTheEndAndMinusOneWhenDone) {
+TEST(PaneProgress, PassesTheEnginesValuesButNoLateProgressAfterTheLoadHasFinished) {
   struct Case {
-    int32_t progress, progress_max, position;
+    int32_t progress, progress_max;
+    bool loading;
+    bool passed;
   };
   const Case cases[] = {
-      {-1, 0, -1}, {-1, 1000000, -1}, {0, 0, 0}, {5, 0, 0}, {0, 100, 0}, {1, 3, 33}, {2, 3, 67},
-      {5000, 10000, 50}, {9999, 10000, 99}, {10000, 10000, 99}, {25000, 10000, 99},
+      // While loading, everything as it came: a share under 0.5 % stays a
+      // position above 0, a negative maximum reaches the bar (which refuses it).
+      {1, 1000000, true, true}, {30, 100, true, true}, {10000, 10000, true, true}, {25000, 10000, true, true},
+      {0, 0, true, true}, {5, 0, true, true}, {-1, 1000000, true, true}, {3, -1, true, true},
+      // Once finished: reports that would show a load are dropped; the end
+      // of a load, an empty one and a negative maximum still go through.
+      {100, 10000, false, false}, {10000, 10000, false, false}, {5, 0, false, false},
+      {-1, 1000000, false, true}, {0, 0, false, true}, {0, 10000, false, true}, {3, -1, false, true},
   };
   for (const Case& c : cases) {
-    const PaneProgress p = pane_progress(c.progress, c.progress_max);
-    EXPECT_EQ(p.position, c.position) << c.progress << "/" << c.progress_max;
-    EXPECT_EQ(p.maximum, 100) << c.progress << "/" << c.progress_max;
+    const auto p = pane_progress(c.progress, c.progress_max, c.loading);
+    const std::string what = std::to_string(c.progress) + "/" + std::to_string(c.progress_max) +
+                             (c.loading ? " while loading" : " after the load");
+    ASSERT_EQ(p.has_value(), c.passed) << what;
+    if (p) {
+      EXPECT_EQ(*p, (PaneProgress{c.progress, c.progress_max})) << what;
+    }
   }
 }
 

@@ -52,6 +52,28 @@ class PeFile:
             names.append(self.c_string(name))
             pos += 20
 
+    def imports(self):
+        """{dll: [function names, or "#ordinal" for those imported by number]}."""
+        rva, _ = self.directories[1]
+        found = {}
+        pos = self.offset(rva)
+        while True:
+            lookup, _, _, name, thunks = struct.unpack_from("<IIIII", self.data, pos)
+            if not (lookup or name or thunks):
+                return found
+            functions = found.setdefault(self.c_string(name), [])
+            entry = self.offset(lookup or thunks)
+            while True:
+                value = struct.unpack_from("<I", self.data, entry)[0]
+                if not value:
+                    break
+                if value & 0x80000000:
+                    functions.append("#%d" % (value & 0xFFFF))
+                else:
+                    functions.append(self.c_string(value + 2))  # past the hint
+                entry += 4
+            pos += 20
+
     def resources(self):
         """{(type, name): [(language, bytes)]}; ids are ints, names str."""
         base_rva, _ = self.directories[2]

@@ -1,6 +1,7 @@
 """The user's input under Wine: the readout follows the real pointer, the
-combo box completes what is typed, Tab walks the controls in tab order, the
-speed button leaves the focus alone, and the close box ends the program."""
+combo box completes what is typed into the text and selection it shows and
+takes pasted text, Tab walks the controls in tab order, the speed button
+leaves the focus alone, and the close box ends the program."""
 
 import time
 import unittest
@@ -26,9 +27,15 @@ TAB_ORDER = [
     ("Shell Embedding", [0, -8, 857, 657]),  # the pane: first in tab order, so next after the last
 ]
 
-# Keys typed into the combo box and what the box shows after each: text,
-# chosen item, highlighted part (start, end). It started as "Oaza".
+# A selection made with the mouse: pressed before the text, released past its end.
+DRAG_ACROSS = "drag"
+
+# What the user does in the combo box and what the box shows after each step:
+# text, chosen item, highlighted part (start, end). It starts as "Oaza" with
+# the caret where the click into it put it. Typed letters go where the box's
+# own caret and selection are, whoever moved them.
 COMBO_STEPS = [
+    (["End"], "Oaza", 0, [4, 4]),
     (["BackSpace"] * 4, "", -1, [0, 0]),
     (["p"], "Porty", 3, [1, 5]),
     (["BackSpace"], "P", -1, [1, 1]),
@@ -36,6 +43,19 @@ COMBO_STEPS = [
     (["sacute"], "Świątynia", 4, [1, 9]),
     (["w"], "Świątynia", 4, [2, 9]),
     (["x"], "Śwx", -1, [3, 3]),
+    # Everything selected, then a letter: it replaces it all.
+    (["ctrl+a"], "Śwx", -1, [0, 3]),
+    (["p"], "Porty", 3, [1, 5]),
+    (["End", "shift+Left", "shift+Left", "shift+Left"], "Porty", 3, [2, 5]),
+    (["x"], "Pox", -1, [3, 3]),
+    (["Home", "shift+End"], "Pox", -1, [0, 3]),
+    (["g"], "Góry", 5, [1, 4]),
+    # A letter at a caret inside the text goes in there; Delete takes the next one.
+    (["Home", "Right"], "Góry", 5, [1, 1]),
+    (["x"], "Gxóry", -1, [2, 2]),
+    (["Delete"], "Gxry", -1, [2, 2]),
+    (DRAG_ACROSS, "Gxry", -1, [0, 4]),
+    (["w"], "Wioska Kabuzin", 1, [1, 14]),
 ]
 
 
@@ -83,18 +103,60 @@ class Input(unittest.TestCase):
         wh.wait_for("the readout of the first point again", lambda: self.readout() == at_a)
         self.assertNotEqual(at_a, at_b)
 
+    def combo(self):
+        return self.control("ComboBox", [864, 240, 121, 23])
+
+    def click_into_combo(self):
+        """Clicks into the combo box's text; back once its edit has the keyboard."""
+        combo = self.combo()
+        edit = next(c for c in self.children() if c["parent"] == combo["hwnd"] and c["class"].lower() == "edit")
+        self.desktop.click(*wh.screen_point(self.main, 864 + 20, 240 + 11))
+        wh.wait_for("the focus in the combo box", lambda: self.focus() == edit["hwnd"])
+        return combo
+
     def test_combo_box_completes_typed_text(self):
         d = self.desktop
-        combo = self.control("ComboBox", [864, 240, 121, 23])
-        d.click(*wh.screen_point(self.main, 864 + 20, 240 + 11))
-        for keys, text, index, selection in COMBO_STEPS:
-            d.keys(*keys)
+        combo = self.click_into_combo()
+        for action, text, index, selection in COMBO_STEPS:
+            if action == DRAG_ACROSS:
+                y = wh.screen_point(self.main, 0, 240 + 11)[1]
+                d.xdotool("mousemove", "--sync", str(wh.screen_point(self.main, 864 + 3, 0)[0]), str(y),
+                          "mousedown", "1", "mousemove", "--sync", str(wh.screen_point(self.main, 864 + 95, 0)[0]),
+                          str(y), "mouseup", "1")
+            else:
+                d.keys(*action)
             expected = (text, index, selection)
 
             def shown():
                 c = next(c for c in self.children() if c["hwnd"] == combo["hwnd"])
                 return (c["text"], c["item_index"], c["selection"]) == expected
-            wh.wait_for("%s after %s" % (expected, keys), shown, timeout=10)
+            wh.wait_for("%s after %s" % (expected, action), shown, timeout=10)
+
+    def test_combo_box_takes_a_pasted_item(self):
+        # The program's own choice shows in the fight page it opens.
+        d = self.desktop
+        d.probe("clipboard", "Wioska Kabuzin")
+        combo = self.click_into_combo()
+        d.keys("ctrl+a", "ctrl+v")
+        wh.wait_for("the pasted text", lambda: self.control("ComboBox", combo["bounds"])["text"] == "Wioska Kabuzin")
+        map_box = self.control("Button", [864, 219, 113, 17])
+        d.site.reset()
+        d.click(*wh.center(self.main, map_box))
+        try:
+            wh.wait_for("the box ticked", lambda: self.control("Button", [864, 219, 113, 17])["checked"] == 1)
+            views = wh.wait_for("a fight page", lambda: d.site.views("fight"), timeout=60)
+            self.assertEqual([v["path"].split("/")[4] for v in views], ["VILLAGE_KABUZIM"])
+        finally:
+            # A fight tick moves the pointer for a moment; a click that meets
+            # it lands on the pane, so try again.
+            for _ in range(3):
+                d.click(*wh.center(self.main, map_box))
+                try:
+                    wh.wait_for("the box cleared", lambda: self.control("Button", [864, 219, 113, 17])["checked"] == 0,
+                                timeout=5)
+                    break
+                except AssertionError:
+                    pass
 
     def test_tab_walks_the_controls_in_tab_order(self):
         d = self.desktop
@@ -114,6 +176,25 @@ class Input(unittest.TestCase):
             seen.append(wh.wait_for("the focus to move on from %s (so far %s of %s)" % (before, seen, expected),
                                     lambda: (f := self.focus()) != before and f, timeout=10))
         self.assertEqual(seen, expected)
+
+    def test_keys_in_the_pane_stay_there_but_tab_leaves_it(self):
+        d = self.desktop
+        pane = self.control("Shell Embedding", [0, -8, 857, 657])
+        first = self.control("Edit", [864, 104, 249, 23])
+        # Into the pane the way a keyboard user gets there: Tab from the last control.
+        d.click(*wh.center(self.main, self.control("Edit", [864, 456, 121, 23])))
+        d.keys("Tab", "Tab")
+        in_pane = lambda: (f := self.focus()) == pane["hwnd"] or f in {c["hwnd"] for c in self.children()
+                                                                       if c["parent"] == pane["hwnd"]}
+        wh.wait_for("the focus in the pane", in_pane)
+        for key in ("Down", "Up", "Right", "Left", "Return", "Escape"):
+            # Keys come in order: the Tab after the key leaves the pane for
+            # the next control only if the key left the focus in the pane.
+            d.keys(key, "Tab")
+            wh.wait_for("the focus on the control after the pane, after %s" % key,
+                        lambda: self.focus() == first["hwnd"])
+            d.keys("shift+Tab")
+            wh.wait_for("the focus back in the pane", in_pane)
 
     def test_speed_button_leaves_the_focus_where_it_was(self):
         d = self.desktop

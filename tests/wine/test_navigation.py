@@ -47,6 +47,31 @@ class Navigation(unittest.TestCase):
         self.assertEqual(view["path"], "/")
         self.assertTrue(self.window_now(self.main["hwnd"])["enabled"])
 
+    def test_next_fight_notice_holds_nothing_up(self):
+        d = self.desktop
+        d.site.reset()
+        arena = self.control("Button", "Atakuj na Arenie (link u góry)")
+        d.click(*wh.center(self.main, arena))
+        try:
+            notice = wh.wait_for("the next-fight notice", d.notice, timeout=60)
+            self.assertTrue(d.site.views("inbox"), "the cycle has gone on to the inbox")
+            self.assertEqual(notice["owner"], self.main["hwnd"], "it stays above the main window")
+            self.assertTrue(notice["exstyle"] & wh.WS_EX_TOPMOST)
+            self.assertFalse(notice["foreground"], "the keyboard stays where it was")
+            self.assertTrue(self.window_now(self.main["hwnd"])["enabled"])
+            # The window takes input meanwhile: "Uruchom" opens its own box.
+            d.click(*wh.center(self.main, self.control("Button", "Uruchom")))
+            modal = wh.wait_for("the notice of Uruchom",
+                                lambda: next((w for w in d.top_windows() if w["class"] == "RedivBotNotice"
+                                              and w["visible"] and w["hwnd"] != notice["hwnd"]), None))
+            d.click(*wh.center(modal, wh.by_class(d.children(modal["hwnd"]), "Button", "OK")))
+            wh.wait_for("the start page", lambda: d.site.views("start"), timeout=30)
+            d.click(*wh.center(notice, wh.by_class(d.children(notice["hwnd"]), "Button", "OK")))
+            wh.wait_for("the notices to go", lambda: d.notice() is None)
+        finally:
+            d.click(*wh.center(self.main, arena))
+            wh.wait_for("the box cleared", lambda: self.control("Button", "Atakuj na Arenie (link u góry)")["checked"] == 0)
+
     def test_speed_button_opens_the_address_in_the_edit(self):
         d = self.desktop
         speed_button = wh.center(self.main, self.control("RedivBotSpeedButton"))

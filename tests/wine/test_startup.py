@@ -1,9 +1,13 @@
 """The program under Wine: the welcome notice first, then the main window at
-its place with its controls where the program put them."""
+its place with its controls where the program put them; the pane asks for
+the current document mode."""
 
+import os
 import unittest
 
 import wine_harness as wh
+
+EMULATION_KEY = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
 
 # The main window's windowed controls: class, text (None: not looked at),
 # bounds in their parent's client area, whether the parent is the panel,
@@ -33,6 +37,10 @@ class Startup(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = d = wh.Desktop()
         try:
+            # The prefix is shared: the value must be the program's doing.
+            cls.exe_name = os.path.basename(os.environ["REDIV_WIN32_EXE"])
+            d.reg("delete", EMULATION_KEY, "/v", cls.exe_name, "/f")
+            cls.emulation_before = d.reg("query", EMULATION_KEY, "/v", cls.exe_name)
             d.start_program()
             cls.notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
             cls.at_notice = d.top_windows()
@@ -42,6 +50,7 @@ class Startup(unittest.TestCase):
             cls.copied = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
             d.keys("Return")
             cls.main = d.main_window()
+            cls.emulation = d.reg("query", EMULATION_KEY, "/v", cls.exe_name)
             cls.children = d.children(cls.main["hwnd"])
             panel = wh.by_class(cls.children, "RedivBotPanel")
             # A new window on Xvfb is black until painted.
@@ -134,6 +143,13 @@ class Startup(unittest.TestCase):
         self.assertEqual(combo["items"][0], combo["text"])
         lists = [w for w in self.desktop.top_windows() if w["class"] == "ComboLBox"]
         self.assertEqual([w["item_height"] for w in lists], [15])
+
+    def test_pane_asks_for_internet_explorer_11_document_mode(self):
+        self.assertNotEqual(self.emulation_before[0], 0, "no value before the program ran")
+        code, out = self.emulation
+        self.assertEqual(code, 0, out)
+        (line,) = [line.split() for line in out.splitlines() if self.exe_name in line]
+        self.assertEqual(line, [self.exe_name, "REG_DWORD", "0x2af9"])  # 11001
 
     def test_browser_pane_is_in_place(self):
         pane = wh.by_class(self.children, "Shell Embedding")

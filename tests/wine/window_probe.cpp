@@ -4,6 +4,14 @@
 //   window_probe top                 every top-level window of the program
 //   window_probe children <hwnd>     every window inside that one
 //   window_probe close <hwnd>        what the close box does (SC_CLOSE)
+//   window_probe press <hwnd>        a button pressed as by its own click (BM_CLICK)
+//   window_probe monitor <hwnd>      the monitor and work area the window is on
+//   window_probe swap 0|1            swaps the mouse buttons, for programs started later too
+//   window_probe clipboard <text>    puts the text on the clipboard
+//   window_probe watch <seconds> [cover <x> <y> <w> <h>]
+//       logs every mouse event of the desktop (a low-level hook), one JSON
+//       object a line, after a line "ready"; with cover, a topmost window of
+//       its own lies over that rectangle meanwhile
 #include <windows.h>
 #include <commctrl.h>
 
@@ -219,6 +227,105 @@ int list_children(HWND top) {
   return 0;
 }
 
+int show_monitor(HWND w) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  HMONITOR m = MonitorFromWindow(w, MONITOR_DEFAULTTONULL);
+  if (!m || !GetMonitorInfoW(m, &info)) {
+    std::fprintf(stderr, "no monitor\n");
+    return 1;
+  }
+  std::printf("{\"monitor\": %s, \"work\": %s}\n", rect_json(info.rcMonitor).c_str(), rect_json(info.rcWork).c_str());
+  return 0;
+}
+
+int set_clipboard(const char* utf8_text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8_text, -1, nullptr, 0);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(n) * sizeof(wchar_t));
+  if (!mem) return 1;
+  MultiByteToWideChar(CP_UTF8, 0, utf8_text, -1, static_cast<wchar_t*>(GlobalLock(mem)), n);
+  GlobalUnlock(mem);
+  if (!OpenClipboard(nullptr)) return 1;
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+  CloseClipboard();
+  return ok ? 0 : 1;
+}
+
+const char* mouse_message_name(WPARAM m) {
+  switch (m) {
+    case WM_MOUSEMOVE: return "move";
+    case WM_LBUTTONDOWN: return "ldown";
+    case WM_LBUTTONUP: return "lup";
+    case WM_RBUTTONDOWN: return "rdown";
+    case WM_RBUTTONUP: return "rup";
+    case WM_MBUTTONDOWN: return "mdown";
+    case WM_MBUTTONUP: return "mup";
+    default: return "other";
+  }
+}
+
+LRESULT CALLBACK log_mouse(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION) {
+    const auto* m = reinterpret_cast<const MSLLHOOKSTRUCT*>(lp);
+    std::printf("{\"event\": \"%s\", \"x\": %ld, \"y\": %ld, \"injected\": %s, \"extra\": %lu, \"time\": %lu}\n",
+                mouse_message_name(wp), m->pt.x, m->pt.y, (m->flags & LLMHF_INJECTED) ? "true" : "false",
+                static_cast<unsigned long>(m->dwExtraInfo), static_cast<unsigned long>(m->time));
+    std::fflush(stdout);
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+LRESULT CALLBACK cover_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(w, &r);
+    FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    return 1;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+int watch(DWORD seconds, const RECT* cover) {
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, log_mouse, GetModuleHandleW(nullptr), 0);
+  if (!hook) {
+    std::fprintf(stderr, "no low-level mouse hook\n");
+    return 1;
+  }
+  HWND cover_window = nullptr;
+  if (cover) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = cover_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ProbeCover";
+    RegisterClassW(&wc);
+    cover_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ProbeCover", L"cover",
+                                   WS_POPUP, cover->left, cover->top, cover->right - cover->left,
+                                   cover->bottom - cover->top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!cover_window) {
+      std::fprintf(stderr, "no cover window\n");
+      return 1;
+    }
+    SetWindowPos(cover_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
+  MSG msg;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= end) break;
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT) == WAIT_FAILED) break;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  if (cover_window) DestroyWindow(cover_window);
+  UnhookWindowsHookEx(hook);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +337,29 @@ int main(int argc, char** argv) {
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
     return PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd>\n");
+  if (argc >= 3 && std::string(argv[1]) == "press") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return PostMessageW(w, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "monitor") {
+    return show_monitor(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
+  }
+  if (argc >= 3 && std::string(argv[1]) == "swap") {
+    // Saved for the user, so that programs started afterwards see it too.
+    return SystemParametersInfoW(SPI_SETMOUSEBUTTONSWAP, std::atoi(argv[2]) != 0, nullptr,
+                                 SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) ? 0 : 1;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "clipboard") return set_clipboard(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "watch") {
+    const auto seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
+    if (argc >= 8 && std::string(argv[3]) == "cover") {
+      const int x = std::atoi(argv[4]), y = std::atoi(argv[5]);
+      const RECT r{x, y, x + std::atoi(argv[6]), y + std::atoi(argv[7])};
+      return watch(seconds, &r);
+    }
+    return watch(seconds, nullptr);
+  }
+  std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
+                       "clipboard <text> | watch <seconds> [cover <x> <y> <w> <h>]\n");
   return 2;
 }

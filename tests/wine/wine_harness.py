@@ -9,11 +9,13 @@ environment that tests/wine/CMakeLists.txt gives each test:
     REDIV_WINE_WORK       a directory of the build for the prefix and screenshots
 """
 
+import ctypes
 import json
 import os
 import random
 import signal
 import subprocess
+import threading
 import time
 import urllib.request
 
@@ -51,15 +53,56 @@ def end_process(proc, grace=5.0):
         proc.wait()
 
 
+# Keys the tests type that the display's keymap lacks. Given keycodes of their
+# own before Wine starts, so xdotool need not map them for a moment while it
+# types them (Wine can read the keymap back after it was changed back, and
+# the key is lost).
+EXTRA_KEYSYMS = [("sacute", "Sacute")]
+
+
+def bind_keysyms(display, pairs):
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    for name in ("XDisplayKeycodes", "XFree", "XSync", "XCloseDisplay"):
+        getattr(x11, name).argtypes = {"XDisplayKeycodes": [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                            ctypes.POINTER(ctypes.c_int)],
+                                       "XFree": [ctypes.c_void_p], "XSync": [ctypes.c_void_p, ctypes.c_int],
+                                       "XCloseDisplay": [ctypes.c_void_p]}[name]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        keymap = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+        free = [low.value + i for i in range(count)
+                if all(keymap[i * per.value + j] == 0 for j in range(per.value))]
+        x11.XFree(keymap)
+        for (lower, upper), keycode in zip(pairs, reversed(free)):
+            syms = (ctypes.c_ulong * 2)(x11.XStringToKeysym(lower.encode()), x11.XStringToKeysym(upper.encode()))
+            x11.XChangeKeyboardMapping(dpy, keycode, 2, syms, 1)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
 class Xvfb:
     """A display of our own: a free number from 50-99, never one in use."""
 
-    def __init__(self):
+    def __init__(self, screen="1280x1024"):
         self.proc = None
         for number in random.sample(range(50, 100), 50):
             if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
                 continue
-            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             socket_path = "/tmp/.X11-unix/X%d" % number
             deadline = time.monotonic() + 10
@@ -67,6 +110,7 @@ class Xvfb:
                 time.sleep(0.05)
             if proc.poll() is None and os.path.exists(socket_path):
                 self.proc, self.display = proc, ":%d" % number
+                bind_keysyms(self.display, EXTRA_KEYSYMS)
                 return
             end_process(proc)
         raise RuntimeError("no free X display in 50-99")
@@ -117,10 +161,11 @@ class PracticeSite:
 class Desktop:
     """The display, the prefix, the practice site and the program on them."""
 
-    def __init__(self):
-        self.xvfb = Xvfb()
+    def __init__(self, screen="1280x1024"):
+        self.xvfb = Xvfb(screen)
         self.display = self.xvfb.display
         self.program = None
+        self.program_out = None
         self.site = None
         try:
             ensure_prefix(self.display)
@@ -132,20 +177,40 @@ class Desktop:
     def start_program(self):
         env = wine_env(self.display)
         env["REDIV_GAME_SITE"] = self.site.base
+        # The program's run log (a line for every turn of an activity).
+        self.program_out = open(os.path.join(WORK, "program-%s.log" % self.display.lstrip(":")), "w+b")
         self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=self.program_out, stderr=subprocess.STDOUT)
         # A second Wine process started while the first one still sets up the
         # new display can hang; the probe waits until the program has a window.
         wait_for("the program's first window", lambda: self.x_windows("Rediv", visible_only=False), timeout=60)
+
+    def program_log(self):
+        """The lines the program has written so far."""
+        self.program_out.flush()
+        with open(self.program_out.name, "rb") as f:
+            return f.read().decode("utf-8", "replace").splitlines()
+
+    def wait_for_log(self, what, predicate, since=0, timeout=60):
+        """The first line after the first `since` lines that predicate accepts."""
+        return wait_for(what, lambda: next((line for line in self.program_log()[since:] if predicate(line)), None),
+                        timeout=timeout)
 
     def close(self):
         if self.program is not None:
             end_process(self.program)
             # Wine's own helper processes of this prefix go with its server.
             subprocess.run(["wineserver", "-w"], env=wine_env(self.display), timeout=60)
+        if self.program_out is not None:
+            self.program_out.close()
         if self.site is not None:
             self.site.close()
         self.xvfb.close()
+
+    def reg(self, *args):
+        """Wine's reg.exe on the prefix: (exit code, output)."""
+        out = subprocess.run(["wine", "reg", *args], env=wine_env(self.display), capture_output=True, timeout=60)
+        return out.returncode, out.stdout.decode("utf-8", "replace")
 
     # Windows as Windows sees them.
     def probe(self, *args, attempts=3):
@@ -159,6 +224,11 @@ class Desktop:
                 return json.loads(text) if text else None
             time.sleep(0.5)
         raise AssertionError("window_probe %s failed: %s" % (" ".join(args), out.stderr.decode(errors="replace")))
+
+    def watch_mouse(self, seconds, cover=None):
+        """A low-level mouse hook logging every event, optionally with a window of
+        its own over cover (x, y, width, height); stop() ends it and gives the events."""
+        return MouseWatch(self, seconds, cover)
 
     def top_windows(self):
         return self.probe("top")
@@ -231,6 +301,36 @@ class Desktop:
         return path
 
 
+class MouseWatch:
+    def __init__(self, desktop, seconds, cover):
+        args = ["wine", os.environ["REDIV_WINDOW_PROBE"], "watch", str(seconds)]
+        if cover:
+            args += ["cover"] + [str(v) for v in cover]
+        self.proc = subprocess.Popen(args, env=wine_env(desktop.display), stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        line = self.proc.stdout.readline().decode().strip()
+        if line != "ready":
+            end_process(self.proc)
+            raise AssertionError("the mouse watch did not start: %r" % line)
+        # Read as it comes: a full pipe would hold up the hook, and so the desktop's input.
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(line.decode("utf-8", "replace"))
+
+    def events(self):
+        return [json.loads(line) for line in list(self.lines) if line.startswith("{")]
+
+    def stop(self):
+        end_process(self.proc)
+        self.reader.join(10)
+        self.proc.stdout.close()
+        return self.events()
+
+
 def parse_ppm(data):
     """Binary PPM (P6, 8 bits) -> (width, height, bytes)."""
     fields = []
@@ -273,9 +373,9 @@ CBS_DROPDOWN = 0x0002
 PBS_SMOOTH = 0x0001
 
 
-def started_program():
+def started_program(screen="1280x1024"):
     """A desktop whose program is past its welcome notice, with the main window up."""
-    desktop = Desktop()
+    desktop = Desktop(screen)
     try:
         desktop.start_program()
         wait_for("the welcome notice", desktop.notice, timeout=60)

@@ -767,6 +767,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def _respond_html(self, status, text, headers=(), close=False):
+        # The Windows program's pane is Internet Explorer's engine: its newest
+        # document mode, never an old compatibility one.
+        headers = [("X-UA-Compatible", "IE=edge")] + list(headers)
         self._respond(status, text.encode("utf-8"), "text/html; charset=utf-8", headers, close)
 
     def _respond_json(self, status, obj):

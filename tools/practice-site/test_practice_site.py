@@ -266,6 +266,23 @@ class PagesTest(SiteTestCase):
                 self.assertNotRegex(script, r"\b(let|const|class)\s")
 
 
+    def test_pages_are_for_internet_explorer_11_at_its_newest(self):
+        pages = ("/", arena_path(), INBOX, fight_path("HARBOR"), friends_path(1), "/Game/No/Such/Page")
+        for path in pages:
+            with self.subTest(path=path):
+                status, hdrs, data = self.request("GET", path)
+                self.assertEqual(hdrs["Content-Type"], "text/html; charset=utf-8")
+                self.assertEqual(hdrs["X-UA-Compatible"], "IE=edge")
+                if status != 200:
+                    continue
+                script = "\n".join(Page(data.decode("utf-8")).scripts)
+                # What IE 11 lacks; fetch only where it is looked for first.
+                self.assertNotIn("`", script)
+                self.assertNotRegex(script, r"\bPromise\b|\.(includes|startsWith|endsWith|closest|forEach)\(|"
+                                            r"Object\.assign|Array\.from|new (Event|CustomEvent)\(")
+                self.assertEqual(script.count("fetch("), script.count("if (window.fetch)"))
+
+
 class GeometryTest(SiteTestCase):
     def test_arena_names_and_attack_button(self):
         page, text = self.get_page(arena_path())

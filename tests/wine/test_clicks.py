@@ -1,0 +1,190 @@
+"""The program's clicks under Wine, as a low-level mouse hook sees them: each
+press travels in one batch with the move to its target and the pointer goes
+back to the user's place after it; no press while a box is open or another
+window covers the point; the primary button is pressed when the buttons are
+swapped. On a 1366 x 768 screen the window and every point it clicks fit the
+work area; on a smaller one the program says that it does not fit."""
+
+import unittest
+
+import wine_harness as wh
+
+TAG_MASK, TAG = 0xFF000000, 0x52000000  # the extra information of the program's own events
+PANE = (857, 649)  # the pane's visible part of the client area
+ROWS = [(280, 180 + 25 * k) for k in range(1, 16)]
+LIGHT_BUTTON = (280, 424)
+FIGHT_BUTTON = (127, 452)
+READOUT_PANEL = (864, 568, 289, 73)
+
+
+def own(event):
+    return event["injected"] and event["extra"] & TAG_MASK == TAG
+
+
+def presses(events):
+    return [e for e in events if own(e) and e["event"] in ("ldown", "rdown")]
+
+
+def pipe_turn_line(line):
+    return line.split(" ", 2)[-1].startswith("fajki ")
+
+
+class Clicks(unittest.TestCase):
+    """On a 1366 x 768 screen, with pipe lighting ticked once for all tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop, cls.main = wh.started_program(screen="1366x768")
+        try:
+            d = cls.desktop
+            d.click(*wh.center(cls.main, wh.by_class(d.children(cls.main["hwnd"]), "Button", "Zapal wszystkie fajki")))
+            cls.user_at = (5, 5)
+            d.move(*cls.user_at)
+            d.wait_for_log("the first pipe turn", pipe_turn_line)
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def next_turn(self, during):
+        """Runs during(), then waits for the pipe turn that begins after it."""
+        since = len(self.desktop.program_log())
+        result = during()
+        line = self.desktop.wait_for_log("the next pipe turn", pipe_turn_line, since=since, timeout=60)
+        return result, line
+
+    def test_window_and_click_points_fit_the_work_area(self):
+        monitor = self.desktop.probe("monitor", str(self.main["hwnd"]))
+        self.assertEqual(monitor["monitor"], [0, 0, 1366, 768])
+        wl, wt, ww, wh_ = monitor["work"]
+        left, top, width, height = self.main["outer"]
+        self.assertEqual(left, 31, "kept where it fits across")
+        self.assertEqual(top + height, wt + wh_, "moved up just enough")
+        self.assertLessEqual(wl, left)
+        self.assertLessEqual(wt, top)
+        points = ROWS + [LIGHT_BUTTON, FIGHT_BUTTON, READOUT_PANEL[:2],
+                         (READOUT_PANEL[0] + READOUT_PANEL[2] - 1, READOUT_PANEL[1] + READOUT_PANEL[3] - 1)]
+        for client in points:
+            x, y = wh.screen_point(self.main, *client)
+            self.assertTrue(wl <= x < wl + ww and wt <= y < wt + wh_, "%s at %s" % (client, (x, y)))
+        self.assertIsNone(self.desktop.notice(), "no notice: it fits")
+
+    def test_each_click_travels_with_its_move_and_the_pointer_goes_back(self):
+        watch = self.desktop.watch_mouse(120)
+        try:
+            _, line = self.next_turn(lambda: None)
+        finally:
+            events = watch.stop()
+        self.assertTrue(line.endswith(": 30 clicks"), line)
+        targets = {wh.screen_point(self.main, *p) for p in ROWS + [LIGHT_BUTTON]}
+        pressed = set()
+        for i, e in enumerate(events):
+            if not own(e) or e["event"] not in ("ldown", "lup"):
+                continue
+            # Back to the batch's move: nothing of anyone else's in between.
+            j = i - 1
+            while j >= 0 and own(events[j]) and events[j]["event"] in ("ldown", "lup"):
+                j -= 1
+            self.assertGreaterEqual(j, 0)
+            move = events[j]
+            self.assertTrue(own(move) and move["event"] == "move", "event %d %s comes after %s" % (i, e, move))
+            self.assertEqual((e["x"], e["y"]), (move["x"], move["y"]), "event %d acts where its move went" % i)
+            if e["event"] == "ldown":
+                pressed.add((e["x"], e["y"]))
+            if e["extra"] != TAG:  # the batch's last release: the put-back comes next
+                after = next(a for a in events[i + 1:] if own(a))
+                self.assertEqual((after["event"], after["x"], after["y"]), ("move",) + self.user_at)
+        self.assertEqual(pressed, targets, "every row and the light button, at their exact pixels")
+        downs = [e for e in events if own(e) and e["event"] == "ldown"]
+        self.assertEqual(len(downs), 60, "fifteen rows and fifteen light buttons, double-clicked")
+        self.assertEqual([e for e in events if own(e) and e["event"] in ("rdown", "rup")], [])
+
+    def test_no_press_while_another_window_covers_the_pane(self):
+        left, top = wh.screen_point(self.main, 0, 0)
+        watch = self.desktop.watch_mouse(120, cover=(left, top) + PANE)
+        try:
+            _, line = self.next_turn(lambda: None)
+        finally:
+            events = watch.stop()
+        self.assertIn("punkt zasłania inne okno", line)
+        self.assertEqual(presses(events), [])
+
+    def test_no_press_while_a_box_is_open(self):
+        d = self.desktop
+        uruchom = wh.by_class(d.children(self.main["hwnd"]), "Button", "Uruchom")
+
+        def open_box():
+            d.click(*wh.center(self.main, uruchom))
+            wh.wait_for("the notice", d.notice)
+            d.move(*self.user_at)
+
+        watch = d.watch_mouse(120)
+        try:
+            _, line = self.next_turn(open_box)
+        finally:
+            events = watch.stop()
+            if d.notice():
+                ok = wh.by_class(d.children(d.notice()["hwnd"]), "Button", "OK")
+                d.click(*wh.center(d.notice(), ok))
+                wh.wait_for("the notice to go", lambda: d.notice() is None)
+                d.move(*self.user_at)
+        self.assertIn("okno programu czeka na zamknięcie komunikatu", line)
+        self.assertEqual(presses(events), [])
+
+
+class SwappedButtons(unittest.TestCase):
+    def test_the_primary_button_is_pressed(self):
+        desktop = wh.Desktop()
+        try:
+            desktop.probe("swap", "1")
+            desktop.start_program()
+            wh.wait_for("the welcome notice", desktop.notice, timeout=60)
+            desktop.keys("Return")
+            main = desktop.main_window()
+            wh.wait_for("the notice to go", lambda: desktop.notice() is None)
+            box = wh.by_class(desktop.children(main["hwnd"]), "Button", "Zapal wszystkie fajki")
+            watch = desktop.watch_mouse(120)
+            try:
+                desktop.probe("press", str(box["hwnd"]))
+                line = desktop.wait_for_log("a pipe turn", pipe_turn_line)
+            finally:
+                events = watch.stop()
+            self.assertTrue(line.endswith(": 30 clicks"), line)
+            mine = [e["event"] for e in events if own(e) and e["event"] != "move"]
+            self.assertEqual(mine, ["rdown", "rup"] * 60)
+        finally:
+            try:
+                desktop.probe("swap", "0")
+            finally:
+                desktop.close()
+
+
+class TooSmallScreen(unittest.TestCase):
+    def test_the_program_says_it_does_not_fit(self):
+        desktop = wh.Desktop(screen="1024x600")
+        try:
+            desktop.start_program()
+            wh.wait_for("the welcome notice", desktop.notice, timeout=60)
+            welcome = desktop.notice()["hwnd"]
+            desktop.keys("Return")
+            main = desktop.main_window()
+            notice = wh.wait_for("the notice that the window does not fit",
+                                 lambda: (n := desktop.notice()) and n["hwnd"] != welcome and n, timeout=30)
+            self.assertEqual(notice["owner"], main["hwnd"])
+            self.assertEqual(main["outer"][:2], [0, 0], "the title bar and the pane's corner on the screen")
+            self.assertEqual(main["client_size"], [1160, 649], "its designed size, part of it off the screen")
+            left, top, width, height = notice["outer"]
+            desktop.move(left + width // 2, top + height // 2)  # keys go where the pointer is
+            desktop.keys("ctrl+c")
+            text = wh.wait_for("the notice's text", lambda: "nie mieści" in (t := desktop.clipboard()) and t)
+            self.assertIn("%d × %d" % tuple(main["outer"][2:]), text)
+            self.assertIn("1024 × 600", text)
+        finally:
+            desktop.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
