@@ -78,7 +78,7 @@ class Clicks(unittest.TestCase):
             _, line = self.next_turn(lambda: None)
         finally:
             events = watch.stop()
-        self.assertTrue(line.endswith(": 30 clicks"), line)
+        self.assertTrue(line.endswith(" — kliknięć: 30"), line)
         targets = {wh.screen_point(self.main, *p) for p in ROWS + [LIGHT_BUTTON]}
         pressed = set()
         for i, e in enumerate(events):
@@ -152,7 +152,7 @@ class SwappedButtons(unittest.TestCase):
                 line = desktop.wait_for_log("a pipe turn", pipe_turn_line)
             finally:
                 events = watch.stop()
-            self.assertTrue(line.endswith(": 30 clicks"), line)
+            self.assertTrue(line.endswith(" — kliknięć: 30"), line)
             mine = [e["event"] for e in events if own(e) and e["event"] != "move"]
             self.assertEqual(mine, ["rdown", "rup"] * 60)
         finally:
