@@ -126,11 +126,13 @@ class Input(unittest.TestCase):
             else:
                 d.keys(*action)
             expected = (text, index, selection)
+            seen = []
 
             def shown():
                 c = next(c for c in self.children() if c["hwnd"] == combo["hwnd"])
-                return (c["text"], c["item_index"], c["selection"]) == expected
-            wh.wait_for("%s after %s" % (expected, action), shown, timeout=10)
+                seen[:] = [(c["text"], c["item_index"], c["selection"])]
+                return seen[0] == expected
+            wh.wait_for(lambda: "%s after %s (the box shows %s)" % (expected, action, seen), shown, timeout=10)
 
     def test_combo_box_takes_a_pasted_item(self):
         # The program's own choice shows in the fight page it opens.

@@ -7,6 +7,8 @@ environment that tests/wine/CMakeLists.txt gives each test:
     REDIV_WINDOW_PROBE    window_probe.exe (reports windows as Windows sees them)
     REDIV_PRACTICE_SITE   tools/practice-site/practice_site.py
     REDIV_WINE_WORK       a directory of the build for the prefix and screenshots
+    REDIV_PROGRAM_WINEDEBUG  (optional) Wine's debug channels for the program,
+                          whose output goes to its log in REDIV_WINE_WORK
 """
 
 import ctypes
@@ -31,14 +33,15 @@ def wine_env(display):
 
 
 def wait_for(what, probe, timeout=30.0, interval=0.2):
-    """Polls probe() until it returns something true; fails the test after timeout."""
+    """Polls probe() until it returns something true; fails the test after timeout.
+    what may be a function, for a message that tells what was seen last."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + what)
+            raise AssertionError("gave up waiting for " + (what() if callable(what) else what))
         time.sleep(interval)
 
 
@@ -53,43 +56,36 @@ def end_process(proc, grace=5.0):
         proc.wait()
 
 
-# Keys the tests type that the display's keymap lacks. Given keycodes of their
-# own before Wine starts, so xdotool need not map them for a moment while it
-# types them (Wine can read the keymap back after it was changed back, and
-# the key is lost).
-EXTRA_KEYSYMS = [("sacute", "Sacute")]
+def use_polish_keyboard(display):
+    """Gives the display the Polish keyboard the program's users have (ś is
+    AltGr+S). On the default US keymap xdotool types ś by mapping it to a
+    spare keycode just for that key press, and Wine can take the press before
+    it has read the new mapping (or has no virtual key left for it): the key
+    is lost."""
+    class Names(ctypes.Structure):
+        _fields_ = [(n, ctypes.c_char_p) for n in ("keymap", "keycodes", "types", "compat", "symbols", "geometry")]
 
-
-def bind_keysyms(display, pairs):
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XStringToKeysym.restype = ctypes.c_ulong
-    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
-    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
-    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
-    for name in ("XDisplayKeycodes", "XFree", "XSync", "XCloseDisplay"):
-        getattr(x11, name).argtypes = {"XDisplayKeycodes": [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                                            ctypes.POINTER(ctypes.c_int)],
-                                       "XFree": [ctypes.c_void_p], "XSync": [ctypes.c_void_p, ctypes.c_int],
-                                       "XCloseDisplay": [ctypes.c_void_p]}[name]
+    x11.XkbGetKeyboardByName.restype = ctypes.c_void_p
+    x11.XkbGetKeyboardByName.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(Names), ctypes.c_uint,
+                                         ctypes.c_uint, ctypes.c_int]
+    x11.XkbFreeKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError("cannot open display " + display)
     try:
-        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
-        count = high.value - low.value + 1
-        keymap = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
-        free = [low.value + i for i in range(count)
-                if all(keymap[i * per.value + j] == 0 for j in range(per.value))]
-        x11.XFree(keymap)
-        for (lower, upper), keycode in zip(pairs, reversed(free)):
-            syms = (ctypes.c_ulong * 2)(x11.XStringToKeysym(lower.encode()), x11.XStringToKeysym(upper.encode()))
-            x11.XChangeKeyboardMapping(dpy, keycode, 2, syms, 1)
-        x11.XSync(dpy, 0)
+        names = Names(None, b"evdev+aliases(qwerty)", b"complete", b"complete", b"pc+pl+inet(evdev)", b"pc(pc105)")
+        use_core_keyboard, all_components, all_but_geometry = 0x100, 0xFF, 0x7F
+        xkb = x11.XkbGetKeyboardByName(dpy, use_core_keyboard, ctypes.byref(names), all_components,
+                                       all_but_geometry, True)
+        if not xkb:
+            raise RuntimeError("the Polish keyboard could not be loaded on " + display)
+        x11.XkbFreeKeyboard(xkb, all_components, True)
+        x11.XSync(dpy, False)
     finally:
         x11.XCloseDisplay(dpy)
 
@@ -102,18 +98,30 @@ class Xvfb:
         for number in random.sample(range(50, 100), 50):
             if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
                 continue
-            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # -noreset: the server would go back to its first keymap whenever its
+            # last client leaves, losing the keyboard set below.
+            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp",
+                                     "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             socket_path = "/tmp/.X11-unix/X%d" % number
             deadline = time.monotonic() + 10
-            while proc.poll() is None and not os.path.exists(socket_path) and time.monotonic() < deadline:
+            # Another server may take the number meanwhile: ours holds its lock.
+            ready = lambda: self._owns(number, proc) and os.path.exists(socket_path)
+            while proc.poll() is None and not ready() and time.monotonic() < deadline:
                 time.sleep(0.05)
-            if proc.poll() is None and os.path.exists(socket_path):
+            if proc.poll() is None and ready():
                 self.proc, self.display = proc, ":%d" % number
-                bind_keysyms(self.display, EXTRA_KEYSYMS)
+                use_polish_keyboard(self.display)
                 return
             end_process(proc)
         raise RuntimeError("no free X display in 50-99")
+
+    @staticmethod
+    def _owns(number, proc):
+        try:
+            with open("/tmp/.X%d-lock" % number) as f:
+                return int(f.read().strip() or 0) == proc.pid
+        except (OSError, ValueError):
+            return False
 
     def close(self):
         end_process(self.proc)
@@ -177,6 +185,7 @@ class Desktop:
     def start_program(self):
         env = wine_env(self.display)
         env["REDIV_GAME_SITE"] = self.site.base
+        env["WINEDEBUG"] = os.environ.get("REDIV_PROGRAM_WINEDEBUG", env["WINEDEBUG"])
         # The program's run log (a line for every turn of an activity).
         self.program_out = open(os.path.join(WORK, "program-%s.log" % self.display.lstrip(":")), "w+b")
         self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env,
