@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "cycles/game_pages.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {
@@ -41,6 +40,18 @@ constexpr uint64_t kAfterAttack = 500;          // arena: before the inbox opens
 constexpr int kRows = 15;                       // pipe lighting: rows of a friends page
 
 constexpr const char* kNextFightNotice = "Następna walka za 10 minut";
+
+// The pages the cycles open: the arena address box's default, the inbox, the
+// first location's fight page and the friends pages.
+const std::string kArenaPage = std::string(kSite) +
+                               "/Game/Ranking/Character/?w=pl-world3&token=0123456789abcdef0123456789abcdef01234567"
+                               "&username=Gracz&arena=true#";
+const std::string kInboxPage = std::string(kSite) + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3";
+const std::string kFightPage = std::string(kSite) + "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3";
+std::string FriendsPage(int page) {
+  return std::string(kSite) + "/Game/Social/Index/friend/?page=" + std::to_string(page) +
+         "&w=pl-world3&box=inbox&order=od";
+}
 
 // Fixed client points of the cycles.
 constexpr Point kFightButton{127, 452};
@@ -222,18 +233,15 @@ TEST_F(SoakTest, NightOfAllActivitiesRunsOnSchedule) {
   };
 
   Run([&] {
-    const std::string arena_page = C("Edit1").text;
-    const std::string fight_page = FightPage(kMapLocations[0]);
-
     // Every page the night opens, in order.
     std::vector<Navigation> want_navigations;
     for (uint64_t a : arena) {
-      want_navigations.push_back({a, arena_page});
-      want_navigations.push_back({a + hold, InboxPage()});
+      want_navigations.push_back({a, kArenaPage});
+      want_navigations.push_back({a + hold, kInboxPage});
     }
-    for (uint64_t t : map_ticks) want_navigations.push_back({t, fight_page});
+    for (uint64_t t : map_ticks) want_navigations.push_back({t, kFightPage});
     for (size_t i = 0; i < walker_ticks.size(); ++i) {
-      want_navigations.push_back({walker_ticks[i], FriendsPage(static_cast<int32_t>(i % kPages) + 1)});
+      want_navigations.push_back({walker_ticks[i], FriendsPage(static_cast<int>(i % kPages) + 1)});
     }
     std::stable_sort(want_navigations.begin(), want_navigations.end());
     for (size_t i = 1; i < want_navigations.size(); ++i) {
@@ -291,9 +299,9 @@ TEST_F(SoakTest, NightOfAllActivitiesRunsOnSchedule) {
     RunUntil(kNight);
 
     // Pages, by kind and exactly.
-    EXPECT_EQ(seen.NavigationsTo(arena_page), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(InboxPage()), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(fight_page), map_ticks.size());
+    EXPECT_EQ(seen.NavigationsTo(kArenaPage), arena.size());
+    EXPECT_EQ(seen.NavigationsTo(kInboxPage), arena.size());
+    EXPECT_EQ(seen.NavigationsTo(kFightPage), map_ticks.size());
     for (int page = 1; page <= kPages + 1; ++page) {
       const size_t pages = page > kPages ? 0 : (walker_ticks.size() + static_cast<size_t>(kPages - page)) / kPages;
       EXPECT_EQ(seen.NavigationsTo(FriendsPage(page)), pages) << "friends page " << page;
@@ -378,11 +386,9 @@ TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
   };
 
   Run([&] {
-    const std::string arena_page = C("Edit1").text;
-    const std::string fight_page = FightPage(kMapLocations[0]);
     std::vector<Navigation> want_navigations;
-    for (uint64_t a : arena) want_navigations.push_back({a, arena_page});
-    for (uint64_t t : map_ticks) want_navigations.push_back({t, fight_page});
+    for (uint64_t a : arena) want_navigations.push_back({a, kArenaPage});
+    for (uint64_t t : map_ticks) want_navigations.push_back({t, kFightPage});
     std::sort(want_navigations.begin(), want_navigations.end());
     size_t want_fights = 0;
     for (uint64_t t : map_ticks) want_fights += LoadInProgress(want_navigations, t, kErrorLoad) ? 0 : 1;
@@ -397,8 +403,8 @@ TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
     Tick("CheckBox2");
     RunUntil(kHalfHour);
 
-    EXPECT_EQ(seen.NavigationsTo(arena_page), arena.size());
-    EXPECT_EQ(seen.NavigationsTo(InboxPage()), 0u) << "no cycle reaches the inbox";
+    EXPECT_EQ(seen.NavigationsTo(kArenaPage), arena.size());
+    EXPECT_EQ(seen.NavigationsTo(kInboxPage), 0u) << "no cycle reaches the inbox";
     EXPECT_TRUE(seen.navigations == want_navigations) << "the pages opened, or their times, differ";
     EXPECT_EQ(seen.presses.size(), want_fights) << "only the map fights press";
     EXPECT_EQ(seen.PressesAt(Screen(kFightButton.x, kFightButton.y)), want_fights);
