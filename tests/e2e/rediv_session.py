@@ -137,6 +137,7 @@ class Xvfb:
 
 class PracticeSite:
     def __init__(self, script):
+        self.started = time.monotonic()
         self.process = start_process([sys.executable, script, "--port", "0"], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         self.base = self.process.stdout.readline().strip()
@@ -149,6 +150,11 @@ class PracticeSite:
             events = json.load(reply)["events"]
         return [e for e in events
                 if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
+
+    def time(self):
+        """The site's clock now (its record's "time"), a little ahead at most:
+        it starts with the site's process."""
+        return time.monotonic() - self.started
 
     def views(self, page=None):
         return [e for e in self.events("view") if page is None or e["page"] == page]
@@ -274,7 +280,6 @@ class Session:
         self.program = None
         self.log = None
         self.a11y = None
-        self.started_at = None
 
     # -- life
 
@@ -287,7 +292,6 @@ class Session:
             env.update(self.extra_env)
             env.pop("WAYLAND_DISPLAY", None)
             self.program = start_process([self.program_path], env=env, stdout=self.log, stderr=self.log)
-            self.started_at = time.monotonic()
             os.environ["DISPLAY"] = self.xvfb.display  # for xdotool and AT-SPI
             self.a11y = Accessibility()
         except BaseException:
@@ -406,13 +410,6 @@ class Session:
         self.click_client(left + width // 2, top + height // 2)
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
-
-    def running_for(self):
-        return time.monotonic() - self.started_at
-
-    def wait_until_running_for(self, seconds):
-        """Waits until the program has run that long (its timers started with it)."""
-        time.sleep(max(0.0, self.started_at + seconds - time.monotonic()))
 
     def check_running(self):
         if self.program.poll() is not None:

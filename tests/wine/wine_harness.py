@@ -273,6 +273,12 @@ CBS_DROPDOWN = 0x0002
 PBS_SMOOTH = 0x0001
 
 
+# The Windows class of each kind of control in tests/main_window_layout.txt.
+WINDOW_CLASSES = {"Edit": "Edit", "Memo": "Edit", "CheckBox": "Button", "Button": "Button", "ComboBox": "ComboBox",
+                  "ProgressBar": "msctls_progress32", "Panel": "RedivBotPanel",
+                  "SpeedButton": "RedivBotSpeedButton", "Browser": "Shell Embedding"}
+
+
 def started_program():
     """A desktop whose program is past its welcome notice, with the main window up."""
     desktop = Desktop()
