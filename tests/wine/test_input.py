@@ -77,7 +77,9 @@ class Input(unittest.TestCase):
     def test_combo_box_completes_typed_text(self):
         d = self.desktop
         combo = self.control("ComboBox", [864, 240, 121, 23])
+        edit = next(e for e in self.children() if e["parent"] == combo["hwnd"])
         d.click(*wh.screen_point(self.main, 864 + 20, 240 + 11))
+        wh.wait_for("the combo box to take the keyboard", lambda: self.focus() == edit["hwnd"])
         for keys, text, index, selection in COMBO_STEPS:
             d.keys(*keys)
             expected = (text, index, selection)
