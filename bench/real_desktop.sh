@@ -27,7 +27,7 @@ for tool in Xvfb xdotool xdpyinfo dbus-run-session cc pkg-config; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "real_desktop: ${missing[*]} missing (scripts/setup.sh installs them); no desktop benchmarks" >&2
+  echo "real_desktop: missing ${missing[*]} (scripts/setup.sh installs what the benchmarks use); no desktop benchmarks" >&2
   exit 1
 fi
 

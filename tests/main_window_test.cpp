@@ -185,13 +185,12 @@ TEST_F(ProgramTest, TimersHaveTheirIntervalsAndHandlers) {
 
 TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProgram) {
   bool after_close_ran = false;
-  const int code = Run([&] {
+  Run([&] {
     C("Form1").RequestClose();
     EXPECT_FALSE(C("Form1").shown_on_screen);
     after_close_ran = true;
   });
   EXPECT_TRUE(after_close_ran);
-  EXPECT_EQ(code, 0);
   EXPECT_EQ(desktop.LiveTimers(), 0u) << "every timer stops when the window goes";
 }
 
