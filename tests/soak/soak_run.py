@@ -239,7 +239,7 @@ class Accessibility:
             return None
         try:
             result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
-                                    capture_output=True, text=True, timeout=5)
+                                    capture_output=True, text=True, timeout=3)
         except subprocess.TimeoutExpired:
             self.timeouts += 1
             return None
@@ -372,6 +372,7 @@ class Soak:
                     self.fail("the text of the box that opened at %.1f s could not be read in %.0f s"
                               % (opened - STARTED, BOX_READ_LIMIT))
                 self.open_boxes[box][1] = kind
+                log("box %s (opened at %.1f s): %s" % (box, opened - STARTED, kind))
                 self.boxes[kind] += 1
                 self.box_texts.append((round(opened - STARTED, 1), kind, texts))
             if time.monotonic() - opened >= self.hold_boxes:
@@ -515,10 +516,10 @@ class Soak:
         self.wait(seconds)
         # Close the box that is up, take the arena off, set Edit2 right, arena on.
         self.hold_boxes = 0.0
-        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), BOX_READ_LIMIT + 10)
         self.click(ARENA_BOX)
         self.wait(1.6)
-        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), BOX_READ_LIMIT + 10)
         self.type_into(NICK_X, str(ARENA_NAME[0]))
         self.wait_for_gap_after_pipe_burst()
         self.click(ARENA_BOX)
@@ -830,15 +831,19 @@ class Soak:
                       % (growth, minutes, allowed))
 
         self.rows = rows
-        logdir = os.environ.get("REDIV_SOAK_LOGDIR")
-        if logdir:
-            with open(os.path.join(logdir, "soak-record-%d.json" % os.getpid()), "w") as f:
-                json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
-                           "site_gaps": self.site_gaps, "hangs": self.hangs,
-                           "events": self.site.events(), "boxes": self.box_texts,
-                           "presses": self.presses.presses, "memory": self.memory,
-                           "warm_memory": self.warm_memory}, f, indent=0)
         return not self.failures
+
+    def save_record(self):
+        """Everything the run saw, for looking into a failure (REDIV_SOAK_LOGDIR)."""
+        logdir = os.environ.get("REDIV_SOAK_LOGDIR")
+        if not logdir or not hasattr(self, "site"):
+            return
+        with open(os.path.join(logdir, "soak-record-%d.json" % os.getpid()), "w") as f:
+            json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
+                       "site_gaps": self.site_gaps, "hangs": self.hangs, "events": self.site.events(),
+                       "boxes": self.box_texts, "box_spans": self.box_spans,
+                       "presses": self.presses.presses if hasattr(self, "presses") else [],
+                       "memory": self.memory, "warm_memory": self.warm_memory}, f, indent=0)
 
     def report(self):
         lines = ["| check | found | due / goal |", "| --- | --- | --- |"]
@@ -878,6 +883,7 @@ def main():
         except Exception as e2:
             soak.rows = [("could not check", str(e2), "-")]
         ok = False
+    soak.save_record()
     text = soak.report()
     print(text)
     if args.report:
