@@ -15,7 +15,8 @@ build-linux: setup
 	cmake --build $(BUILD_LINUX) -j $(JOBS)
 
 build-win32: setup
-	@if [ -x scripts/build-win32.sh ]; then bash scripts/build-win32.sh; fi
+	@if [ "$${REDIV_SKIP_WIN32:-0}" = 1 ]; then echo "build-win32: left out, as REDIV_SKIP_WIN32=1 asks"; \
+	elif [ -x scripts/build-win32.sh ]; then bash scripts/build-win32.sh; fi
 
 build: build-win32 build-linux
 

@@ -19,15 +19,17 @@ program="$build/rediv-bot"
 tools="$build/bench-real"
 
 if [ ! -x "$program" ]; then
-  echo "real_desktop: $program is not built; skipping the desktop benchmarks" >&2
-  exit 0
+  echo "real_desktop: $program is not built (make build-linux)" >&2
+  exit 1
 fi
+missing=()
 for tool in Xvfb xdotool xdpyinfo dbus-run-session cc pkg-config; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "real_desktop: $tool is missing; skipping the desktop benchmarks" >&2
-    exit 0
-  fi
+  command -v "$tool" >/dev/null || missing+=("$tool")
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "real_desktop: missing ${missing[*]} (scripts/setup.sh installs what the benchmarks use); no desktop benchmarks" >&2
+  exit 1
+fi
 
 mkdir -p "$tools"
 x11="$(pkg-config --cflags --libs x11 xtst)"

@@ -1,5 +1,6 @@
-// The fuzzer's oracle and ui::StrToInt, both checked against the table of
-// edge cases, so that the oracle the fuzzer trusts is itself right.
+// The fuzzer's oracle checked against the table of edge cases, so that the
+// oracle the fuzzer trusts is itself right (tests/cycles_conversion_test.cpp
+// checks ui::StrToInt against the same table).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,8 +8,6 @@
 
 #include "fuzz/integer_cases.h"
 #include "fuzz/integer_oracle.h"
-#include "ui/exceptions.h"
-#include "ui/sysutils.h"
 
 namespace rediv::fuzz {
 namespace {
@@ -40,28 +39,6 @@ class IntegerTextTest : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(IntegerTextTest, OracleReadsTheTextAsTheTableSays) {
   const IntegerCase& c = GetParam();
   EXPECT_EQ(ReadIntegerText(c.text), c.value) << Shown(c.text);
-}
-
-TEST_P(IntegerTextTest, StrToIntReadsTheTextAsTheTableSays) {
-  const IntegerCase& c = GetParam();
-  const std::string text(c.text);
-  if (c.value) {
-    try {
-      EXPECT_EQ(ui::StrToInt(text), *c.value) << Shown(c.text);
-    } catch (const ui::EConvertError& error) {
-      ADD_FAILURE() << Shown(c.text) << " rejected: " << error.what();
-    }
-  } else {
-    try {
-      const int32_t value = ui::StrToInt(text);
-      ADD_FAILURE() << Shown(c.text) << " accepted as " << value;
-    } catch (const ui::EConvertError& error) {
-      // what() is a C string: for a text holding a NUL byte the message
-      // ends there.
-      EXPECT_EQ(std::string(error.what()), AsCString(NotAnIntegerMessage(c.text)));
-      EXPECT_EQ(std::string(error.what()), AsCString("'" + text + "' is not a valid integer value"));
-    }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, IntegerTextTest, ::testing::ValuesIn(kIntegerCases));

@@ -8,12 +8,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes="${1:-60}"
 build="${2:-build/linux}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-if [ ! -x "$build/rediv-bot" ]; then
-  echo "soak: $build/rediv-bot is not built (make build-linux)" >&2
-  exit 2
-fi
+for built in rediv-bot rediv_xrecord_events; do
+  if [ ! -x "$build/$built" ]; then
+    echo "soak: $build/$built is not built (make build-linux)" >&2
+    exit 2
+  fi
+done
 mkdir -p "$build/soak"
 echo "soak: $minutes minutes; report in $build/soak-report.md" >&2
 REDIV_SOAK_LOGDIR="$build/soak" exec /usr/bin/python3 "$root/tests/soak/soak_run.py" \
-  --program "$build/rediv-bot" --site "$root/tools/practice-site/practice_site.py" \
+  --program "$build/rediv-bot" --recorder "$build/rediv_xrecord_events" --site "$root/tools/practice-site/practice_site.py" \
   --minutes "$minutes" --report "$build/soak-report.md"

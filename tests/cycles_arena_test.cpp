@@ -164,6 +164,15 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
     desktop.SetPageLoadTime(c.load_ms);
     SetPositions("10", "20", "30", "40");
     Tick("CheckBox1");
+    // The pane as it is right after the name's click.
+    size_t presses_then = 0;
+    bool loading_then = true;
+    if (c.nick_click_at) {
+      desktop.After(*c.nick_click_at + 1 - desktop.Now(), [&] {
+        presses_then = desktop.OpsOf({PointerOp::Down}).size();
+        loading_then = Form1->WebBrowser1->Busy();
+      });
+    }
     desktop.Advance(1000);  // the cycle runs inside the tick at 1000
     const auto navigations = NavigationsOps();
     ASSERT_GE(navigations.size(), 1u);
@@ -180,9 +189,9 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[0].time, *c.nick_click_at);
     EXPECT_EQ(presses[0].at, Screen(10, 20));
-    if (c.load_ms && *c.load_ms <= 15000) {
-      EXPECT_GE(presses[0].time, 1000 + *c.load_ms) << "not before the arena page has finished";
-    }
+    EXPECT_EQ(presses_then, 1u);
+    EXPECT_FALSE(loading_then) << "the name is clicked once the arena page has finished";
+    EXPECT_GE(presses[0].time, 1000 + *c.load_ms) << "not before the arena page has finished";
     EXPECT_EQ(presses[1].time, *c.nick_click_at + 100);
     EXPECT_EQ(presses[1].at, Screen(30, 40));
     EXPECT_EQ(navigations[1].address, kInbox);

@@ -9,6 +9,7 @@
 
 #include "shell/cycle_state.h"
 #include "program_fixture.h"
+#include "ui_cases.h"
 
 namespace rediv::testing {
 namespace {
@@ -17,6 +18,17 @@ using platform::Point;
 using sim::PointerOp;
 
 std::string Fight(const char* id) { return std::string(kSite) + "/Game/Fight/Index/" + id + "/?w=pl-world3"; }
+
+// The location box's items, in its order, and their fight pages.
+struct Location {
+  const char* item;
+  const char* id;
+};
+const Location kLocations[] = {
+    {"Oaza", "OASIS_OF_SOUTH_WIND"}, {"Wioska Kabuzin", "VILLAGE_KABUZIM"}, {"Wioska Beduinów", "BEDOUIN_CAMP"},
+    {"Porty", "HARBOR"},             {"Świątynia", "TEMPLE_DISTRICT"},      {"Góry", "BURROW_OF_GUMBAR"},
+    {"Ogrody Pałacowe", "PALACE_GARDEN"},
+};
 
 class CycleMapTest : public ProgramTest {
  protected:
@@ -40,21 +52,12 @@ class CycleMapTest : public ProgramTest {
 };
 
 TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
-  struct Case {
-    const char* item;
-    const char* id;
-  };
-  const Case cases[] = {
-      {"Oaza", "OASIS_OF_SOUTH_WIND"}, {"Wioska Kabuzin", "VILLAGE_KABUZIM"}, {"Wioska Beduinów", "BEDOUIN_CAMP"},
-      {"Porty", "HARBOR"},             {"Świątynia", "TEMPLE_DISTRICT"},      {"Góry", "BURROW_OF_GUMBAR"},
-      {"Ogrody Pałacowe", "PALACE_GARDEN"},
-  };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     desktop.SetPageLoadTime(300);
     Tick("CheckBox2");
     for (int i = 0; i < 7; ++i) {
-      const Case& c = cases[i];
+      const Location& c = kLocations[i];
       SCOPED_TRACE(c.item);
       C("ComboBox1").ChooseItem(i);
       EXPECT_EQ(C("ComboBox1").text, c.item);
@@ -75,20 +78,18 @@ TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
   });
 }
 
-struct TypedCase {
-  const char* name;
-  std::vector<std::string> keys;  // "\b" is Backspace
-  int index;
-  const char* text;
-  int sel_start, sel_length;
-  const char* id;  // the page the next fight opens; nullptr: none
-};
-void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace
 
-class CycleMapTypedTest : public CycleMapTest, public ::testing::WithParamInterface<TypedCase> {};
+void PrintTo(const ComboCompletionCase& c, std::ostream* os);
+void PrintTo(const ComboCompletionCase& c, std::ostream* os) { *os << c.name; }
+
+namespace {
+
+class CycleMapTypedTest : public CycleMapTest, public ::testing::WithParamInterface<ComboCompletionCase> {};
 
 TEST_P(CycleMapTypedTest, TypedLocationIsTheOneTheNextFightOpens) {
-  const TypedCase& c = GetParam();
+  const ComboCompletionCase& c = GetParam();
+  const char* const id = c.index >= 0 ? kLocations[c.index].id : nullptr;  // the page the next fight opens
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     desktop.SetPageLoadTime(300);
@@ -108,9 +109,9 @@ TEST_P(CycleMapTypedTest, TypedLocationIsTheOneTheNextFightOpens) {
     Tick("CheckBox2");
     const Point user = desktop.PointerPos();
     desktop.Advance(20000);
-    if (c.id) {
-      EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{Fight(c.id)});
-      ExpectFightClick(user, 1, Fight(c.id));
+    if (id) {
+      EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{Fight(id)});
+      ExpectFightClick(user, 1, Fight(id));
     } else {
       // No page to fight on: a click would land on whatever page is shown.
       EXPECT_TRUE(desktop.Navigations().empty());
@@ -180,12 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"PasteThenCtrlAThenS", {"edit xyz", "sel 0 3", "ś"}, 4, "Świątynia", "TEMPLE_DISTRICT"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(CycleMap, CycleMapTypedTest,
-                         ::testing::Values(TypedCase{"P", {"p"}, 3, "Porty", 1, 4, "HARBOR"},
-                                           TypedCase{"W", {"w"}, 1, "Wioska Kabuzin", 1, 13, "VILLAGE_KABUZIM"},
-                                           TypedCase{"G", {"g"}, 5, "Góry", 1, 3, "BURROW_OF_GUMBAR"},
-                                           TypedCase{"BeginsNoItem", {"q"}, -1, "q", 1, 0, nullptr},
-                                           TypedCase{"Backspace", {"p", "\b"}, -1, "P", 1, 0, nullptr}),
+INSTANTIATE_TEST_SUITE_P(CycleMap, CycleMapTypedTest, ::testing::ValuesIn(kComboCompletionCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CycleMapTest, FightButtonIsClickedOnceItsPageHasLoadedAndTheBarIsEmpty) {

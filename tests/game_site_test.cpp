@@ -19,16 +19,16 @@ TEST(GameSite, AcceptsSchemeHostAndPortOnly) {
 }
 
 TEST_F(ProgramTest, BadSiteSettingStopsTheProgramBeforeAnyWindow) {
-  bool ran = false;
-  const int code = Run([&] { ran = true; }, "http://127.0.0.1:8000/");
-  EXPECT_NE(code, 0);
-  EXPECT_FALSE(ran);
+  RunRefused("http://127.0.0.1:8000/");
   EXPECT_TRUE(desktop.CreationOrder().empty());
   ASSERT_EQ(desktop.fatal_messages.size(), 1u);
   EXPECT_NE(desktop.fatal_messages[0].find("REDIV_GAME_SITE"), std::string::npos);
 }
 
 TEST_F(ProgramTest, WithoutTheSettingTheBuiltInSiteIsUsed) {
+  // Nothing checks the build setting when the program starts.
+  EXPECT_TRUE(CheckGameSite(BuiltInGameSite()).has_value()) << "the built-in site \"" << BuiltInGameSite()
+                                                             << "\" is not scheme, host and port";
   Run([&] { EXPECT_EQ(C("Edit1").text.rfind(BuiltInGameSite() + "/Game/Ranking/Character/", 0), 0u); }, nullptr);
 }
 

@@ -1,4 +1,9 @@
 // The main window and the second window as the program creates them.
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "program_fixture.h"
@@ -10,71 +15,84 @@ using platform::Kind;
 using platform::Rect;
 
 struct ControlRow {
-  const char* name;
-  Kind kind;
-  const char* parent;
+  std::string name;
+  std::string kind;  // a platform::Kind, or EditLabel: the label of the edit named as parent
+  std::string parent;
   Rect bounds;
-  const char* text;  // as drawn / shown; nullptr: not checked here
-  int tab;
+  std::optional<std::string> text;  // as drawn / shown; none: not checked here
+  int tab = -1;
 };
 
-// In creation order: pictures and labels are drawn in this order, later over
-// earlier, beneath the windowed controls.
-const std::vector<ControlRow> kControls = {
-    {"Image2", Kind::Image, "Form1", {856, 64, 305, 585}, nullptr, -1},
-    {"Label5", Kind::Label, "Form1", {864, 152, 78, 15}, "Pozycja nicku", -1},
-    {"Label6", Kind::Label, "Form1", {944, 152, 85, 15}, "Pozycja atakuj:", -1},
-    {"SpeedButton1", Kind::SpeedButton, "Form1", {1120, 104, 33, 25}, ">>", -1},
-    {"Image1", Kind::Image, "Form1", {856, 0, 305, 65}, nullptr, -1},
-    {"Label8", Kind::Label, "Form1", {984, 16, 74, 18}, "Rediv Bot ", -1},
-    {"Image3", Kind::Image, "Form1", {840, 523, 321, 22}, nullptr, -1},
-    {"Label10", Kind::Label, "Form1", {872, 528, 3, 14}, " ", -1},
-    {"Image4", Kind::Image, "Form1", {864, 280, 105, 129}, nullptr, -1},
-    {"Image5", Kind::Image, "Form1", {992, 168, 105, 105}, nullptr, -1},
-    {"Label7", Kind::Label, "Form1", {864, 480, 42, 15}, "              ", -1},
-    {"Label9", Kind::Label, "Form1", {992, 56, 53, 18}, "World 3", -1},
-    {"Panel1", Kind::Panel, "Form1", {864, 568, 289, 73}, nullptr, 7},
-    {"Label1", Kind::Label, "Panel1", {19, 19, 7, 15}, "0", -1},
-    {"Label2", Kind::Label, "Panel1", {19, 35, 7, 15}, "0", -1},
-    {"Label3", Kind::Label, "Panel1", {7, 19, 11, 15}, "X:", -1},
-    {"Label4", Kind::Label, "Panel1", {6, 35, 10, 15}, "Y:", -1},
-    {"Memo1", Kind::Memo, "Panel1", {48, 8, 233, 57}, nullptr, 0},
-    {"WebBrowser1", Kind::Browser, "Form1", {0, -8, 857, 657}, nullptr, 0},
-    {"Edit1", Kind::Edit, "Form1", {864, 104, 249, 23}, nullptr, 1},
-    {"CheckBox1", Kind::CheckBox, "Form1", {864, 136, 249, 17}, "Atakuj na Arenie (link u góry)", 2},
-    {"Edit2", Kind::Edit, "Form1", {864, 168, 41, 23}, "0", 3},
-    {"Edit3", Kind::Edit, "Form1", {864, 192, 41, 23}, "0", 4},
-    {"Edit4", Kind::Edit, "Form1", {944, 168, 41, 23}, "0", 5},
-    {"Edit5", Kind::Edit, "Form1", {944, 192, 41, 23}, "0", 6},
-    {"ComboBox1", Kind::ComboBox, "Form1", {864, 240, 121, 23}, "Oaza", 8},
-    {"CheckBox2", Kind::CheckBox, "Form1", {864, 219, 113, 17}, "Atakuj na mapie", 9},
-    {"ProgressBar1", Kind::ProgressBar, "Form1", {863, 549, 289, 17}, nullptr, 10},
-    {"Button1", Kind::Button, "Form1", {864, 496, 75, 25}, "Uruchom", 11},
-    {"CheckBox3", Kind::CheckBox, "Form1", {864, 416, 145, 17}, "Zapal wszystkie fajki", 12},
-    {"LabeledEdit1", Kind::Edit, "Form1", {864, 456, 121, 23}, "20", 13},
-    {"Button2", Kind::Button, "Form1", {944, 496, 75, 25}, "Forum", 14},
-};
+// tests/main_window_layout.txt, in its order.
+std::vector<ControlRow> LayoutTable() {
+  std::ifstream in(REDIV_MAIN_WINDOW_LAYOUT);
+  EXPECT_TRUE(in) << "cannot read " << REDIV_MAIN_WINDOW_LAYOUT;
+  std::vector<ControlRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ControlRow row;
+    std::string tab;
+    if (!(fields >> row.name >> row.kind >> row.parent >> row.bounds.left >> row.bounds.top >> row.bounds.width >>
+          row.bounds.height >> tab)) {
+      ADD_FAILURE() << "bad line: " << line;
+      continue;
+    }
+    std::string rest;
+    std::getline(fields, rest);
+    const size_t open = rest.find('"');
+    if (open != std::string::npos) row.text = rest.substr(open + 1, rest.rfind('"') - open - 1);
+    row.tab = tab == "-" ? -1 : std::stoi(tab);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+Kind KindNamed(const std::string& name) {
+  const std::pair<const char*, Kind> kinds[] = {
+      {"Image", Kind::Image},   {"Label", Kind::Label},       {"SpeedButton", Kind::SpeedButton},
+      {"Panel", Kind::Panel},   {"Memo", Kind::Memo},         {"Browser", Kind::Browser},
+      {"Edit", Kind::Edit},     {"CheckBox", Kind::CheckBox}, {"ComboBox", Kind::ComboBox},
+      {"Button", Kind::Button}, {"ProgressBar", Kind::ProgressBar},
+  };
+  for (const auto& [text, kind] : kinds) {
+    if (name == text) return kind;
+  }
+  ADD_FAILURE() << "no kind " << name;
+  return Kind::Form;
+}
 
 TEST_F(ProgramTest, MainWindowHoldsEveryControlInPlaceAndOrder) {
+  const std::vector<ControlRow> table = LayoutTable();
+  std::vector<ControlRow> controls, edit_labels;
+  for (const ControlRow& row : table) (row.kind == "EditLabel" ? edit_labels : controls).push_back(row);
+  ASSERT_FALSE(controls.empty());
+  ASSERT_FALSE(edit_labels.empty());
   Run([&] {
     std::vector<std::string> form1_order;
     for (const auto& name : desktop.CreationOrder()) {
       if (name.rfind("Form1.", 0) == 0) form1_order.push_back(name.substr(6));
     }
-    ASSERT_EQ(form1_order.size(), kControls.size());
-    for (size_t i = 0; i < kControls.size(); ++i) {
-      const ControlRow& row = kControls[i];
+    ASSERT_EQ(form1_order.size(), controls.size());
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const ControlRow& row = controls[i];
       SCOPED_TRACE(row.name);
       EXPECT_EQ(form1_order[i], row.name);
       auto& c = C(row.name);
-      EXPECT_EQ(c.desc.kind, row.kind);
+      EXPECT_EQ(c.desc.kind, KindNamed(row.kind));
       ASSERT_NE(c.parent, nullptr);
       EXPECT_EQ(c.parent->desc.name, row.parent);
       EXPECT_EQ(c.bounds, row.bounds);
       EXPECT_EQ(c.desc.tab_order, row.tab);
       if (row.text) {
-        EXPECT_EQ(c.ShownText(), row.text);
+        EXPECT_EQ(c.ShownText(), *row.text);
       }
+    }
+    for (const ControlRow& row : edit_labels) {
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(C(row.parent).desc.label_bounds, row.bounds);
+      EXPECT_EQ(C(row.parent).desc.label_text, row.text.value_or("(not given)"));
     }
   });
 }
@@ -87,8 +105,6 @@ TEST_F(ProgramTest, ControlsStartWithTheirSettings) {
     EXPECT_EQ(C("Edit1").desc.color.sys, platform::SysColor::GrayText);
     EXPECT_EQ(C("LabeledEdit1").desc.color.sys, platform::SysColor::GrayText);
     EXPECT_EQ(C("LabeledEdit1").desc.max_length, 2);
-    EXPECT_EQ(C("LabeledEdit1").desc.label_text, "Liczba stron:");
-    EXPECT_EQ(C("LabeledEdit1").desc.label_bounds, (Rect{864, 438, 73, 15}));
     EXPECT_FALSE(C("SpeedButton1").desc.takes_focus);
     EXPECT_TRUE(C("Panel1").desc.raised);
     EXPECT_TRUE(C("Memo1").desc.read_only);
@@ -169,13 +185,12 @@ TEST_F(ProgramTest, TimersHaveTheirIntervalsAndHandlers) {
 
 TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProgram) {
   bool after_close_ran = false;
-  const int code = Run([&] {
+  Run([&] {
     C("Form1").RequestClose();
     EXPECT_FALSE(C("Form1").shown_on_screen);
     after_close_ran = true;
   });
   EXPECT_TRUE(after_close_ran);
-  EXPECT_EQ(code, 0);
   EXPECT_EQ(desktop.LiveTimers(), 0u) << "every timer stops when the window goes";
 }
 

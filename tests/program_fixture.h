@@ -34,15 +34,28 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program and runs body inside its main loop; the program ends
-  // when body returns. Returns the exit code.
+  // when body returns. The test fails unless body ran and the program ended
+  // with exit code 0. Returns the exit code.
   int Run(const std::function<void()>& body, const char* site = kSite) {
-    desktop.on_main_loop = [&] { body(); };
-    try {
-      return RedivBot(desktop, site);
-    } catch (const sim::SimStall& stall) {
-      ADD_FAILURE() << "simulation stalled: " << stall.what;
-      return -1;
-    }
+    bool ran = false;
+    desktop.on_main_loop = [&] {
+      ran = true;
+      body();
+    };
+    const int code = Start(site);
+    EXPECT_TRUE(ran) << "the program never reached its main loop (site setting: " << (site ? site : "none") << ")";
+    EXPECT_EQ(code, 0) << "exit code";
+    return code;
+  }
+
+  // Starts the program with a site setting it must refuse. The test fails
+  // unless the program ends with exit code 2 before its main loop.
+  void RunRefused(const char* site) {
+    bool ran = false;
+    desktop.on_main_loop = [&] { ran = true; };
+    const int code = Start(site);
+    EXPECT_FALSE(ran) << "the program reached its main loop with the site setting " << site;
+    EXPECT_EQ(code, 2) << "exit code";
   }
 
   ~ProgramTest() override {
@@ -60,6 +73,16 @@ class ProgramTest : public ::testing::Test {
   // Ticks a check box as the user would.
   void Tick(const std::string& box) {
     if (!C(box).checked) C(box).Click();
+  }
+
+ private:
+  int Start(const char* site) {
+    try {
+      return RedivBot(desktop, site);
+    } catch (const sim::SimStall& stall) {
+      ADD_FAILURE() << "simulation stalled: " << stall.what;
+      return -1;
+    }
   }
 };
 

@@ -16,9 +16,8 @@ TEST_F(ProgramTest, StartsWithTheWelcomeNoticeBeforeTheWindowWhileTimersTick) {
     box.Ok();
   };
   bool shown_in_loop = false;
-  const int code = Run([&] { shown_in_loop = C("Form1").shown_on_screen; });
+  Run([&] { shown_in_loop = C("Form1").shown_on_screen; });
 
-  EXPECT_EQ(code, 0);
   EXPECT_EQ(desktop.title, "Rediv Bot");
   ASSERT_GE(desktop.Boxes().size(), 1u);
   EXPECT_EQ(desktop.Boxes()[0].kind, sim::SimBox::Notice);

@@ -3,6 +3,7 @@
 
 #include "platform/sim/sim_desktop.h"
 #include "ui/vcl.h"
+#include "ui_cases.h"
 
 namespace rediv::ui {
 namespace {
@@ -18,7 +19,7 @@ class ControlsTest : public ::testing::Test {
   ControlsTest() {
     app.CreateForm(form);
     combo = form->Make<TComboBox>(form, "Combo");
-    combo->Items = {"Oaza", "Wioska Kabuzin", "Wioska Beduinów", "Porty", "Świątynia", "Góry", "Ogrody Pałacowe"};
+    combo->Items = testing::kLocationItems;
     combo->SetItemIndex(0);
     bar = form->Make<TProgressBar>(form, "Bar");
     form->CreatePeers(desktop);
@@ -28,26 +29,8 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, ComboBoxCompletesTypedText) {
-  struct Case {
-    std::vector<std::string> keys;  // "\b" is Backspace
-    int index;
-    const char* text;
-    int sel_start, sel_length;
-  };
-  const Case cases[] = {
-      {{"p"}, 3, "Porty", 1, 4},
-      {{"w"}, 1, "Wioska Kabuzin", 1, 13},
-      {{"g"}, 5, "Góry", 1, 3},
-      {{"W", "i", "o", "s", "k", "a", " ", "b"}, 2, "Wioska Beduinów", 8, 7},
-      {{"ś"}, 4, "Świątynia", 1, 8},
-      {{"Ś", "W"}, 4, "Świątynia", 2, 7},
-      {{"q"}, -1, "q", 1, 0},
-      {{"p", "x"}, -1, "Px", 2, 0},  // the completed text keeps the item's letter case
-      {{"p", "\b"}, -1, "P", 1, 0},
-      {{"\b"}, -1, "", 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.keys));
+  for (const testing::ComboCompletionCase& c : testing::kComboCompletionCases) {
+    SCOPED_TRACE(c.name);
     combo->SetItemIndex(-1);
     for (const auto& key : c.keys) {
       if (key == "\b") {
@@ -73,11 +56,7 @@ TEST_F(ControlsTest, ComboBoxChoiceFromTheList) {
 }
 
 TEST_F(ControlsTest, ProgressBarKeepsItsPositionInsideItsRange) {
-  struct Case {
-    int max, position, want_position;
-  };
-  const Case cases[] = {{100, 30, 30}, {100, -1, 0}, {100, 101, 100}, {0, 30, 0}, {50, 50, 50}, {10, 20, 10}};
-  for (const Case& c : cases) {
+  for (const testing::ProgressCase& c : testing::kProgressCases) {
     bar->SetMax(c.max);
     bar->SetPosition(c.position);
     EXPECT_EQ(bar->Position(), c.want_position) << c.max << " " << c.position;
@@ -93,12 +72,8 @@ TEST_F(ControlsTest, ProgressBarKeepsItsPositionInsideItsRange) {
 }
 
 TEST(Accelerator, AmpersandUnderlinesTheNextCharacter) {
-  const std::tuple<const char*, const char*, int> cases[] = {
-      {"&Plik", "Plik", 0}, {"a&b&c", "abc", 1}, {"a&&b", "a&b", -1}, {"end&", "end&", -1}, {"x", "x", -1},
-      {"&&&a", "&a", 1},
-  };
-  for (const auto& [caption, shown, underline] : cases) {
-    EXPECT_EQ(StripAccelerator(caption), (ShownCaption{shown, underline})) << caption;
+  for (const testing::AcceleratorCase& c : testing::kAcceleratorCases) {
+    EXPECT_EQ(StripAccelerator(c.caption), (ShownCaption{c.shown, c.underline})) << c.caption;
   }
 }
 

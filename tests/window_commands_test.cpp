@@ -1,5 +1,6 @@
 // The window's commands and the browser pane's handlers.
 #include "program_fixture.h"
+#include "ui_cases.h"
 
 namespace rediv::testing {
 namespace {
@@ -48,20 +49,13 @@ TEST_F(ProgramTest, ForumOpensInTheDesktopBrowserAndFailureIsNotReported) {
 }
 
 TEST_F(ProgramTest, ProgressReportsDriveTheBar) {
-  struct Case {
-    int32_t progress, max;
-    int want_pos, want_max;
-  };
-  const Case cases[] = {
-      {30, 100, 30, 100}, {-1, 100, 0, 100}, {30, 0, 0, 0}, {150, 100, 100, 100}, {5, 10, 5, 10},
-  };
   Run([&] {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << c.progress << " of " << c.max);
-      desktop.RaiseProgress(c.progress, c.max);
-      EXPECT_EQ(Form1->ProgressBar1->Position(), c.want_pos);
-      EXPECT_EQ(Form1->ProgressBar1->Max(), c.want_max);
-      EXPECT_EQ(C("ProgressBar1").progress_pos, c.want_pos) << "the native bar follows";
+    for (const ProgressCase& c : kProgressCases) {
+      SCOPED_TRACE(::testing::Message() << c.position << " of " << c.max);
+      desktop.RaiseProgress(c.position, c.max);
+      EXPECT_EQ(Form1->ProgressBar1->Position(), c.want_position);
+      EXPECT_EQ(Form1->ProgressBar1->Max(), c.max);
+      EXPECT_EQ(C("ProgressBar1").progress_pos, c.want_position) << "the native bar follows";
     }
     EXPECT_EQ(desktop.Boxes().size(), 1u);
   });
@@ -89,29 +83,16 @@ TEST_F(ProgramTest, NegativeProgressMaximumShowsOneErrorAndKeepsThePosition) {
 }
 
 TEST_F(ProgramTest, StatusTextBecomesTheStatusLine) {
-  struct Case {
-    const char* text;
-    const char* shown;
-    int underline;
-  };
-  const Case cases[] = {
-      {"http://host/page", "http://host/page", -1},
-      {"&Plik", "Plik", 0},
-      {"a&&b", "a&b", -1},
-      {"http://h/?a=1&b=2", "http://h/?a=1b=2", 13},
-      {"Gotowe ąę", "Gotowe ąę", -1},
-      {"", "", -1},
-  };
   Run([&] {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.text);
-      desktop.RaiseStatusText(c.text);
-      EXPECT_EQ(Form1->Label10->Caption(), c.text);
+    for (const AcceleratorCase& c : kAcceleratorCases) {
+      SCOPED_TRACE(c.caption);
+      desktop.RaiseStatusText(c.caption);
+      EXPECT_EQ(Form1->Label10->Caption(), c.caption);
       EXPECT_EQ(C("Label10").shown, c.shown);
       EXPECT_EQ(C("Label10").underline, c.underline);
     }
     const int redraws = C("Label10").label_updates;
-    desktop.RaiseStatusText("");
+    desktop.RaiseStatusText(std::end(kAcceleratorCases)[-1].caption);
     EXPECT_EQ(C("Label10").label_updates, redraws) << "the same text again is not redrawn";
   });
 }

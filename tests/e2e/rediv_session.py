@@ -139,6 +139,7 @@ class Xvfb:
 
 class PracticeSite:
     def __init__(self, script, args=()):
+        self.started = time.monotonic()
         self.process = start_process([sys.executable, script, "--port", "0"] + list(args), stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         self.base = self.process.stdout.readline().strip()
@@ -158,6 +159,11 @@ class PracticeSite:
             events = json.load(reply)["events"]
         return [e for e in events
                 if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
+
+    def time(self):
+        """The site's clock now (its record's "time"), a little ahead at most:
+        it starts with the site's process."""
+        return time.monotonic() - self.started
 
     def views(self, page=None):
         return [e for e in self.events("view") if page is None or e["page"] == page]
@@ -308,7 +314,6 @@ class Session:
         self.log = None
         self.stdout = None
         self.a11y = None
-        self.started_at = None
 
     # -- life
 

@@ -2,6 +2,7 @@
 place and size, the X/Y readout following the pointer, Tab walking the
 controls in their order."""
 
+import os
 import sys
 import unittest
 
@@ -9,29 +10,21 @@ import rediv_session as rs
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-PANEL = (864, 568)
-# Client bounds of the controls; the panel's children relative to the panel.
-CONTROLS = {
-    "Label5": (864, 152, 78, 15), "Label6": (944, 152, 85, 15), "SpeedButton1": (1120, 104, 33, 25),
-    "Label8": (984, 16, 74, 18), "Label7": (864, 480, 42, 15), "Label9": (992, 56, 53, 18),
-    "Panel1": (864, 568, 289, 73), "Edit1": (864, 104, 249, 23), "CheckBox1": (864, 136, 249, 17),
-    "Edit2": (864, 168, 41, 23), "Edit3": (864, 192, 41, 23), "Edit4": (944, 168, 41, 23),
-    "Edit5": (944, 192, 41, 23), "ComboBox1": (864, 240, 121, 23), "CheckBox2": (864, 219, 113, 17),
-    "ProgressBar1": (863, 549, 289, 17), "Button1": (864, 496, 75, 25), "CheckBox3": (864, 416, 145, 17),
-    "LabeledEdit1": (864, 456, 121, 23), "LabeledEdit1Label": (864, 438, 73, 15),
-    "Button2": (944, 496, 75, 25),
-}
-PANEL_CONTROLS = {
-    "Label1": (19, 19, 7, 15), "Label2": (19, 35, 7, 15), "Label3": (7, 19, 11, 15), "Label4": (6, 35, 10, 15),
-    "Memo1": (48, 8, 233, 57),
-}
-LABEL_TEXTS = {
-    "Label5": "Pozycja nicku", "Label6": "Pozycja atakuj:", "Label8": "Rediv Bot ", "Label9": "World 3",
-    "Label3": "X:", "Label4": "Y:", "LabeledEdit1Label": "Liczba stron:",
-}
-# Tab from the arena address onwards; the progress bar takes no focus.
-TAB_ORDER = ["Edit1", "CheckBox1", "Edit2", "Edit3", "Edit4", "Edit5", "Memo1", "ComboBox1", "CheckBox2",
-             "Button1", "CheckBox3", "LabeledEdit1", "Button2"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import main_window_layout as layout  # noqa: E402
+
+# Every control of the layout table but the pictures (drawn, not on the
+# accessibility bus), the pane (tests/e2e/test_browser_pane.py) and the status
+# line (its size follows the pane's status text).
+SHOWN = [c for c in layout.controls() if c.kind not in ("Image", "Browser") and c.name != "Label10"]
+# Client bounds; a panel's children are placed inside the panel.
+CONTROLS = {c.name: layout.form_bounds(c) for c in SHOWN}
+# Labels as a screen reader reads them; the readout's own two change with the pointer.
+LABEL_TEXTS = {c.name: c.text for c in SHOWN
+               if c.kind in ("Label", "EditLabel") and c.name not in ("Label1", "Label2")}
+# Tab from the arena address onwards, up to the pane (which comes next).
+TAB_ORDER = [c.name for c in layout.tab_walk("Edit1") if c.kind != "Browser"]
+PANEL = layout.by_name()["Panel1"].bounds[:2]
 
 
 class MainWindowTest(unittest.TestCase):
@@ -59,10 +52,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertEqual(self.session.a11y.extents("Form1"), rs.screen_point(0, 0) + (1160, 649))
 
     def test_controls_have_their_bounds(self):
-        expected = dict(CONTROLS)
-        for name, (left, top, width, height) in PANEL_CONTROLS.items():
-            expected[name] = (PANEL[0] + left, PANEL[1] + top, width, height)
-        for name, (left, top, width, height) in expected.items():
+        for name, (left, top, width, height) in CONTROLS.items():
             with self.subTest(control=name):
                 self.assertEqual(self.session.a11y.extents(name), rs.screen_point(left, top) + (width, height))
 
@@ -77,9 +67,7 @@ class MainWindowTest(unittest.TestCase):
         for x, y in points:
             with self.subTest(client=(x, y)):
                 self.session.move_pointer_to_client(x, y)
-                shown = rs.wait_for("the readout to show (%d, %d)" % (x, y),
-                                    lambda: self.readout() if self.readout() == (str(x), str(y)) else None, 5)
-                self.assertEqual(shown, (str(x), str(y)))
+                rs.wait_for("the readout to show (%d, %d)" % (x, y), lambda: self.readout() == (str(x), str(y)), 5)
                 # What the screen shows changes with the text, and comes back with it.
                 if (x, y) in pictures:
                     rs.wait_for("the readout painted as before", lambda: self.readout_picture() == pictures[(x, y)], 5)
@@ -87,6 +75,8 @@ class MainWindowTest(unittest.TestCase):
                     rs.wait_for("the readout repainted",
                                 lambda: self.readout_picture() not in pictures.values(), 5)
                     pictures[(x, y)] = self.readout_picture()
+                # Many ticks later (the screen was read meanwhile), it still says so.
+                self.assertEqual(self.readout(), (str(x), str(y)))
 
     def test_tab_walks_the_controls_in_their_order(self):
         left, top, width, height = CONTROLS["Edit1"]

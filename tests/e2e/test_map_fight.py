@@ -13,6 +13,7 @@ FIGHT_BUTTON_CLIENT = (127, 452)
 LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
 MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2 "Atakuj na mapie"
 PARKED_POINTER = (1240, 980)            # screen, off the window
+MAP_PERIOD = 20.0                       # seconds between fights (Timer3)
 
 
 class MapFightTest(unittest.TestCase):
@@ -31,13 +32,22 @@ class MapFightTest(unittest.TestCase):
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
 
-            fight = rs.wait_for("a map fight", lambda: session.site.events("fight"), 90, 0.5)[0]
-            self.assertEqual(fight["location"], "HARBOR")
-            self.assertEqual((fight["x"], fight["y"]), rs.page_point(*FIGHT_BUTTON_CLIENT))
-            self.assertEqual(session.pointer(), PARKED_POINTER)
-            fight_views = session.site.views("fight")
-            self.assertTrue(fight_views)
-            self.assertEqual({v["location"] for v in fight_views}, {"HARBOR"})
+            # Two fights, each on its own fight page, the second one tick later.
+            for n in (1, 2):
+                fights = rs.wait_for("map fight %d" % n,
+                                     lambda: f if len(f := session.site.events("fight")) >= n else None, 90, 0.5)[:n]
+                fight = fights[-1]
+                self.assertEqual(fight["location"], "HARBOR")
+                self.assertEqual((fight["x"], fight["y"]), rs.page_point(*FIGHT_BUTTON_CLIENT))
+                self.assertEqual(session.pointer(), PARKED_POINTER)
+            views = session.site.views("fight")
+            self.assertEqual({v["location"] for v in views}, {"HARBOR"})
+            self.assertLess(views[0]["seq"], fights[0]["seq"])
+            self.assertLess(fights[0]["seq"], views[1]["seq"], "one click on each page")
+            self.assertLess(views[1]["seq"], fights[1]["seq"])
+            period = views[1]["time"] - views[0]["time"]
+            self.assertTrue(MAP_PERIOD - 1.5 <= period <= MAP_PERIOD + 2.5,
+                            "the second fight page came %.1f s after the first" % period)
             session.check_running()
 
 

@@ -32,18 +32,23 @@ class PipesTest(unittest.TestCase):
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
 
+            # A lighting that runs into the walker's page load may lose clicks
+            # (the cycles do not coordinate), but of the two lightings each
+            # page gets, at most one comes near a load.
             for page in (1, 2):
                 with self.subTest(page=page):
-                    lit = rs.wait_for("all pipes lit on friends page %d" % page,
-                                      lambda: self.rows(session.site.events("pipe_lit", friends_page=page)) == set(ROWS),
-                                      120, 0.5)
-                    self.assertTrue(lit)
+                    burst = rs.wait_for("one burst lighting all fifteen pipes on friends page %d" % page,
+                                        lambda: self.full_burst(session, page), 120, 0.5)
+                    self.assertEqual(sorted(e["row"] for e in burst if e["kind"] == "pipe_open"), list(ROWS))
+                    self.assertEqual(sorted(e["row"] for e in burst if e["kind"] == "pipe_lit"), list(ROWS))
+                    self.assertEqual([e for e in burst if e["kind"] == "pipe_closed"], [])
+                    for event in burst:
+                        if event["kind"] == "pipe_open":
+                            self.assertEqual((event["x"], event["y"]),
+                                             rs.page_point(ROW_CLIENT_X, FIRST_ROW_CLIENT_Y + ROW_PITCH * event["row"]))
+                        else:
+                            self.assertEqual((event["x"], event["y"]), rs.page_point(*LIGHT_BUTTON_CLIENT))
                     self.assertEqual(session.pointer(), PARKED_POINTER)
-                    for event in session.site.events("pipe_open", friends_page=page):
-                        self.assertEqual((event["x"], event["y"]),
-                                         rs.page_point(ROW_CLIENT_X, FIRST_ROW_CLIENT_Y + ROW_PITCH * event["row"]))
-                    for event in session.site.events("pipe_lit", friends_page=page):
-                        self.assertEqual((event["x"], event["y"]), rs.page_point(*LIGHT_BUTTON_CLIENT))
 
             opened = [v["friends_page"] for v in session.site.views("friends")]
             walked = [page for i, page in enumerate(opened) if i == 0 or opened[i - 1] != page]
@@ -53,8 +58,24 @@ class PipesTest(unittest.TestCase):
             session.check_running()
 
     @staticmethod
-    def rows(events):
-        return {e["row"] for e in events}
+    def bursts(events):
+        """The pipe events of one lighting each: one friends page, no gap of
+        half a lighting interval or more."""
+        bursts = []
+        for e in sorted(events, key=lambda e: e["seq"]):
+            if bursts and (e["time"] - bursts[-1][-1]["time"] < LIGHTING_INTERVAL / 2
+                           and e["friends_page"] == bursts[-1][-1]["friends_page"]):
+                bursts[-1].append(e)
+            else:
+                bursts.append([e])
+        return bursts
+
+    def full_burst(self, session, page):
+        """The first finished lighting on the page in which every pipe was lit."""
+        events = [e for e in session.site.events() if e["kind"].startswith("pipe_")]
+        done = [b for b in self.bursts(events) if session.site.time() - b[-1]["time"] >= LIGHTING_INTERVAL / 2]
+        return next((b for b in done if b[0]["friends_page"] == page
+                     and {e["row"] for e in b if e["kind"] == "pipe_lit"} == set(ROWS)), None)
 
 
 if __name__ == "__main__":

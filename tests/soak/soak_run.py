@@ -9,17 +9,20 @@ faults one after another:
                  two at a time; then Edit2 is set right and the arena fights.
   site down      the practice site is stopped and later started again on the
                  same port; the program must go on where it left off.
-  hanging page   the site is started with --hang on the fight pages, so the
-                 map cycle's page never finishes loading; later without it.
+  hanging pages  the site is started with --hang on the fight and friends
+                 pages, so the pages the cycles open never finish loading
+                 and no cycle may click; later without it.
 
 Throughout, the pointer is parked outside the window and sampled: after every
 cycle it must be back where the user left it.  Boxes titled "Rediv Bot" are
-counted, read through the accessibility bus where that works, and closed with
-Enter.  At the end the practice site's records are matched against the cycles
-due in the time each activity had, and the UI process's memory at the start
-and the end is compared.
+counted, read through the accessibility bus (each one's text must be read
+before it is closed with Enter), and every press the X server sees is
+recorded.  At the end the practice site's records are matched against the
+cycles due in the time each activity had while the site was up, and the UI
+process's memory after a warm-up and at the end is compared.
 
-Usage: soak_run.py --program PATH --site PATH [--minutes M] [--report FILE]
+Usage: soak_run.py --program PATH --recorder PATH --site PATH [--minutes M] [--report FILE]
+  --recorder: rediv_xrecord_events (bench/real/xrecord_bursts.c) of the build.
 Runs itself inside a D-Bus session of its own.  Every process is started here
 and ended here by its PID.  Exit status 0 when every check passed.
 """
@@ -27,11 +30,13 @@ and ended here by its PID.  Exit status 0 when every check passed.
 import argparse
 import collections
 import json
+import math
 import os
 import random
 import re
 import subprocess
 import sys
+import threading
 import time
 import urllib.request
 
@@ -68,6 +73,9 @@ MAP_PERIOD = 20.0
 WALKER_PERIOD = 20.0
 PIPE_PERIOD = 10.0
 POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
+BOX_READ_LIMIT = 20.0         # seconds a box's text may take to show on the accessibility bus
+HANG_SECONDS = 35.0           # long enough for a pipe tick to find a hanging page, whatever the phase
+MEMORY_ALLOWANCE_MIB = 4.0    # growth allowed after the warm-up, per ten minutes begun
 TICK = 0.2
 
 
@@ -189,12 +197,35 @@ class Site:
                 if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
 
 
+class Presses:
+    """Every button press the X server processes, whoever made it, with the
+    time it was read (CLOCK_MONOTONIC, as time.monotonic() here)."""
+
+    def __init__(self, recorder, env):
+        self.process = subprocess.Popen([recorder], env=env, stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "READY":
+            stop_process(self.process)
+            raise RuntimeError("%s did not start recording" % recorder)
+        self.presses = []                         # (time, x, y)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            parts = line.split()
+            if len(parts) == 6 and parts[0] == "EV" and parts[1] == "4":
+                self.presses.append((int(parts[3]) / 1e9, int(parts[4]), int(parts[5])))
+
+    def stop(self):
+        stop_process(self.process)
+
+
 class Accessibility:
     """Reads the text of the program's boxes through the accessibility bus.
 
     Each reading runs in a child process with a time limit: libatspi can
     deadlock on re-entrant D-Bus dispatch, and a stuck reading must not stop
-    the run.  Where AT-SPI is missing, readings are None."""
+    the run."""
 
     def __init__(self):
         probe = subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
@@ -203,25 +234,22 @@ class Accessibility:
         self.timeouts = 0
 
     def box_texts(self):
+        """The label texts of the program's boxes, or None when none could be read."""
         if not self.available:
             return None
-        for _ in range(2):
-            try:
-                result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
-                                        capture_output=True, text=True, timeout=5)
-            except subprocess.TimeoutExpired:
-                self.timeouts += 1
-                continue
-            if result.returncode == 0:
-                texts = json.loads(result.stdout)
-                if texts:
-                    return texts
-            time.sleep(0.3)           # the box may not be on the accessibility bus yet
-        return None
+        try:
+            result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
+                                    capture_output=True, text=True, timeout=3)
+        except subprocess.TimeoutExpired:
+            self.timeouts += 1
+            return None
+        texts = json.loads(result.stdout) if result.returncode == 0 else []
+        return [t for t in texts if t] or None
 
 
 def read_boxes():
-    """Prints the label texts of every window of the program but the main one (JSON)."""
+    """Prints the label texts of every window of the program but the main one (JSON). (A
+    notice is a frame like the main window; an error box is an alert called "Error".)"""
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
@@ -247,7 +275,7 @@ def read_boxes():
         app.set_cache_mask(Atspi.Cache.NONE)
         for j in range(app.get_child_count()):
             window = app.get_child_at_index(j)
-            if window is not None and window.get_role() != Atspi.Role.FRAME:
+            if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
                 texts.append(" ".join(labels(window, 0)))
     print(json.dumps(texts))
     return 0
@@ -256,8 +284,9 @@ def read_boxes():
 # ------------------------------------------------------------------ the run
 
 class Soak:
-    def __init__(self, program, site_script, minutes):
+    def __init__(self, program, recorder, site_script, minutes):
         self.program_path = program
+        self.recorder = recorder
         self.site_script = site_script
         self.minutes = minutes
         self.failures = []
@@ -265,7 +294,8 @@ class Soak:
         self.box_samples_max = 0
         self.boxes = collections.Counter()        # kind -> boxes seen
         self.box_texts = []
-        self.open_boxes = {}                      # window id -> first seen
+        self.open_boxes = {}                      # window id -> [first seen, kind once read]
+        self.box_spans = []                       # (opened, closed): the window takes no input meanwhile
         self.hold_boxes = 0.0                     # how long a box is left open before Enter
         self.pointer_away_since = None
         self.parked = False
@@ -275,6 +305,10 @@ class Soak:
         self.phases = []                          # (name, begin, end)
         self.memory = []
         self.site_down = []                       # (begin, end)
+        self.site_gaps = []                       # (begin, end): every time the site was not serving
+        self.hangs = []                           # (begin, end): the site hangs the cycles' pages
+        self.warm_memory = None                   # index of the first sample after the warm-up
+        self.unread_boxes = []
         self.on_since = {}
         self.arena_fixed_at = None
         self.ended = None
@@ -320,18 +354,28 @@ class Soak:
         if len(boxes) > 1:
             self.fail("%d boxes at once at %.1f s" % (len(boxes), time.monotonic() - STARTED))
         now = time.monotonic()
-        new = [b for b in boxes if b not in self.open_boxes]
-        if new:
-            texts = self.a11y.box_texts()
-            for box in new:
-                self.open_boxes[box] = now
-                kind = self.classify(texts)
-                self.boxes[kind] += 1
-                self.box_texts.append((round(now - STARTED, 1), kind, texts))
+        for box in boxes:
+            self.open_boxes.setdefault(box, [now, None])
         for box in list(self.open_boxes):
             if box not in boxes:
-                del self.open_boxes[box]
-            elif now - self.open_boxes[box] >= self.hold_boxes:
+                self.box_spans.append((self.open_boxes.pop(box)[0], now))
+                continue
+            opened, kind = self.open_boxes[box]
+            if kind is None:
+                # A box is closed only once its text has been read.
+                texts = self.a11y.box_texts()
+                if texts is None and time.monotonic() - opened < BOX_READ_LIMIT:
+                    continue
+                kind = self.classify(texts)
+                if texts is None:
+                    self.unread_boxes.append(round(opened - STARTED, 1))
+                    self.fail("the text of the box that opened at %.1f s could not be read in %.0f s"
+                              % (opened - STARTED, BOX_READ_LIMIT))
+                self.open_boxes[box][1] = kind
+                log("box %s (opened at %.1f s): %s" % (box, opened - STARTED, kind))
+                self.boxes[kind] += 1
+                self.box_texts.append((round(opened - STARTED, 1), kind, texts))
+            if time.monotonic() - opened >= self.hold_boxes:
                 self.xdotool("windowfocus", box, check=False)
                 self.xdotool("key", "Return", check=False)
         self.sample_pointer()
@@ -411,15 +455,19 @@ class Soak:
         self.log_file = open(os.path.join(os.environ.get("REDIV_SOAK_LOGDIR", "/tmp"),
                                           "rediv-soak-%d.log" % os.getpid()), "w")
         self.xdotool("mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
+        self.presses = Presses(self.recorder, self.env)
         self.program = subprocess.Popen([self.program_path], env=dict(self.env, REDIV_GAME_SITE=self.site.base),
                                         stdout=self.log_file, stderr=subprocess.STDOUT)
         self.a11y = Accessibility()
+        if not self.a11y.available:
+            raise RuntimeError("PyGObject with the AT-SPI typelib is missing: box texts cannot be read")
         log("display %s, site %s, program PID %d" % (self.xvfb.display, self.site.base, self.program.pid))
 
     def stop(self):
         stop_process(self.program)
         if self.site.process is not None:
             self.site.stop()
+        self.presses.stop()
         stop_process(self.xvfb.process)
 
     def answer_box(self, what):
@@ -468,10 +516,10 @@ class Soak:
         self.wait(seconds)
         # Close the box that is up, take the arena off, set Edit2 right, arena on.
         self.hold_boxes = 0.0
-        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), BOX_READ_LIMIT + 10)
         self.click(ARENA_BOX)
         self.wait(1.6)
-        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), 10)
+        self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), BOX_READ_LIMIT + 10)
         self.type_into(NICK_X, str(ARENA_NAME[0]))
         self.wait_for_gap_after_pipe_burst()
         self.click(ARENA_BOX)
@@ -500,16 +548,23 @@ class Soak:
         self.wait(seconds)
         self.site.start()
         self.site_down.append((begin, time.monotonic()))
+        self.site_gaps.append((begin, time.monotonic()))
         self.phases.append(("site down", begin, time.monotonic()))
+
+    def restart_site(self, hang=()):
+        begin = time.monotonic()
+        self.site.stop()
+        self.site.start(hang=hang)
+        self.site_gaps.append((begin, time.monotonic()))
 
     def hanging_pages(self, seconds):
         begin = time.monotonic()
-        log("phase hanging fight pages (%.0f s)" % seconds)
-        self.site.stop()
-        self.site.start(hang=["/Game/Fight/Index/"])
+        log("phase hanging fight and friends pages (%.0f s)" % seconds)
+        self.restart_site(hang=["/Game/Fight/Index/", "/Game/Social/"])
+        hang_begin = time.monotonic()
         self.wait(seconds)
-        self.site.stop()
-        self.site.start()
+        self.hangs.append((hang_begin, time.monotonic()))
+        self.restart_site()
         self.phases.append(("hanging pages", begin, time.monotonic()))
 
     # -- the whole run
@@ -525,9 +580,13 @@ class Soak:
             self.bad_position(10.0)
             for r in range(rounds):
                 self.phase("normal %d" % (r + 1), normal)
+                if r == 0:
+                    # Every activity has run by now; memory counts from here.
+                    self.sample_memory()
+                    self.warm_memory = len(self.memory) - 1
                 self.site_restart(15.0)
                 self.phase("recovered %d" % (r + 1), normal)
-                self.hanging_pages(20.0)
+                self.hanging_pages(HANG_SECONDS)
                 self.phase("after hang %d" % (r + 1), 15.0)
             self.site.collect()
             self.sample_memory()
@@ -538,13 +597,31 @@ class Soak:
 
     # -- the record against what was due
 
+    def missing_ticks(self, times, period, since, end):
+        """Ticks of a timer of this period that opened no page: between the
+        box being ticked, each page recorded and the end, every period past
+        the first and a half is a tick that opened nothing, unless the site
+        was not serving meanwhile (each such gap may take the pages of the
+        ticks that can fall in it)."""
+        missing = []
+        points = [since] + sorted(times) + [end]
+        for a, b in zip(points, points[1:]):
+            lost = int(round((b - a) / period)) - 1 if b - a > 1.5 * period else 0
+            excused = sum(int((min(e, b) - max(s, a)) // period) + 1
+                          for s, e in self.site_gaps if s < b and e > a)
+            if lost > excused:
+                missing.append((round(a - STARTED, 1), round(b - STARTED, 1), lost - excused))
+        return missing
+
     def check(self):
         rows = []
         add = rows.append
-        site_up = lambda t: not any(b <= t <= e for b, e in self.site_down)
-        hang = [(b, e) for name, b, e in self.phases if name == "hanging pages"]
+        site_up = lambda t: not any(b <= t <= e for b, e in self.site_gaps)
+        hanging = lambda t: any(b <= t <= e for b, e in self.hangs)
         end = self.ended or time.monotonic()
-        if not self.on_since or self.arena_fixed_at is None or not self.memory:
+        spans = self.box_spans + [(opened, end) for opened, _ in self.open_boxes.values()]
+        box_up = lambda a, z: any(o <= z and c >= a for o, c in spans)
+        if not self.on_since or self.arena_fixed_at is None or self.warm_memory is None:
             self.rows = [("setup", "not finished", "-")]
             return False
 
@@ -552,28 +629,62 @@ class Soak:
         fights = self.site.events("fight")
         lit = self.site.events("pipe_lit")
         friends = [v for v in views if v["page"] == "friends"]
+        ordered = sorted(views, key=lambda v: v["at"])
 
-        # Map fights: one per 20 s while the box was on.
-        map_time = end - self.on_since["map"]
+        # Map fights: a fight page every 20 s while the box was on and the
+        # site up.
         fight_views = [v for v in views if v["page"] == "fight"]
-        due_map = int(map_time // MAP_PERIOD)
-        add(("map: fight pages opened / due", len(fight_views), due_map))
-        add(("map: fights recorded", len(fights), due_map))
+        add(("map: fight pages opened", len(fight_views),
+             "one per %.0f s of the site being up" % MAP_PERIOD))
+        for a, b, n in self.missing_ticks([v["at"] for v in fight_views], MAP_PERIOD, self.on_since["map"], end):
+            self.fail("the map cycle opened no fight page for %d ticks between %.1f s and %.1f s" % (n, a, b))
+        # ... and a click on each one that opened on a quiet pane: the page
+        # before it, one of the map cycle's or the walker's, had loaded (the
+        # cycle clicks only then: opened 3 s before or more, on a site
+        # serving and not hanging), no page replacing it at once, and no box
+        # holding the window's input back.
+        def before(v):
+            earlier = [o for o in ordered if o["at"] < v["at"]]
+            return earlier[-1] if earlier else None
+
+        def quiet(v):
+            b = before(v)
+            return (b is not None and b["page"] in ("fight", "friends") and v["at"] - b["at"] >= 3
+                    and not hanging(b["at"]) and not hanging(v["at"])
+                    and all(site_up(t) for t in (v["at"] - 3, v["at"], v["at"] + 3))
+                    and not any(v["at"] < o["at"] <= v["at"] + 0.5 for o in ordered)
+                    and not box_up(v["at"] - 1, v["at"] + 3))
+
+        def fought(v):
+            return any(v["at"] - 1 <= f["at"] <= v["at"] + 3 and f["location"] == v["location"] for f in fights)
+        due_fights = [v for v in fight_views if quiet(v)]
+        unclicked = [v for v in due_fights if not fought(v)]
+        # The cycles share the pane without coordination: the click of the
+        # first map tick after an arena cycle is sometimes taken by the inbox
+        # the cycle left, not by the fight page just asked for. Reported.
+        after_inbox = [v for v in fight_views if not fought(v) and (before(v) or {}).get("page") == "inbox"]
+        if after_inbox:
+            self.notes.append("%d fight pages opened right after the arena's inbox got no fight, e.g. at %.1f s"
+                              % (len(after_inbox), after_inbox[0]["at"] - STARTED))
+        add(("map: fights recorded", len(fights), "-"))
+        add(("map: fight pages opened on a quiet pane / of them without a fight", len(due_fights),
+             "%d (goal 0)" % len(unclicked)))
+        if not due_fights:
+            self.fail("no fight page opened on a quiet pane: the map cycle's clicks went unchecked")
+        if unclicked:
+            self.fail("%d of %d fight pages that opened on a quiet pane got no fight, e.g. at %.1f s"
+                      % (len(unclicked), len(due_fights), unclicked[0]["at"] - STARTED))
         bad_fights = [f for f in fights if (f["x"], f["y"]) != page(FIGHT_BUTTON)]
         if bad_fights:
             self.fail("fights clicked elsewhere than the fight button: %s" % bad_fights[:3])
-        if len(fight_views) < due_map - 1 - len(self.site_down) - len(hang):
-            self.fail("map cycle opened %d fight pages, %d were due" % (len(fight_views), due_map))
 
         # Friends walker: one page per 20 s, pages 1..FRIENDS_PAGES then 1 again.
-        walker_time = end - self.on_since["pipes"]
-        due_walk = int(walker_time // WALKER_PERIOD)
-        add(("walker: friends pages opened / due", len(friends), due_walk))
+        add(("walker: friends pages opened", len(friends), "one per %.0f s of the site being up" % WALKER_PERIOD))
+        for a, b, n in self.missing_ticks([v["at"] for v in friends], WALKER_PERIOD, self.on_since["pipes"], end):
+            self.fail("the walker opened no friends page for %d ticks between %.1f s and %.1f s" % (n, a, b))
         numbers = [v["friends_page"] for v in friends]
         if any(n > FRIENDS_PAGES for n in numbers):
             self.fail("the walker went past page %d: %s" % (FRIENDS_PAGES, numbers))
-        if len(friends) < due_walk - 1 - 2 * len(self.site_down):
-            self.fail("the walker opened %d friends pages, %d were due" % (len(friends), due_walk))
 
         # Pipes: every 10 s, when the pane shows a friends page that has loaded,
         # one burst double-clicks all 15 rows and the light button after each.
@@ -589,10 +700,9 @@ class Soak:
         # Missed ticks: the pipe timer's phase is taken from the burst before;
         # a tick with no burst is missed when it fell on a loaded friends page,
         # 1 s clear of any navigation and of the site being down.
-        ordered = sorted(views, key=lambda v: v["at"])
         windows = []
         for i, v in enumerate(ordered):
-            if v["page"] == "friends":
+            if v["page"] == "friends" and not hanging(v["at"]):
                 until = ordered[i + 1]["at"] if i + 1 < len(ordered) else end
                 windows.append((v["at"] + 1.0, until - 1.0))
         due_ticks = 0
@@ -601,7 +711,7 @@ class Soak:
             limit = starts[k + 1] if k + 1 < len(starts) else end
             tick = anchor + PIPE_PERIOD
             while tick < limit - 1.0:
-                if any(a <= tick <= b for a, b in windows) and site_up(tick):
+                if any(a <= tick <= b for a, b in windows) and site_up(tick) and not box_up(tick - 1, tick + 1):
                     due_ticks += 1
                 tick += PIPE_PERIOD
         add(("pipes: bursts / with all 15 pipes lit", len(bursts), len(complete)))
@@ -668,18 +778,13 @@ class Soak:
         for kind, count in sorted(self.boxes.items()):
             add(("boxes seen: %s" % kind, count, "-"))
         add(("boxes: readings of box texts that timed out", self.a11y.timeouts, "-"))
-        if self.a11y.available and self.boxes.get("unread", 0) == 0:
-            if self.boxes.get("error", 0) < 1:
-                self.fail("no error box for Edit2 \"abc\" was seen")
-            if self.boxes.get("arena_notice", 0) < arena_due:
-                self.fail("the arena notice came %d times, %d were due" % (self.boxes.get("arena_notice", 0),
-                                                                          arena_due))
-            others = [k for k in self.boxes if k.startswith("other")]
-            if others:
-                self.fail("unexpected boxes: %s" % others)
-        elif sum(self.boxes.values()) < 1 + arena_due:
-            self.fail("%d boxes were seen; the error box and %d arena notices were due"
-                      % (sum(self.boxes.values()), arena_due))
+        if self.boxes.get("error", 0) < 1:
+            self.fail("no error box for Edit2 \"abc\" was seen")
+        if self.boxes.get("arena_notice", 0) < arena_due:
+            self.fail("the arena notice came %d times, %d were due" % (self.boxes.get("arena_notice", 0), arena_due))
+        others = [k for k in self.boxes if k not in ("error", "arena_notice")]
+        if others:
+            self.fail("unexpected boxes: %s" % others)
 
         # Recovery after each restart: fight pages and friends pages again.
         for b, e in self.site_down:
@@ -691,38 +796,70 @@ class Soak:
                 self.fail("after the restart at %.0f s the program opened only %s" % (e - STARTED, pages_after))
             fights_after = [f for f in fights if f["at"] > e]
             add(("fights recorded after the restart at %.0f s" % (e - STARTED), len(fights_after), "-"))
-        for b, e in hang:
-            during = [v for v in views if b < v["at"] < e]
-            add(("during hanging fight pages: pages opened", ", ".join(sorted({v["page"] for v in during})),
-                 "friends too"))
+        for b, e in self.hangs:
+            during = [v for v in ordered if b < v["at"] < e]
+            add(("during hanging pages: pages opened", ", ".join(sorted({v["page"] for v in during})),
+                 "fight, friends"))
             if not any(v["page"] == "friends" for v in during):
-                self.fail("the walker stopped while the fight pages hung")
+                self.fail("the walker stopped while the pages hung")
             after = [v for v in views if v["at"] > e and v["page"] == "fight"]
             if not after:
                 self.fail("no fight page was opened after the hang ended")
+            # While the pane holds a hanging page (from the first one opened,
+            # until the hang ends or a page that does not hang opens), no
+            # cycle may click. The tick that opens a hanging page clicks
+            # first, on the page before.
+            quiet, since = [], None
+            for v in during:
+                if v["page"] in ("fight", "friends") and since is None:
+                    since = v["at"] + 0.7
+                elif v["page"] not in ("fight", "friends") and since is not None:
+                    quiet.append((since, v["at"]))
+                    since = None
+            if since is not None:
+                quiet.append((since, e))
+            held = sum(q - p for p, q in quiet)
+            clicks = [p for p in self.presses.presses if any(a < p[0] < z for a, z in quiet)]
+            add(("presses while the pane held a hanging page (%.0f s of it)" % held, len(clicks), 0))
+            if clicks:
+                self.fail("%d presses while the pane held a hanging page, the first at %.1f s at %s"
+                          % (len(clicks), clicks[0][0] - STARTED, clicks[0][1:]))
+            if not any(z - a >= PIPE_PERIOD for a, z in quiet):
+                self.fail("the pane never held a hanging page for a pipe tick's period (%s)"
+                          % ", ".join("%.1f-%.1f s" % (a - STARTED, z - STARTED) for a, z in quiet))
 
         # Pointer.
         add(("pointer: samples / away (mid-cycle) / left away", self.pointer_samples,
              "%d / %d" % (self.pointer_away_samples, len(self.pointer_faults))))
 
-        # Memory.
-        first, last = self.memory[0], self.memory[-1]
-        growth = (last[1] - first[1]) / 1024
-        add(("memory: UI RSS start / end (MiB)", "%.1f / %.1f" % (first[1] / 1024, last[1] / 1024),
-             "growth %.1f MiB over %.0f min" % (growth, (last[0] - first[0]) / 60)))
-        add(("memory: UI PSS start / end (MiB)", "%.1f / %.1f" % (first[2] / 1024, last[2] / 1024), "-"))
-        allowed = 64 + 16 * self.minutes
+        # Memory, from the end of the warm-up (every activity has run once).
+        start, warm, last = self.memory[0], self.memory[self.warm_memory], self.memory[-1]
+        growth = (last[1] - warm[1]) / 1024
+        minutes = (last[0] - warm[0]) / 60
+        allowed = MEMORY_ALLOWANCE_MIB * max(1, math.ceil(minutes / 10))
+        add(("memory: UI RSS at the start / after the warm-up (%.0f s) / at the end (MiB)" % (warm[0] - STARTED),
+             "%.1f / %.1f / %.1f" % (start[1] / 1024, warm[1] / 1024, last[1] / 1024),
+             "growth %.1f MiB over %.1f min, at most %.0f" % (growth, minutes, allowed)))
+        add(("memory: UI PSS after the warm-up / at the end (MiB)", "%.1f / %.1f" % (warm[2] / 1024, last[2] / 1024),
+             "-"))
         if growth > allowed:
-            self.fail("the UI process grew by %.1f MiB (allowed %.0f)" % (growth, allowed))
+            self.fail("the UI process grew by %.1f MiB in %.1f min after the warm-up (allowed %.0f)"
+                      % (growth, minutes, allowed))
 
         self.rows = rows
-        logdir = os.environ.get("REDIV_SOAK_LOGDIR")
-        if logdir:
-            with open(os.path.join(logdir, "soak-record-%d.json" % os.getpid()), "w") as f:
-                json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
-                           "events": self.site.events(), "boxes": self.box_texts,
-                           "memory": self.memory}, f, indent=0)
         return not self.failures
+
+    def save_record(self):
+        """Everything the run saw, for looking into a failure (REDIV_SOAK_LOGDIR)."""
+        logdir = os.environ.get("REDIV_SOAK_LOGDIR")
+        if not logdir or not hasattr(self, "site"):
+            return
+        with open(os.path.join(logdir, "soak-record-%d.json" % os.getpid()), "w") as f:
+            json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
+                       "site_gaps": self.site_gaps, "hangs": self.hangs, "events": self.site.events(),
+                       "boxes": self.box_texts, "box_spans": self.box_spans,
+                       "presses": self.presses.presses if hasattr(self, "presses") else [],
+                       "memory": self.memory, "warm_memory": self.warm_memory}, f, indent=0)
 
     def report(self):
         lines = ["| check | found | due / goal |", "| --- | --- | --- |"]
@@ -745,11 +882,13 @@ class Soak:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--recorder", required=True)
     parser.add_argument("--site", required=True)
     parser.add_argument("--minutes", type=float, default=2.5)
     parser.add_argument("--report")
     args = parser.parse_args()
-    soak = Soak(os.path.abspath(args.program), os.path.abspath(args.site), args.minutes)
+    soak = Soak(os.path.abspath(args.program), os.path.abspath(args.recorder), os.path.abspath(args.site),
+                args.minutes)
     try:
         ok = soak.run()
     except Exception as e:
@@ -760,6 +899,7 @@ def main():
         except Exception as e2:
             soak.rows = [("could not check", str(e2), "-")]
         ok = False
+    soak.save_record()
     text = soak.report()
     print(text)
     if args.report:

@@ -3,29 +3,20 @@ combo box completes what is typed into the text and selection it shows and
 takes pasted text, Tab walks the controls in tab order, the speed button
 leaves the focus alone, and the close box ends the program."""
 
+import os
+import sys
 import time
 import unittest
 
 import wine_harness as wh
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import main_window_layout as layout  # noqa: E402
+
 # Where Tab goes from the address edit, by control: class and bounds in its
-# parent (the memo sits in the panel; the combo box's focus is its edit).
-TAB_ORDER = [
-    ("Edit", [864, 104, 249, 23]),
-    ("Button", [864, 136, 249, 17]),
-    ("Edit", [864, 168, 41, 23]),
-    ("Edit", [864, 192, 41, 23]),
-    ("Edit", [944, 168, 41, 23]),
-    ("Edit", [944, 192, 41, 23]),
-    ("Edit", [48, 8, 233, 57]),
-    ("ComboBox", [864, 240, 121, 23]),
-    ("Button", [864, 219, 113, 17]),
-    ("Button", [864, 496, 75, 25]),
-    ("Button", [864, 416, 145, 17]),
-    ("Edit", [864, 456, 121, 23]),
-    ("Button", [944, 496, 75, 25]),
-    ("Shell Embedding", [0, -8, 857, 657]),  # the pane: first in tab order, so next after the last
-]
+# parent (the memo sits in the panel; the combo box's focus is its edit); the
+# pane is first in tab order, so next after the last.
+TAB_ORDER = [(wh.WINDOW_CLASSES[c.kind], list(c.bounds)) for c in layout.tab_walk("Edit1")]
 
 # A selection made with the mouse: pressed before the text, released past its end.
 DRAG_ACROSS = "drag"

@@ -3,33 +3,28 @@ its place with its controls where the program put them; the pane asks for
 the current document mode."""
 
 import os
+import sys
 import unittest
 
 import wine_harness as wh
 
 EMULATION_KEY = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
 
-# The main window's windowed controls: class, text (None: not looked at),
-# bounds in their parent's client area, whether the parent is the panel,
-# the style bits that make the control what it is, and whether Tab stops there.
-CONTROLS = [
-    ("Edit", None, [864, 104, 249, 23], False, 0, True),
-    ("Button", "Atakuj na Arenie (link u góry)", [864, 136, 249, 17], False, wh.BS_AUTOCHECKBOX, True),
-    ("Edit", "0", [864, 168, 41, 23], False, 0, True),
-    ("Edit", "0", [864, 192, 41, 23], False, 0, True),
-    ("Edit", "0", [944, 168, 41, 23], False, 0, True),
-    ("Edit", "0", [944, 192, 41, 23], False, 0, True),
-    ("RedivBotPanel", "", [864, 568, 289, 73], False, 0, False),
-    ("Edit", None, [48, 8, 233, 57], True, wh.ES_MULTILINE | wh.ES_READONLY, True),
-    ("ComboBox", "Oaza", [864, 240, 121, 23], False, wh.CBS_DROPDOWN, True),
-    ("Button", "Atakuj na mapie", [864, 219, 113, 17], False, wh.BS_AUTOCHECKBOX, True),
-    ("msctls_progress32", "", [863, 549, 289, 17], False, wh.PBS_SMOOTH, False),
-    ("Button", "Uruchom", [864, 496, 75, 25], False, wh.BS_PUSHBUTTON, True),
-    ("Button", "Zapal wszystkie fajki", [864, 416, 145, 17], False, wh.BS_AUTOCHECKBOX, True),
-    ("Edit", "20", [864, 456, 121, 23], False, 0, True),
-    ("Button", "Forum", [944, 496, 75, 25], False, wh.BS_PUSHBUTTON, True),
-    ("RedivBotSpeedButton", ">>", [1120, 104, 33, 25], False, 0, False),
-]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import main_window_layout as layout  # noqa: E402
+
+# The style bits that make a control of each kind what it is.
+STYLES = {"CheckBox": wh.BS_AUTOCHECKBOX, "Button": wh.BS_PUSHBUTTON, "Memo": wh.ES_MULTILINE | wh.ES_READONLY,
+          "ComboBox": wh.CBS_DROPDOWN, "ProgressBar": wh.PBS_SMOOTH}
+
+# The main window's windowed controls but the pane, in the order Windows
+# keeps them (the tab order): class, text (None: not looked at), bounds in
+# their parent's client area, whether the parent is the panel, the style bits
+# that make the control what it is, and whether Tab stops there.
+CONTROLS = [(wh.WINDOW_CLASSES[c.kind], c.text, list(c.bounds), c.parent == "Panel1", STYLES.get(c.kind, 0),
+             c.kind in layout.TAB_STOPS)
+            for c in layout.windows_in_tab_order() if c.kind != "Browser"]
+PANE = layout.by_name()["WebBrowser1"]
 
 
 class Startup(unittest.TestCase):
@@ -153,7 +148,7 @@ class Startup(unittest.TestCase):
 
     def test_browser_pane_is_in_place(self):
         pane = wh.by_class(self.children, "Shell Embedding")
-        self.assertEqual(pane["bounds"], [0, -8, 857, 657])
+        self.assertEqual(pane["bounds"], list(PANE.bounds))
         self.assertEqual(pane["parent"], self.main["hwnd"])
 
     def test_pictures_are_painted_beneath_the_controls(self):

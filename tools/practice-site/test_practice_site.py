@@ -946,9 +946,10 @@ scenarios[scenario](out).then(() => { process.stdout.write(JSON.stringify(out));
 """
 
 
-@unittest.skipUnless(shutil.which("node"), "node is not installed")
 class PageScriptTest(SiteTestCase):
     def run_page(self, path, scenario, transport="fetch"):
+        if not shutil.which("node"):
+            self.fail("the page scripts run in node, which is missing (scripts/setup.sh installs nodejs)")
         page, _ = self.get_page(path)
         with tempfile.TemporaryDirectory() as tmp:
             harness = os.path.join(tmp, "harness.js")
