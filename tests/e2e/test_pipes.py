@@ -19,6 +19,7 @@ PARKED_POINTER = (1250, 40)             # screen, off the window
 ROWS = range(1, 16)
 ROW_CLIENT_X, FIRST_ROW_CLIENT_Y, ROW_PITCH = 280, 180, 25   # row k at y = 180 + 25 k
 LIGHT_BUTTON_CLIENT = (280, 424)
+LIGHTING_INTERVAL = 10  # seconds
 
 
 class PipesTest(unittest.TestCase):
@@ -32,9 +33,8 @@ class PipesTest(unittest.TestCase):
             session.click_client(left + 6, top + height // 2)
             session.move_pointer_to_screen(*PARKED_POINTER)
 
-            # A lighting that runs into the walker's page load may lose clicks
-            # (the cycles do not coordinate), but of the two lightings each
-            # page gets, at most one comes near a load.
+            # Each page the walker opens gets a whole burst: the lighting waits
+            # for the walker's page to load and no navigation cuts it short.
             for page in (1, 2):
                 with self.subTest(page=page):
                     burst = rs.wait_for("one burst lighting all fifteen pipes on friends page %d" % page,
