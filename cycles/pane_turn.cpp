@@ -1,6 +1,7 @@
 #include "cycles/pane_turn.h"
 
 #include <exception>
+#include <memory>
 
 #include "shell/cycle_state.h"
 #include "shell/Unit1.h"
@@ -63,9 +64,10 @@ PaneTurn::~PaneTurn() {
   if (clicks_ > 0 && !failing) {
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
-    bool received = false;
-    form_.WebBrowser1->WhenInputReceived([&received] { received = true; });
-    RunLoop(kLongestInputWait, [&received] { return received; });
+    // The desktop may answer after the wait has given up: the flag outlives the turn.
+    auto received = std::make_shared<bool>(false);
+    form_.WebBrowser1->WhenInputReceived([received] { *received = true; });
+    RunLoop(kLongestInputWait, [received] { return *received; });
     RunLoop(kSettle, [] { return false; });
   }
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing});
