@@ -992,7 +992,8 @@ class PageScriptTest(SiteTestCase):
     def test_every_press_names_the_page_it_landed_on(self):
         _, _ = self.run_page(fight_path("HARBOR"), "presses")
         press = lambda x, y: {"kind": "press", "page": "fight", "path": fight_path("HARBOR"), "x": x, "y": y}
-        self.assertEqual(self.actions(), [press(127, 460), press(300, 213)])
+        # Sent side by side, they may arrive in either order.
+        self.assertEqual(sorted(self.actions(), key=lambda e: e["x"]), [press(127, 460), press(300, 213)])
         names = [("/", "start"), (arena_path(), "arena"), (INBOX, "inbox"), (fight_path("OASIS_OF_SOUTH_WIND"), "fight"),
                  (friends_path(4), "friends"), ("/nowhere", "error")]
         for path, name in names:
