@@ -113,10 +113,15 @@ class PeerEvents {
   virtual void peer_selection_changed(int /*start*/, int /*length*/) {}
   virtual void peer_item_chosen(int /*index*/) {}         // combo box list / arrow keys
   virtual void peer_close_requested() {}                  // forms
-  // Browser pane.
+  // Browser pane: the engine's facts as it gives them; ui/ shapes them for
+  // the program. Progress and its maximum as reported, whenever reported
+  // (also after the load has ended); the status text; a top-level load the
+  // page began itself (a link, a script: the program's own navigations need
+  // not be reported); and the end, finished or failed, of the newest load.
   virtual void peer_progress(int32_t /*progress*/, int32_t /*progress_max*/) {}
   virtual void peer_status_text(const std::string& /*text*/) {}
-  virtual void peer_load_finished() {}  // the latest navigation has finished (or failed)
+  virtual void peer_load_started() {}
+  virtual void peer_load_finished() {}
 };
 
 class Peer {
@@ -155,7 +160,8 @@ enum class Reach {
 
 class BrowserPeer : public Peer {
  public:
-  // Starts loading and returns at once; false if the engine refused.
+  // Starts loading the address as given (ui/ has made it final: a scheme,
+  // or "about:blank") and returns at once; false if the engine refused.
   virtual bool navigate(const std::string& address) = 0;
   // Asks the desktop, without moving the pointer, whether a press at this
   // screen point would go to the pane.

@@ -140,9 +140,11 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
     bool lights;
   };
   const std::vector<Case> cases = {
-      {"part-way", [&] { desktop.RaiseProgress(30, 100); }, false},
-      {"full", [&] { desktop.RaiseProgress(100, 100); }, false},
+      // A load the page began itself: the bar is the only sign of it.
+      {"part-way", [&] { desktop.StartPageLoad(), desktop.RaiseProgress(30, 100); }, false},
+      {"full", [&] { desktop.StartPageLoad(), desktop.RaiseProgress(100, 100); }, false},
       {"finished", [&] { desktop.FinishLoad(); }, true},
+      {"a late report after the finish", [&] { desktop.RaiseProgress(30, 100); }, true},
   };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
@@ -158,8 +160,8 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
       desktop.MoveUserPointer(user);
       desktop.ClearOps();
       const int32_t row_before = szlugpos;
-      const uint64_t tick = desktop.Now() + 10000;
-      desktop.Advance(10000);
+      const uint64_t tick = (desktop.Now() / 10000 + 1) * 10000;  // Timer4's next tick
+      desktop.Advance(tick - desktop.Now());
       const auto ops = desktop.OpsOf({PointerOp::Query, PointerOp::Move, PointerOp::Down, PointerOp::Up});
       if (!c.lights) {
         EXPECT_TRUE(ops.empty());

@@ -1,5 +1,8 @@
 #include "platform/gtk/text_utils.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rediv::gtk {
 
 std::string unix_line_breaks(std::string_view text) {
@@ -50,6 +53,11 @@ size_t utf8_char_length(std::string_view text, size_t index) {
   const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
   if (value < min_value || value > 0x10FFFF || surrogate) return 1;
   return length;
+}
+
+int32_t load_percent(double fraction) {
+  if (!(fraction > 0)) return 0;
+  return static_cast<int32_t>(std::lround(std::min(fraction, 1e6) * 100.0));
 }
 
 }  // namespace rediv::gtk

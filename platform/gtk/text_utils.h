@@ -1,6 +1,7 @@
-// Small text conversions between the program's strings and GTK's.
+// Small conversions between the program's values and GTK's and WebKit's.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,9 @@ int index_in_unix_line_breaks(std::string_view text, int index);
 // Byte length of the UTF-8 character that starts at index: 1 for a byte that
 // starts no valid character, 0 at or past the end.
 size_t utf8_char_length(std::string_view text, size_t index);
+
+// The engine's estimate of a load (0..1) as a percentage, as the pane
+// reports it: 0 for an estimate that is not above 0 (or not a number).
+int32_t load_percent(double fraction);
 
 }  // namespace rediv::gtk

@@ -447,6 +447,10 @@ void SimDesktop::RaiseProgress(int32_t progress, int32_t max) {
   if (SimControl* pane = Pane()) pane->events->peer_progress(progress, max);
 }
 
+void SimDesktop::StartPageLoad() {
+  if (SimControl* pane = Pane()) pane->events->peer_load_started();
+}
+
 void SimDesktop::RaiseStatusText(const std::string& text) {
   if (SimControl* pane = Pane()) pane->events->peer_status_text(text);
 }
@@ -454,10 +458,7 @@ void SimDesktop::RaiseStatusText(const std::string& text) {
 void SimDesktop::FinishLoad() {
   if (loading_ && !navigations_.empty()) shown_page_ = navigations_.back();
   loading_ = false;
-  if (SimControl* pane = Pane()) {
-    pane->events->peer_progress(-1, 100);
-    pane->events->peer_load_finished();
-  }
+  if (SimControl* pane = Pane()) pane->events->peer_load_finished();
 }
 
 }  // namespace rediv::sim

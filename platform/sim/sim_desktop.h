@@ -126,13 +126,14 @@ class SimDesktop : public platform::Backend {
   void ClearOps() { ops_.clear(); }
   std::vector<PointerOp> OpsOf(std::initializer_list<PointerOp::Kind> kinds) const;
 
-  // Browser pane: navigations in order; raise its events as the engine would
-  // (delivered at once, as from the loop).
+  // Browser pane: navigations in order (the addresses the pane was handed);
+  // raise its events as the engine would (delivered at once, as from the loop).
   const std::vector<std::string>& Navigations() const { return navigations_; }
   bool refuse_navigation = false;
   void RaiseProgress(int32_t progress, int32_t max);
   void RaiseStatusText(const std::string& text);
-  void FinishLoad();  // progress -1 of 100, then the load-finished event
+  void FinishLoad();     // the newest load has ended
+  void StartPageLoad();  // the page begins a load of its own (a link, a script)
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
