@@ -131,7 +131,6 @@ class Peer {
   virtual void set_text(const std::string& /*utf8*/) {}
   virtual void set_label(const std::string& /*shown*/, int /*underline byte index or -1*/) {}
   virtual void set_visible(bool) {}
-  virtual void set_enabled(bool) {}
   virtual void set_checked(bool) {}
   virtual void set_item_index(int) {}
   // Combo box: the highlighted part of the text, in characters (not bytes).
@@ -180,6 +179,13 @@ class Backend {
   virtual ~Backend() = default;
 
   // Peers. parent is null for forms, else the form's or a panel's peer.
+  // A control the backend does not realise (a kind it has no native control
+  // for, a parent that holds no children, a native window it could not make)
+  // comes back either as null (the Windows desktop) or as a stub peer that
+  // shows nothing, whose pane refuses every navigate (the GTK desktop). The
+  // widget layer takes both alike: the control keeps its state and its
+  // children get no peer either, and a pane without a working peer refuses
+  // Navigate.
   virtual std::unique_ptr<FormPeer> create_form(const ControlSpec&, PeerEvents*) = 0;
   virtual std::unique_ptr<BrowserPeer> create_browser(const ControlSpec&, Peer* parent,
                                                       PeerEvents*) = 0;

@@ -183,5 +183,31 @@ TEST_F(ProgramTest, RefusedNavigationIsAnErrorAndTheProgramGoesOn) {
   });
 }
 
+// A desktop may realise some controls not at all, answering with null or with
+// stubs: the program runs as before, keeps their state, and a pane without a
+// peer refuses to load.
+TEST_F(ProgramTest, ControlsTheDesktopDoesNotRealiseKeepTheirState) {
+  for (const bool stubs : {false, true}) {
+    SCOPED_TRACE(stubs ? "stubs" : "null");
+    sim::SimDesktop d;
+    d.on_box = [](sim::SimBox& box) { box.Ok(); };
+    d.unrealised = {"WebBrowser1", "Panel1", "ProgressBar1", "Label10"};
+    d.unrealised_as_stubs = stubs;
+    d.on_main_loop = [&] {
+      EXPECT_FALSE(d.HasControl("Memo1")) << "the panel's children are not realised either";
+      EXPECT_FALSE(d.HasControl("Label1"));
+      d.Advance(100);  // the readout writes to the panel's labels
+      EXPECT_EQ(Form1->Label1->Caption(), "466");
+      d.Control("SpeedButton1").Click();
+      ASSERT_EQ(d.Boxes().size(), 2u);
+      EXPECT_EQ(d.Boxes()[1].kind, sim::SimBox::Error) << "the pane refuses";
+      EXPECT_TRUE(d.Navigations().empty());
+      d.Control("Edit2").EditText("7");
+      EXPECT_EQ(Form1->Edit2->Text(), "7");
+    };
+    EXPECT_EQ(RedivBot(d, kSite), 0);
+  }
+}
+
 }  // namespace
 }  // namespace rediv::testing

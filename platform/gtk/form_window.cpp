@@ -65,7 +65,6 @@ class FormWindow final : public platform::FormPeer, public Container {
   }
   void set_text(const std::string& caption) override { gtk_window_set_title(GTK_WINDOW(window_), caption.c_str()); }
   void set_visible(bool visible) override { visible ? show() : hide(); }
-  void set_enabled(bool enabled) override { gtk_widget_set_sensitive(area_->widget(), enabled); }
 
   void show() override {
     gtk_widget_show(window_);

@@ -26,6 +26,5 @@ void NativeControl::set_bounds(const platform::Rect& bounds) { area_->move(widge
 
 void NativeControl::set_visible(bool visible) { gtk_widget_set_visible(widget_, visible); }
 
-void NativeControl::set_enabled(bool enabled) { gtk_widget_set_sensitive(widget_, enabled); }
 
 }  // namespace rediv::gtk

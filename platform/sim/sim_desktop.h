@@ -9,8 +9,9 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,7 +62,6 @@ struct SimControl {
   std::string shown;  // labels: the text as drawn
   int underline = -1;
   bool visible = true;
-  bool enabled = true;
   bool checked = false;
   int item_index = -1;
   int sel_start = 0;
@@ -141,6 +141,11 @@ class SimDesktop : public platform::Backend {
   // 60 of 100 half-way, and finished after load_ms.
   void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
 
+  // Controls (by name) this desktop does not realise, answered as a desktop
+  // may (see Backend in platform/backend.h): with null, or with stubs.
+  std::set<std::string> unrealised;
+  bool unrealised_as_stubs = false;
+
   // Boxes: every box shown, in order; the ones open now.
   const std::deque<SimBox>& Boxes() const { return boxes_; }
   std::vector<SimBox*> OpenBoxes();
@@ -219,6 +224,7 @@ class SimDesktop : public platform::Backend {
   bool Step(uint64_t limit);
   void ShowBox(SimBox::Kind kind, const std::string& caption, const std::string& text);
   SimControl* Pane();
+  bool Unrealised(const platform::ControlSpec& desc, platform::Peer* parent) const;
 
   uint64_t now_ = 0;
   uint64_t seq_ = 0;

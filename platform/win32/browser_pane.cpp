@@ -167,10 +167,6 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     if (window_) ShowWindow(window_, v ? SW_SHOWNA : SW_HIDE);
   }
 
-  void set_enabled(bool e) override {
-    if (window_) EnableWindow(window_, e);
-  }
-
   void on_event(DISPID id, DISPPARAMS* p) {
     switch (id) {
       case DISPID_BEFORENAVIGATE2:

@@ -75,7 +75,6 @@ class FormWindow final : public FormPeer, public Container {
   }
   void set_text(const std::string& t) override { SetWindowTextW(window_, to_wide(t).c_str()); }
   void set_visible(bool v) override { v ? show() : hide(); }
-  void set_enabled(bool e) override { EnableWindow(window_, e); }
 
   // FormPeer.
   void show() override {

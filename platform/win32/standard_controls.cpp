@@ -43,10 +43,6 @@ class EditPeer final : public WindowedPeer {
     WindowedPeer::set_visible(v);
     if (caption_) caption_->set_visible(v);
   }
-  void set_enabled(bool e) override {
-    WindowedPeer::set_enabled(e);
-    if (caption_) caption_->set_enabled(e);
-  }
 
   void on_command(WORD code) override {
     if (code == EN_CHANGE && !programmatic() && events_) events_->peer_text_edited(window_text());

@@ -37,8 +37,6 @@ void WindowedPeer::set_text(const std::string& utf8) {
 
 void WindowedPeer::set_visible(bool v) { ShowWindow(window_, v ? SW_SHOWNA : SW_HIDE); }
 
-void WindowedPeer::set_enabled(bool e) { EnableWindow(window_, e); }
-
 std::string WindowedPeer::window_text() const {
   const int n = GetWindowTextLengthW(window_);
   std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
