@@ -13,7 +13,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 std::string FriendsPage(int page) {
   return std::string(kSite) + "/Game/Social/Index/friend/?page=" + std::to_string(page) +
@@ -119,7 +119,7 @@ TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
     desktop.Advance(40000);
     ASSERT_EQ(desktop.Boxes().size(), 3u) << "one error for each of the two ticks";
     for (size_t i = 1; i < 3; ++i) {
-      EXPECT_EQ(desktop.Boxes()[i].kind, sim::SimBox::Error);
+      EXPECT_EQ(desktop.Boxes()[i].kind, platform::sim::SimBox::Error);
       EXPECT_EQ(desktop.Boxes()[i].caption, "Rediv Bot");
       EXPECT_EQ(desktop.Boxes()[i].text, "'x' is not a valid integer value.");
     }

@@ -8,11 +8,11 @@ TEST_F(ProgramTest, UruchomShowsItsNoticeThenOpensTheStartPage) {
   Run([&] {
     std::vector<std::string> navigations_while_open;
     int readouts_while_open = 0;
-    desktop.on_box = [&](sim::SimBox& box) {
+    desktop.on_box = [&](platform::sim::SimBox& box) {
       if (box.text == "Uruchomiony") {
-        const size_t before = desktop.OpsOf({sim::PointerOp::Query}).size();
+        const size_t before = desktop.OpsOf({platform::sim::PointerOp::Query}).size();
         desktop.Advance(500);
-        readouts_while_open = static_cast<int>(desktop.OpsOf({sim::PointerOp::Query}).size() - before);
+        readouts_while_open = static_cast<int>(desktop.OpsOf({platform::sim::PointerOp::Query}).size() - before);
         navigations_while_open = desktop.Navigations();
       }
       box.Ok();
@@ -105,7 +105,7 @@ TEST_F(ProgramTest, NegativeProgressMaximumShowsOneErrorAndKeepsThePosition) {
     Form1->WebBrowser1->Navigate(kSite);
     desktop.RaiseProgress(40, 100);
     int reports_while_open = 0;
-    desktop.on_box = [&](sim::SimBox& box) {
+    desktop.on_box = [&](platform::sim::SimBox& box) {
       // The engine goes on reporting while the box is open.
       desktop.RaiseProgress(50, -5);
       ++reports_while_open;
@@ -114,13 +114,13 @@ TEST_F(ProgramTest, NegativeProgressMaximumShowsOneErrorAndKeepsThePosition) {
     desktop.RaiseProgress(70, -1);
     ASSERT_EQ(desktop.Boxes().size(), 2u) << "one box, however many bad reports arrive while it is open";
     EXPECT_EQ(reports_while_open, 1);
-    EXPECT_EQ(desktop.Boxes()[1].kind, sim::SimBox::Error);
+    EXPECT_EQ(desktop.Boxes()[1].kind, platform::sim::SimBox::Error);
     EXPECT_EQ(desktop.Boxes()[1].caption, "Rediv Bot");
     EXPECT_EQ(desktop.Boxes()[1].text, "TProgressBar property out of range.");
     EXPECT_EQ(Form1->ProgressBar1->Position(), 40);
     EXPECT_EQ(Form1->ProgressBar1->Max(), 100);
 
-    desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+    desktop.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
     desktop.FinishLoad();
     desktop.RaiseProgress(3, -1);
     ASSERT_EQ(desktop.Boxes().size(), 3u) << "after the load a negative maximum still reaches the bar";
@@ -176,7 +176,7 @@ TEST_F(ProgramTest, RefusedNavigationIsAnErrorAndTheProgramGoesOn) {
     desktop.refuse_navigation = true;
     C("SpeedButton1").Click();
     ASSERT_EQ(desktop.Boxes().size(), 2u);
-    EXPECT_EQ(desktop.Boxes()[1].kind, sim::SimBox::Error);
+    EXPECT_EQ(desktop.Boxes()[1].kind, platform::sim::SimBox::Error);
     desktop.refuse_navigation = false;
     C("SpeedButton1").Click();
     EXPECT_EQ(desktop.Navigations().size(), 1u);
@@ -189,8 +189,8 @@ TEST_F(ProgramTest, RefusedNavigationIsAnErrorAndTheProgramGoesOn) {
 TEST_F(ProgramTest, ControlsTheDesktopDoesNotRealiseKeepTheirState) {
   for (const bool stubs : {false, true}) {
     SCOPED_TRACE(stubs ? "stubs" : "null");
-    sim::SimDesktop d;
-    d.on_box = [](sim::SimBox& box) { box.Ok(); };
+    platform::sim::SimDesktop d;
+    d.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
     d.unrealised = {"WebBrowser1", "Panel1", "ProgressBar1", "Label10"};
     d.unrealised_as_stubs = stubs;
     d.on_main_loop = [&] {
@@ -200,7 +200,7 @@ TEST_F(ProgramTest, ControlsTheDesktopDoesNotRealiseKeepTheirState) {
       EXPECT_EQ(Form1->Label1->Caption(), "466");
       d.Control("SpeedButton1").Click();
       ASSERT_EQ(d.Boxes().size(), 2u);
-      EXPECT_EQ(d.Boxes()[1].kind, sim::SimBox::Error) << "the pane refuses";
+      EXPECT_EQ(d.Boxes()[1].kind, platform::sim::SimBox::Error) << "the pane refuses";
       EXPECT_TRUE(d.Navigations().empty());
       d.Control("Edit2").EditText("7");
       EXPECT_EQ(Form1->Edit2->Text(), "7");

@@ -4,7 +4,7 @@
 #include "platform/gtk/pictures.h"
 #include "platform/gtk/style.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::unique_ptr<platform::FormPeer> make_form(const platform::ControlSpec& contr
   return std::make_unique<FormWindow>(control, events, windows);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

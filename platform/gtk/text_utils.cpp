@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 std::string unix_line_breaks(std::string_view text) {
   std::string out;
@@ -60,4 +60,4 @@ int32_t load_percent(double fraction) {
   return static_cast<int32_t>(std::lround(std::min(fraction, 1e6) * 100.0));
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 // "\r\n" and a lone "\r" become "\n": GTK breaks lines at "\n" only.
 std::string unix_line_breaks(std::string_view text);
@@ -22,4 +22,4 @@ size_t utf8_char_length(std::string_view text, size_t index);
 // reports it: 0 for an estimate that is not above 0 (or not a number).
 int32_t load_percent(double fraction);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -8,7 +8,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/child_area.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class NativeControl {
  public:
@@ -43,4 +43,4 @@ class WidgetPeer : public Interface {
   NativeControl native_;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -13,7 +13,7 @@
 #include "platform/win32/pane_site.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 

@@ -10,7 +10,7 @@
 #include "platform/gtk/css_text.h"
 #include "platform/gtk/text_utils.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 namespace {
 
 TEST(LoadProgress, IsTheEnginesEstimateInPercent) {
@@ -103,4 +103,4 @@ TEST(TextUtils, MeasuresCharacters) {
 }
 
 }  // namespace
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -3,6 +3,17 @@
 // browser pane records navigations and lets a test raise its events, and
 // modal boxes are visible to the test, which answers them while the loop
 // (and so the timers) keeps running inside them.
+//
+// What this desktop implements:
+// - Virtual time only: timers, posted tasks and page loads run when the test
+//   advances the clock; nothing waits on a real clock.
+// - The pointer and clicks are recorded operations; a press reaches the pane
+//   unless the window is hidden or minimised, a box is open, the point is off
+//   the pane or the screen, or a covering window or a box lies over it.
+// - The pane loads nothing: navigations are recorded and the test raises the
+//   engine's events (or lets each navigation load by itself).
+// - Boxes are answered by the test; a box nobody answers stops the run.
+// - Controls can be left unrealised (null or stubs), as a desktop may.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +29,7 @@
 
 #include "platform/backend.h"
 
-namespace rediv::sim {
+namespace rediv::platform::sim {
 
 using platform::Point;
 
@@ -252,4 +263,4 @@ class SimDesktop : public platform::Backend {
   bool loop_running_ = false;
 };
 
-}  // namespace rediv::sim
+}  // namespace rediv::platform::sim

@@ -1,4 +1,4 @@
-#include "platform/gtk/browser_peer.h"
+#include "platform/gtk/browser_pane.h"
 
 #include <webkit2/webkit2.h>
 
@@ -12,7 +12,7 @@
 #include "platform/gtk/text_utils.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -335,4 +335,4 @@ std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec&
 
 WebKitWebContext* new_ephemeral_web_context() { return webkit_web_context_new_ephemeral(); }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -1,8 +1,8 @@
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 
 #include <algorithm>
 
-namespace rediv::sim {
+namespace rediv::platform::sim {
 namespace {
 
 using platform::ControlSpec;
@@ -486,4 +486,4 @@ void SimDesktop::FinishLoad() {
   if (SimControl* pane = Pane()) pane->events->peer_load_finished();
 }
 
-}  // namespace rediv::sim
+}  // namespace rediv::platform::sim
