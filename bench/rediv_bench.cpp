@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 #include "shell/RedivBot.h"
 #include "shell/Unit1.h"
 #include "ui/exceptions.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using rediv::platform::Point;
-using rediv::sim::SimDesktop;
+using rediv::platform::sim::SimDesktop;
 
 constexpr const char* kSite = "http://127.0.0.1:8000";
 
@@ -30,7 +30,7 @@ constexpr int64_t kClearOpsEvery = 4096;
 // main loop; the program ends when body returns.
 void InProgram(const std::function<void(SimDesktop&)>& body) {
   SimDesktop desktop;
-  desktop.on_box = [](rediv::sim::SimBox& box) { box.Ok(); };
+  desktop.on_box = [](rediv::platform::sim::SimBox& box) { box.Ok(); };
   desktop.on_main_loop = [&] { body(desktop); };
   rediv::RedivBot(desktop, kSite);
 }

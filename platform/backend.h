@@ -113,10 +113,15 @@ class PeerEvents {
   virtual void peer_selection_changed(int /*start*/, int /*length*/) {}
   virtual void peer_item_chosen(int /*index*/) {}         // combo box list / arrow keys
   virtual void peer_close_requested() {}                  // forms
-  // Browser pane.
+  // Browser pane: the engine's facts as it gives them; ui/ shapes them for
+  // the program. Progress and its maximum as reported, whenever reported
+  // (also after the load has ended); the status text; a top-level load the
+  // page began itself (a link, a script: the program's own navigations need
+  // not be reported); and the end, finished or failed, of the newest load.
   virtual void peer_progress(int32_t /*progress*/, int32_t /*progress_max*/) {}
   virtual void peer_status_text(const std::string& /*text*/) {}
-  virtual void peer_load_finished() {}  // the latest navigation has finished (or failed)
+  virtual void peer_load_started() {}
+  virtual void peer_load_finished() {}
 };
 
 class Peer {
@@ -126,7 +131,6 @@ class Peer {
   virtual void set_text(const std::string& /*utf8*/) {}
   virtual void set_label(const std::string& /*shown*/, int /*underline byte index or -1*/) {}
   virtual void set_visible(bool) {}
-  virtual void set_enabled(bool) {}
   virtual void set_checked(bool) {}
   virtual void set_item_index(int) {}
   // Combo box: the highlighted part of the text, in characters (not bytes).
@@ -155,7 +159,8 @@ enum class Reach {
 
 class BrowserPeer : public Peer {
  public:
-  // Starts loading and returns at once; false if the engine refused.
+  // Starts loading the address as given (ui/ has made it final: a scheme,
+  // or "about:blank") and returns at once; false if the engine refused.
   virtual bool navigate(const std::string& address) = 0;
   // Asks the desktop, without moving the pointer, whether a press at this
   // screen point would go to the pane.
@@ -174,6 +179,13 @@ class Backend {
   virtual ~Backend() = default;
 
   // Peers. parent is null for forms, else the form's or a panel's peer.
+  // A control the backend does not realise (a kind it has no native control
+  // for, a parent that holds no children, a native window it could not make)
+  // comes back either as null (the Windows desktop) or as a stub peer that
+  // shows nothing, whose pane refuses every navigate (the GTK desktop). The
+  // widget layer takes both alike: the control keeps its state and its
+  // children get no peer either, and a pane without a working peer refuses
+  // Navigate.
   virtual std::unique_ptr<FormPeer> create_form(const ControlSpec&, PeerEvents*) = 0;
   virtual std::unique_ptr<BrowserPeer> create_browser(const ControlSpec&, Peer* parent,
                                                       PeerEvents*) = 0;

@@ -162,7 +162,8 @@ void TForm1::FormCreate() { ShowMessage(kWelcomeText); }
 
 void TForm1::Button1Click() {
   ShowMessage("Uruchomiony");
-  WebBrowser1->Navigate(GameSiteHost());
+  // The site as it is set, scheme and all: a site served over https opens so.
+  WebBrowser1->Navigate(GameSite());
 }
 
 void TForm1::SpeedButton1Click() { WebBrowser1->Navigate(Edit1->Text()); }

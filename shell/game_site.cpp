@@ -57,12 +57,6 @@ void SetGameSite(std::string address) { Current() = std::move(address); }
 
 std::string BuiltInGameSite() { return REDIV_DEFAULT_GAME_SITE; }
 
-std::string GameSiteHost() {
-  const std::string& site = Current();
-  const size_t scheme_end = site.find("://");
-  return scheme_end == std::string::npos ? site : site.substr(scheme_end + 3);
-}
-
 std::string ForumAddress() { return REDIV_FORUM_ADDRESS; }
 
 }  // namespace rediv

@@ -15,8 +15,6 @@ std::optional<std::string> CheckGameSite(std::string_view address);
 const std::string& GameSite();
 void SetGameSite(std::string address);
 std::string BuiltInGameSite();
-// The site's host (and port, when it has one), without the scheme.
-std::string GameSiteHost();
 
 std::string ForumAddress();
 

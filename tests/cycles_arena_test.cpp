@@ -12,7 +12,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 const std::string kInbox = std::string(kSite) + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3";
 const std::string kArena = std::string(kSite) + "/Game/Ranking/Character/?w=pl-world3&arena=true";
@@ -32,8 +32,8 @@ class CycleArenaTest : public ProgramTest {
 
   std::vector<PointerOp> NavigationsOps() const { return desktop.OpsOf({PointerOp::Navigate}); }
 
-  std::vector<const sim::SimBox*> BoxesOf(sim::SimBox::Kind kind) const {
-    std::vector<const sim::SimBox*> out;
+  std::vector<const platform::sim::SimBox*> BoxesOf(platform::sim::SimBox::Kind kind) const {
+    std::vector<const platform::sim::SimBox*> out;
     for (const auto& box : desktop.Boxes()) {
       if (box.kind == kind) out.push_back(&box);
     }
@@ -81,7 +81,7 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
     }
     desktop.SetPageLoadTime(15000);
     int modal_depth_at_notice = -1;
-    desktop.on_box = [&](sim::SimBox& box) {
+    desktop.on_box = [&](platform::sim::SimBox& box) {
       if (box.text == kNextFight) {
         modal_depth_at_notice = desktop.ModalDepth();
         return;  // nobody answers it
@@ -116,7 +116,7 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
       EXPECT_EQ(ops[i].address, want[i].address);
     }
 
-    const auto notices = BoxesOf(sim::SimBox::Notice);
+    const auto notices = BoxesOf(platform::sim::SimBox::Notice);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1]->caption, "Rediv Bot");
     EXPECT_EQ(notices[1]->text, kNextFight);
@@ -126,7 +126,7 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
     EXPECT_TRUE(notices[1]->open) << "nobody answered it";
     EXPECT_EQ(modal_depth_at_notice, 0) << "the notice disables nothing";
     EXPECT_TRUE(C("Form1").Interactive()) << "the main window still takes input";
-    EXPECT_TRUE(BoxesOf(sim::SimBox::Error).empty());
+    EXPECT_TRUE(BoxesOf(platform::sim::SimBox::Error).empty());
     EXPECT_EQ(Form1->Timer1->Interval(), 600000u) << "switched without waiting for the notice";
   });
 }
@@ -213,11 +213,11 @@ TEST_F(CycleArenaTest, LaterCyclesKeepTheTenMinuteBeatAndPutThePointerBackWhereT
     desktop.SetPageLoadTime(200);
     SetPositions("10", "20", "30", "40");
     size_t most_open = 0;
-    desktop.on_box = [&](sim::SimBox& box) {
+    desktop.on_box = [&](platform::sim::SimBox& box) {
       // Nobody is at the desk: the announcements stay open.
       if (box.text != kNextFight) box.Ok();
       size_t open = 0;
-      for (const auto* notice : BoxesOf(sim::SimBox::Notice)) open += notice->open && notice->text == kNextFight;
+      for (const auto* notice : BoxesOf(platform::sim::SimBox::Notice)) open += notice->open && notice->text == kNextFight;
       most_open = std::max(most_open, open);
     };
     Tick("CheckBox1");
@@ -242,7 +242,7 @@ TEST_F(CycleArenaTest, LaterCyclesKeepTheTenMinuteBeatAndPutThePointerBackWhereT
     EXPECT_EQ(put_backs[2].at, (Point{100, 100}));
     EXPECT_EQ(put_backs[5].at, (Point{200, 222}));
     EXPECT_EQ(put_backs[8].at, (Point{333, 300}));
-    const auto notices = BoxesOf(sim::SimBox::Notice);
+    const auto notices = BoxesOf(platform::sim::SimBox::Notice);
     ASSERT_EQ(notices.size(), 4u);
     EXPECT_EQ(notices[1]->closed_at, 602450u) << "the next cycle closes the notice left open";
     EXPECT_EQ(notices[2]->closed_at, 1202450u);
@@ -259,7 +259,7 @@ TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
     const std::string typed = std::string(kSite) + "/typed-by-the-user";
     C("Edit1").EditText(kArena);
     SetPositions("10", "20", "30", "40");
-    desktop.on_box = [](sim::SimBox& box) {
+    desktop.on_box = [](platform::sim::SimBox& box) {
       if (box.text != kNextFight) box.Ok();
     };
     Tick("CheckBox1");  // the arena turn runs from 1000
@@ -329,14 +329,14 @@ TEST_P(CycleArenaErrorTest, BadPositionEndsTheCycleAtThatStepAndTheNextTickTries
     Tick("CheckBox1");
     desktop.Advance(1000);
 
-    const auto errors = BoxesOf(sim::SimBox::Error);
+    const auto errors = BoxesOf(platform::sim::SimBox::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->caption, "Rediv Bot");
     EXPECT_EQ(errors[0]->text, std::string("'") + c.quoted + "' is not a valid integer value.");
     EXPECT_EQ(desktop.Navigations(), std::vector<std::string>{kArena}) << "no inbox";
     EXPECT_EQ(desktop.PointerPos(), c.over_nick ? Screen(10, 20) : user);
     EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), c.over_nick ? 1u : 0u);
-    EXPECT_EQ(BoxesOf(sim::SimBox::Notice).size(), 1u) << "only the welcome notice";
+    EXPECT_EQ(BoxesOf(platform::sim::SimBox::Notice).size(), 1u) << "only the welcome notice";
     EXPECT_EQ(Form1->Timer1->Interval(), 1000u);
 
     desktop.Advance(1000);
@@ -366,15 +366,15 @@ TEST_F(CycleArenaTest, OneErrorBoxAtATimeWhileTheTimerGoesOnTicking) {
     C("Edit1").EditText(kArena);
     SetPositions("10", "abc", "30", "40");
     size_t most_open = 0;
-    desktop.on_box = [&](sim::SimBox& box) {
+    desktop.on_box = [&](platform::sim::SimBox& box) {
       most_open = std::max(most_open, desktop.OpenBoxes().size());
-      if (box.kind == sim::SimBox::Error && box.opened_at == 16000) desktop.Advance(5000);
+      if (box.kind == platform::sim::SimBox::Error && box.opened_at == 16000) desktop.Advance(5000);
       box.Ok();
     };
     Tick("CheckBox1");
     desktop.Advance(1000);
     EXPECT_EQ(desktop.Now(), 21000u);
-    const auto errors = BoxesOf(sim::SimBox::Error);
+    const auto errors = BoxesOf(platform::sim::SimBox::Error);
     ASSERT_EQ(errors.size(), 1u) << "the five ticks while it was open start nothing";
     EXPECT_EQ(errors[0]->closed_at, 21000u);
     EXPECT_EQ(most_open, 1u);
@@ -384,7 +384,7 @@ TEST_F(CycleArenaTest, OneErrorBoxAtATimeWhileTheTimerGoesOnTicking) {
     const auto navigations = NavigationsOps();
     ASSERT_EQ(navigations.size(), 2u);
     EXPECT_EQ(navigations[1].time, 22000u);
-    EXPECT_EQ(BoxesOf(sim::SimBox::Error).size(), 2u) << "the retry meets the same bad setting";
+    EXPECT_EQ(BoxesOf(platform::sim::SimBox::Error).size(), 2u) << "the retry meets the same bad setting";
     EXPECT_EQ(most_open, 1u);
   });
 }

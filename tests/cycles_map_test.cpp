@@ -15,7 +15,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 std::string Fight(const char* id) { return std::string(kSite) + "/Game/Fight/Index/" + id + "/?w=pl-world3"; }
 

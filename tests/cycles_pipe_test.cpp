@@ -13,7 +13,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 std::string FriendsPage(int page) {
   return std::string(kSite) + "/Game/Social/Index/friend/?page=" + std::to_string(page) +
@@ -119,7 +119,7 @@ TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
     desktop.Advance(40000);
     ASSERT_EQ(desktop.Boxes().size(), 3u) << "one error for each of the two ticks";
     for (size_t i = 1; i < 3; ++i) {
-      EXPECT_EQ(desktop.Boxes()[i].kind, sim::SimBox::Error);
+      EXPECT_EQ(desktop.Boxes()[i].kind, platform::sim::SimBox::Error);
       EXPECT_EQ(desktop.Boxes()[i].caption, "Rediv Bot");
       EXPECT_EQ(desktop.Boxes()[i].text, "'x' is not a valid integer value.");
     }
@@ -140,9 +140,11 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
     bool lights;
   };
   const std::vector<Case> cases = {
-      {"part-way", [&] { desktop.RaiseProgress(30, 100); }, false},
-      {"full", [&] { desktop.RaiseProgress(100, 100); }, false},
+      // A load the page began itself: the bar is the only sign of it.
+      {"part-way", [&] { desktop.StartPageLoad(), desktop.RaiseProgress(30, 100); }, false},
+      {"full", [&] { desktop.StartPageLoad(), desktop.RaiseProgress(100, 100); }, false},
       {"finished", [&] { desktop.FinishLoad(); }, true},
+      {"a late report after the finish", [&] { desktop.RaiseProgress(30, 100); }, true},
   };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
@@ -158,8 +160,8 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
       desktop.MoveUserPointer(user);
       desktop.ClearOps();
       const int32_t row_before = szlugpos;
-      const uint64_t tick = desktop.Now() + 10000;
-      desktop.Advance(10000);
+      const uint64_t tick = (desktop.Now() / 10000 + 1) * 10000;  // Timer4's next tick
+      desktop.Advance(tick - desktop.Now());
       const auto ops = desktop.OpsOf({PointerOp::Query, PointerOp::Move, PointerOp::Down, PointerOp::Up});
       if (!c.lights) {
         EXPECT_TRUE(ops.empty());

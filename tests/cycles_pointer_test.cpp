@@ -11,7 +11,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 class CyclePointerTest : public ProgramTest {};
 

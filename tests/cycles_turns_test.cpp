@@ -15,7 +15,7 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 const std::string kArena = std::string(kSite) + "/Game/Ranking/Character/?w=pl-world3&arena=true";
 const std::string kHarborFight = std::string(kSite) + "/Game/Fight/Index/HARBOR/?w=pl-world3";
@@ -26,8 +26,8 @@ constexpr Point kAttack{600, 150};
 class TurnsTest : public ProgramTest {
  public:
   // For the cases' set-up functions.
-  sim::SimDesktop& Desk() { return desktop; }
-  sim::SimControl& Ctl(const std::string& name) { return C(name); }
+  platform::sim::SimDesktop& Desk() { return desktop; }
+  platform::sim::SimControl& Ctl(const std::string& name) { return C(name); }
   Point At(int x, int y) const { return Screen(x, y); }
 
  protected:
@@ -62,7 +62,7 @@ class CollidingTicksTest : public TurnsTest, public ::testing::WithParamInterfac
 TEST_P(CollidingTicksTest, EveryClickLandsOnALoadedPageOfItsOwnActivity) {
   const CollisionCase& c = GetParam();
   constexpr uint64_t kRun = 5 * 60 * 1000;
-  desktop.on_box = [](sim::SimBox& box) {
+  desktop.on_box = [](platform::sim::SimBox& box) {
     if (box.modeless) return;  // nobody answers the next-fight notice
     box.Ok();
   };
@@ -169,7 +169,7 @@ class SkipTest : public TurnsTest, public ::testing::WithParamInterface<SkipCase
 
 TEST_P(SkipTest, AClickThatWouldNotReachThePaneIsSkippedAndSaidSo) {
   const SkipCase& c = GetParam();
-  desktop.on_box = [](sim::SimBox& box) {
+  desktop.on_box = [](platform::sim::SimBox& box) {
     if (!box.modeless) box.Ok();
   };
   Run([&] {
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TurnsTest& f) {
                    // "Uruchomiony" stands open from 19 000 to 22 000; the
                    // fight at 20 000 comes meanwhile.
-                   f.Desk().on_box = [&f](sim::SimBox& box) {
+                   f.Desk().on_box = [&f](platform::sim::SimBox& box) {
                      f.Desk().After(3000, [&box] { box.Ok(); });
                    };
                    f.Ctl("Button1").Click();

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 #include "shell/RedivBot.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
@@ -21,7 +21,7 @@ inline constexpr const char* kSite = "http://127.0.0.1:8000";
 
 class ProgramTest : public ::testing::Test {
  protected:
-  sim::SimDesktop desktop;
+  platform::sim::SimDesktop desktop;
   std::ostringstream log;      // the program's lines on standard output
   std::ostringstream skipped;  // and on standard error
 
@@ -30,7 +30,7 @@ class ProgramTest : public ::testing::Test {
     ui::run_log::SetErrorOutput(&skipped);
     // A person at the desk answers each box as soon as it opens, unless a
     // test says otherwise.
-    desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+    desktop.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
   }
 
   // Starts the program and runs body inside its main loop; the program ends
@@ -63,7 +63,7 @@ class ProgramTest : public ::testing::Test {
     ui::run_log::SetErrorOutput(nullptr);
   }
 
-  sim::SimControl& C(const std::string& name) { return desktop.Control(name); }
+  platform::sim::SimControl& C(const std::string& name) { return desktop.Control(name); }
 
   // The screen point of a client point of the main window.
   platform::Point Screen(int x, int y) const {
@@ -79,7 +79,7 @@ class ProgramTest : public ::testing::Test {
   int Start(const char* site) {
     try {
       return RedivBot(desktop, site);
-    } catch (const sim::SimStall& stall) {
+    } catch (const platform::sim::SimStall& stall) {
       ADD_FAILURE() << "simulation stalled: " << stall.what;
       return -1;
     }

@@ -106,7 +106,7 @@ TEST_F(RunLogTest, EachMapFightGivesALineWithItsPageAndClick) {
 
 struct SkipCase {
   const char* name;
-  std::function<void(sim::SimDesktop&)> arrange;
+  std::function<void(platform::sim::SimDesktop&)> arrange;
   std::string why;
 };
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
@@ -128,9 +128,9 @@ TEST_P(RunLogSkipTest, ASkippedPipeTurnSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     RunLog, RunLogSkipTest,
-    ::testing::Values(SkipCase{"StillLoading", [](sim::SimDesktop& d) { d.SetPageLoadTime(40000); },
+    ::testing::Values(SkipCase{"StillLoading", [](platform::sim::SimDesktop& d) { d.SetPageLoadTime(40000); },
                                "strona znajomych wciąż się wczytuje"},
-                      SkipCase{"Covered", [](sim::SimDesktop& d) { d.covering.push_back({0, 0, 1920, 1080}); },
+                      SkipCase{"Covered", [](platform::sim::SimDesktop& d) { d.covering.push_back({0, 0, 1920, 1080}); },
                                "kliknięcie w (280, 205) pominięte: punkt zasłania inne okno"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -22,8 +22,8 @@ namespace rediv::testing {
 namespace {
 
 using platform::Point;
-using sim::PointerOp;
-using sim::SimBox;
+using platform::sim::PointerOp;
+using platform::sim::SimBox;
 
 constexpr uint64_t kSecond = 1000;
 constexpr uint64_t kMinute = 60 * kSecond;
@@ -84,7 +84,7 @@ struct Observed {
   Point allowed_away{-100000, -100000};  // where a sample may find the pointer mid-turn
 
   // Reads the log, with the user's pointer at user all along, and empties it.
-  void Take(sim::SimDesktop& desktop, Point user) {
+  void Take(platform::sim::SimDesktop& desktop, Point user) {
     const PointerOp* previous = nullptr;
     for (const PointerOp& op : desktop.Ops()) {
       switch (op.kind) {
@@ -152,7 +152,7 @@ class SoakTest : public ProgramTest {
   // (boxes opening inside boxes would otherwise nest without end).
   void CountOpenBoxes() {
     most_boxes_open = std::max(most_boxes_open, desktop.OpenBoxes().size());
-    if (desktop.OpenBoxes().size() > 1) throw sim::SimStall{"a box opened while another was open"};
+    if (desktop.OpenBoxes().size() > 1) throw platform::sim::SimStall{"a box opened while another was open"};
   }
 };
 

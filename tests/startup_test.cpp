@@ -6,12 +6,12 @@ namespace {
 TEST_F(ProgramTest, StartsWithTheWelcomeNoticeBeforeTheWindowWhileTimersTick) {
   int readouts_during_notice = 0;
   bool window_shown_during_notice = true;
-  desktop.on_box = [&](sim::SimBox& box) {
+  desktop.on_box = [&](platform::sim::SimBox& box) {
     if (box.text == kWelcomeText) {
       window_shown_during_notice = C("Form1").shown_on_screen;
       desktop.ClearOps();
       desktop.Advance(1000);
-      readouts_during_notice = static_cast<int>(desktop.OpsOf({sim::PointerOp::Query}).size());
+      readouts_during_notice = static_cast<int>(desktop.OpsOf({platform::sim::PointerOp::Query}).size());
     }
     box.Ok();
   };
@@ -20,7 +20,7 @@ TEST_F(ProgramTest, StartsWithTheWelcomeNoticeBeforeTheWindowWhileTimersTick) {
 
   EXPECT_EQ(desktop.title, "Rediv Bot");
   ASSERT_GE(desktop.Boxes().size(), 1u);
-  EXPECT_EQ(desktop.Boxes()[0].kind, sim::SimBox::Notice);
+  EXPECT_EQ(desktop.Boxes()[0].kind, platform::sim::SimBox::Notice);
   EXPECT_EQ(desktop.Boxes()[0].caption, "Rediv Bot");
   EXPECT_EQ(desktop.Boxes()[0].text, kWelcomeText);
   EXPECT_FALSE(window_shown_during_notice);

@@ -1,7 +1,7 @@
 // Behaviour the widget layer gives its controls.
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 #include "ui/vcl.h"
 #include "ui_cases.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 class ControlsTest : public ::testing::Test {
  protected:
-  sim::SimDesktop desktop;
+  platform::sim::SimDesktop desktop;
   TApplication app{desktop};
   TForm* form = nullptr;
   TComboBox* combo = nullptr;
@@ -25,7 +25,7 @@ class ControlsTest : public ::testing::Test {
     form->CreatePeers(desktop);
     form->Show();
   }
-  sim::SimControl& Native(const char* name) { return desktop.Control(name); }
+  platform::sim::SimControl& Native(const char* name) { return desktop.Control(name); }
 };
 
 TEST_F(ControlsTest, ComboBoxCompletesTypedText) {

@@ -1,7 +1,7 @@
 // Timers and the central error box of the widget layer, on a bare form.
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 #include "ui/vcl.h"
 
 namespace rediv::ui {
@@ -9,7 +9,7 @@ namespace {
 
 class TimerTest : public ::testing::Test {
  protected:
-  sim::SimDesktop desktop;
+  platform::sim::SimDesktop desktop;
   TApplication app{desktop};
   TForm* form = nullptr;
   TTimer* timer = nullptr;
@@ -17,7 +17,7 @@ class TimerTest : public ::testing::Test {
 
   TimerTest() {
     app.SetTitle("Rediv Bot");
-    desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+    desktop.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
     app.CreateForm(form);
     timer = form->Make<TTimer>(form, "Timer", 1000u, true);
     timer->SetOnTimer([this] { ticks.push_back(desktop.Now()); });
@@ -76,18 +76,18 @@ TEST_F(TimerTest, FailingHandlerShowsOneBoxAtATimeAndStaysEnabled) {
     ++runs;
     throw EConvertError("'x' is not a valid integer value");
   });
-  desktop.on_box = [&](sim::SimBox& box) {
+  desktop.on_box = [&](platform::sim::SimBox& box) {
     desktop.Advance(5500);  // the user reads it for a while; the timer goes on ticking
     box.Ok();
   };
   desktop.Advance(1000);
   EXPECT_EQ(runs, 1) << "not entered again while its box is open";
   ASSERT_EQ(desktop.Boxes().size(), 1u);
-  EXPECT_EQ(desktop.Boxes()[0].kind, sim::SimBox::Error);
+  EXPECT_EQ(desktop.Boxes()[0].kind, platform::sim::SimBox::Error);
   EXPECT_EQ(desktop.Boxes()[0].caption, "Rediv Bot");
   EXPECT_EQ(desktop.Boxes()[0].text, "'x' is not a valid integer value.");
   EXPECT_TRUE(timer->Enabled());
-  desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+  desktop.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
   desktop.Advance(1000);
   EXPECT_EQ(runs, 2) << "the next tick after the box closed runs again";
 }
@@ -114,8 +114,8 @@ TEST(ErrorBoxText, AddsAFullStopUnlessTheMessageEndsAtOrBelowOne) {
 }
 
 TEST(FormCreate, AnErrorInTheCreationHandlerGoesToTheErrorBox) {
-  sim::SimDesktop desktop;
-  desktop.on_box = [](sim::SimBox& box) { box.Ok(); };
+  platform::sim::SimDesktop desktop;
+  desktop.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
   TApplication app{desktop};
   app.SetTitle("Rediv Bot");
   struct Failing : TForm {
@@ -126,7 +126,7 @@ TEST(FormCreate, AnErrorInTheCreationHandlerGoesToTheErrorBox) {
   Failing* form = nullptr;
   app.CreateForm(form);
   ASSERT_EQ(desktop.Boxes().size(), 1u);
-  EXPECT_EQ(desktop.Boxes()[0].kind, sim::SimBox::Error);
+  EXPECT_EQ(desktop.Boxes()[0].kind, platform::sim::SimBox::Error);
   EXPECT_EQ(desktop.Boxes()[0].text, "Nie da się.");
   EXPECT_EQ(app.MainForm(), form) << "the program carries on with the window";
 }

@@ -15,7 +15,7 @@ namespace {
 using platform::Point;
 using platform::Rect;
 using platform::win32::fit_window;
-using sim::PointerOp;
+using platform::sim::PointerOp;
 
 // The main window's outer rectangle as designed, with the simulated
 // desktop's frame: 3 pixels around and a title bar of 23 (its client origin

@@ -4,6 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/exceptions.h"
+#include "ui/page_address.h"
 
 namespace rediv::ui {
 
@@ -43,11 +44,13 @@ std::unique_ptr<platform::Peer> TWebBrowser::MakePeer(platform::Backend& backend
 }
 
 void TWebBrowser::Navigate(const std::string& address) {
-  if (!browser_ || !browser_->navigate(address)) {
+  std::string page = PageAddress(address);
+  if (!browser_ || !browser_->navigate(page)) {
     throw Exception("The browser refused to open " + address);
   }
   busy_ = true;
-  location_ = address;
+  loading_ = true;
+  location_ = std::move(page);
 }
 
 platform::Reach TWebBrowser::ReachAt(TPoint screen) const {
@@ -65,6 +68,20 @@ void TWebBrowser::WhenInputReceived(std::function<void()> done) {
 // A handler whose earlier run still has its error box open is not entered
 // again, so a run of bad reports cannot stack boxes.
 void TWebBrowser::peer_progress(int32_t progress, int32_t progress_max) {
+  if (progress > 0 && progress_max >= 0) {
+    if (!loading_) return;
+    if (progress_max > 0 && progress >= progress_max) progress = progress_max - 1;
+  }
+  Report(progress, progress_max);
+}
+
+void TWebBrowser::peer_load_finished() {
+  loading_ = false;
+  Report(-1, 100);
+  busy_ = false;
+}
+
+void TWebBrowser::Report(int32_t progress, int32_t progress_max) {
   if (in_progress_handler_ || !OnProgressChange) return;
   in_progress_handler_ = true;
   Application->Dispatch([&] { OnProgressChange(progress, progress_max); });

@@ -36,7 +36,18 @@ class TProgressBar : public TControl {
 };
 
 // The embedded browser. Its events arrive from the message loop, never from
-// inside Navigate.
+// inside Navigate. The pane's rules are kept here, the same on every desktop:
+// Navigate hands the desktop the address PageAddress makes of the one given,
+// and the engine's progress reaches OnProgressChange shaped so that
+//   - while a load is under way, a report at or past a positive maximum
+//     shows one below it (the bar is full only once the load has ended);
+//   - the end of the newest load, finished or failed, is reported as
+//     (-1, 100), which leaves the bar at 0;
+//   - once it has ended, late reports of progress still to come (frames and
+//     scripts after the top-level document) are dropped until a new load
+//     begins, so the bar stays at 0 while nothing loads. The end of a load,
+//     an empty one and a negative maximum (which the bar refuses) still go
+//     through.
 class TWebBrowser : public TControl {
  public:
   TWebBrowser(TControl* parent, std::string name) : TControl(parent, std::move(name), platform::Kind::Browser) {}
@@ -44,7 +55,7 @@ class TWebBrowser : public TControl {
   void Navigate(const std::string& address);
   // True from a Navigate until that load has finished or failed.
   bool Busy() const { return busy_; }
-  // The address of the last Navigate ("" before the first).
+  // The address the last Navigate loads ("" before the first).
   const std::string& LocationURL() const { return location_; }
   // Whether a press at a screen point would go to the pane now.
   platform::Reach ReachAt(TPoint screen) const;
@@ -59,11 +70,15 @@ class TWebBrowser : public TControl {
                                            platform::Peer* parent_peer) override;
   void peer_progress(int32_t progress, int32_t progress_max) override;
   void peer_status_text(const std::string& text) override;
-  void peer_load_finished() override { busy_ = false; }
+  void peer_load_started() override { loading_ = true; }
+  void peer_load_finished() override;
 
  private:
+  void Report(int32_t progress, int32_t progress_max);
+
   platform::BrowserPeer* browser_ = nullptr;
-  bool busy_ = false;
+  bool busy_ = false;     // the program's own navigation has not ended yet
+  bool loading_ = false;  // any top-level load, the page's own included
   std::string location_;
   bool in_progress_handler_ = false;
   bool in_status_handler_ = false;

@@ -60,7 +60,8 @@ std::unique_ptr<platform::Peer> TControl::MakePeer(platform::Backend& backend,
 }
 
 void TControl::CreatePeers(platform::Backend& backend) {
-  if (!peer_) {
+  // A parent the desktop did not realise holds no children.
+  if (!peer_ && (!parent_ || parent_->peer_)) {
     platform::Peer* parent_peer = parent_ ? parent_->peer_.get() : nullptr;
     peer_ = MakePeer(backend, Description(), parent_peer);
     if (!visible_ && peer_ && kind_ != platform::Kind::Form) peer_->set_visible(false);

@@ -5,7 +5,7 @@
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::unique_ptr<platform::Peer> make_check_box(const ControlSpec& control, AreaP
   return std::make_unique<CheckBoxPeer>(control, std::move(area), events);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

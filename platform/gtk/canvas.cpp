@@ -8,7 +8,7 @@
 #include "platform/gtk/style.h"
 #include "platform/gtk/text_utils.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 struct Canvas::Item {
   enum class Kind { Picture, Text } kind;
@@ -252,4 +252,4 @@ platform::Rect Canvas::bounds_of(const Item* item) const { return item->bounds; 
 
 bool Canvas::shows(const Item* item) const { return item->visible && widget_ && gtk_widget_is_drawable(widget_); }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

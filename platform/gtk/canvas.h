@@ -13,7 +13,7 @@
 
 #include "platform/backend.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class Canvas {
  public:
@@ -60,4 +60,4 @@ class Canvas {
   bool raised_ = false;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -4,7 +4,7 @@
 
 #include "platform/gtk/canvas.h"
 
-using rediv::gtk::Canvas;
+using rediv::platform::gtk::Canvas;
 
 namespace {
 
@@ -169,7 +169,7 @@ void rediv_painted_text_init(RedivPaintedText* self) {
 
 }  // namespace
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 GtkWidget* canvas_widget_new(Canvas* canvas) {
   auto* widget = GTK_WIDGET(g_object_new(rediv_canvas_get_type(), nullptr));
@@ -196,4 +196,4 @@ void painted_text_detach(AtkObject* object) {
   atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

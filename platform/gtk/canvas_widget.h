@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class Canvas;
 
@@ -16,4 +16,4 @@ void canvas_widget_detach(GtkWidget* widget);
 AtkObject* painted_text_new(Canvas* canvas, const void* item, const char* accessible_id);
 void painted_text_detach(AtkObject* object);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

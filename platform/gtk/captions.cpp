@@ -2,7 +2,7 @@
 
 #include "platform/gtk/text_utils.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 void set_caption(GtkButton* button, const std::string& shown, int underline) {
   // Setting the button's own label would replace its label widget, and with
@@ -31,4 +31,4 @@ PangoAttrList* new_underline_attributes(const std::string& shown, int underline)
   return attributes;
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

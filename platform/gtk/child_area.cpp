@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 ChildArea::ChildArea(int width, int height)
     : fixed_(gtk_fixed_new()), canvas_(std::make_shared<Canvas>(width, height)) {
@@ -66,4 +66,4 @@ std::shared_ptr<ChildArea> child_area_of(platform::Peer* parent) {
   return container ? container->child_area() : nullptr;
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

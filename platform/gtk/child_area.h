@@ -11,7 +11,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/canvas.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class ChildArea {
  public:
@@ -54,4 +54,4 @@ class Container {
 // The child area of a parent peer; null if the parent holds no controls.
 std::shared_ptr<ChildArea> child_area_of(platform::Peer* parent);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

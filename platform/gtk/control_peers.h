@@ -6,7 +6,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/child_area.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 using AreaPtr = std::shared_ptr<ChildArea>;
 using platform::ControlSpec;
@@ -20,4 +20,4 @@ std::unique_ptr<platform::Peer> make_memo(const ControlSpec&, AreaPtr);
 std::unique_ptr<platform::Peer> make_progress_bar(const ControlSpec&, AreaPtr);
 std::unique_ptr<platform::Peer> make_panel(const ControlSpec&, AreaPtr);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/backend.h"
-#include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/desktop.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/extensions/XTest.h>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string css_font(const platform::Font& font) {
          css_rgb(font.rgb) + ";";
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 // "#rrggbb" for 0xRRGGBB.
 std::string css_rgb(uint32_t rgb);
@@ -19,4 +19,4 @@ std::string css_families(const std::string& family);    // "\"Arial\", \"Liberat
 // Declarations setting the font's family, pixel size, weight and colour.
 std::string css_font(const platform::Font& font);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

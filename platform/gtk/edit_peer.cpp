@@ -5,7 +5,7 @@
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::unique_ptr<platform::Peer> make_edit(const ControlSpec& control, AreaPtr ar
   return std::make_unique<EditPeer>(control, std::move(area), events);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

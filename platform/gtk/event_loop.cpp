@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 struct EventLoop::Source {
   EventLoop* loop;
@@ -87,4 +87,4 @@ void EventLoop::run_until(const bool& closed) {
   while (!closed && !quit_) iterate();
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

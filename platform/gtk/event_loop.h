@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class EventLoop {
  public:
@@ -52,4 +52,4 @@ class EventLoop {
   bool closing_ = false;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -4,7 +4,7 @@
 #include "platform/gtk/pictures.h"
 #include "platform/gtk/style.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -65,7 +65,6 @@ class FormWindow final : public platform::FormPeer, public Container {
   }
   void set_text(const std::string& caption) override { gtk_window_set_title(GTK_WINDOW(window_), caption.c_str()); }
   void set_visible(bool visible) override { visible ? show() : hide(); }
-  void set_enabled(bool enabled) override { gtk_widget_set_sensitive(area_->widget(), enabled); }
 
   void show() override {
     gtk_widget_show(window_);
@@ -133,4 +132,4 @@ std::unique_ptr<platform::FormPeer> make_form(const platform::ControlSpec& contr
   return std::make_unique<FormWindow>(control, events, windows);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

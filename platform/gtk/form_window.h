@@ -6,9 +6,9 @@
 #include "platform/backend.h"
 #include "platform/gtk/window_list.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 std::unique_ptr<platform::FormPeer> make_form(const platform::ControlSpec& control, platform::PeerEvents* events,
                                               WindowList& windows);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

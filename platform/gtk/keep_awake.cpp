@@ -8,7 +8,7 @@
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.ScreenSaver";
@@ -86,4 +86,4 @@ bool KeepAwake::suspend_x(bool suspend) {
   return true;
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

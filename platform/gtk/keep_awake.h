@@ -9,7 +9,7 @@
 
 typedef struct _GDBusConnection GDBusConnection;
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class KeepAwake {
  public:
@@ -33,4 +33,4 @@ class KeepAwake {
   bool told_ = false;  // the user knows it cannot be done here
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

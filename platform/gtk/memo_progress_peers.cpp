@@ -7,7 +7,7 @@
 #include "platform/gtk/text_utils.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::unique_ptr<platform::Peer> make_progress_bar(const ControlSpec& control, Ar
   return std::make_unique<ProgressBarPeer>(control, std::move(area));
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

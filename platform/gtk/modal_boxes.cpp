@@ -7,7 +7,7 @@
 #include "platform/gtk/text_utils.h"
 #include "platform/gtk/window_list.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -188,4 +188,4 @@ void run_error_box(EventLoop& loop, const std::string& caption, const std::strin
   run(loop, box, state);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

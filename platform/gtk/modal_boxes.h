@@ -11,7 +11,7 @@
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/window_list.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 // A plain box: the text (wrapped at half the screen's width, its own line
 // breaks kept) over one OK button, which Enter and Esc also press; Ctrl+C
@@ -39,4 +39,4 @@ class ModelessNotice {
   GtkWidget* box_ = nullptr;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -1,6 +1,6 @@
 #include "platform/gtk/painted_peers.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 std::unique_ptr<platform::Peer> make_label(const platform::ControlSpec& control, std::shared_ptr<Canvas> canvas) {
   Canvas::Item* item = canvas->add_text(control.name, control.bounds, control.font, control.auto_size);
@@ -13,4 +13,4 @@ std::unique_ptr<platform::Peer> make_picture(const platform::ControlSpec& contro
   return std::make_unique<PaintedPeer>(std::move(canvas), item);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -7,7 +7,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/canvas.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class PaintedPeer : public platform::Peer {
  public:
@@ -29,4 +29,4 @@ class PaintedPeer : public platform::Peer {
 std::unique_ptr<platform::Peer> make_label(const platform::ControlSpec& control, std::shared_ptr<Canvas> canvas);
 std::unique_ptr<platform::Peer> make_picture(const platform::ControlSpec& control, std::shared_ptr<Canvas> canvas);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -4,7 +4,7 @@
 
 #include "assets/pictures.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -49,4 +49,4 @@ GdkPixbuf* picture_pixbuf(const std::string& name) {
                                      cairo_image_surface_get_height(surface));
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

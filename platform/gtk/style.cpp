@@ -2,7 +2,7 @@
 
 #include "platform/gtk/css_text.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -90,4 +90,4 @@ void disconnect_handlers(GtkWidget* widget, void* owner) {
   disconnect_in(widget, &data);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

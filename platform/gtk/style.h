@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 // Adds the CSS to the widget and to every widget inside it (a check box's
 // label, a combo box's entry and button), above the theme.
@@ -31,4 +31,4 @@ PangoFontDescription* new_font_description(const std::string& family, int height
 // inside it.
 void disconnect_handlers(GtkWidget* widget, void* owner);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

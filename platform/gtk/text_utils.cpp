@@ -1,6 +1,9 @@
 #include "platform/gtk/text_utils.h"
 
-namespace rediv::gtk {
+#include <algorithm>
+#include <cmath>
+
+namespace rediv::platform::gtk {
 
 std::string unix_line_breaks(std::string_view text) {
   std::string out;
@@ -52,4 +55,9 @@ size_t utf8_char_length(std::string_view text, size_t index) {
   return length;
 }
 
-}  // namespace rediv::gtk
+int32_t load_percent(double fraction) {
+  if (!(fraction > 0)) return 0;
+  return static_cast<int32_t>(std::lround(std::min(fraction, 1e6) * 100.0));
+}
+
+}  // namespace rediv::platform::gtk

@@ -1,6 +1,6 @@
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 NativeControl::NativeControl(GtkWidget* widget, std::shared_ptr<ChildArea> area, const platform::ControlSpec& control)
     : widget_(widget), area_(std::move(area)) {
@@ -26,6 +26,5 @@ void NativeControl::set_bounds(const platform::Rect& bounds) { area_->move(widge
 
 void NativeControl::set_visible(bool visible) { gtk_widget_set_visible(widget_, visible); }
 
-void NativeControl::set_enabled(bool enabled) { gtk_widget_set_sensitive(widget_, enabled); }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

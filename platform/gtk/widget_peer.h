@@ -8,7 +8,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/child_area.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class NativeControl {
  public:
@@ -22,7 +22,6 @@ class NativeControl {
   GtkWidget* widget() const { return widget_; }
   void set_bounds(const platform::Rect& bounds);
   void set_visible(bool visible);
-  void set_enabled(bool enabled);
 
  private:
   GtkWidget* widget_;
@@ -34,7 +33,6 @@ class WidgetPeer : public Interface {
  public:
   void set_bounds(const platform::Rect& bounds) override { native_.set_bounds(bounds); }
   void set_visible(bool visible) override { native_.set_visible(visible); }
-  void set_enabled(bool enabled) override { native_.set_enabled(enabled); }
 
  protected:
   WidgetPeer(GtkWidget* widget, std::shared_ptr<ChildArea> area, const platform::ControlSpec& control)
@@ -45,4 +43,4 @@ class WidgetPeer : public Interface {
   NativeControl native_;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

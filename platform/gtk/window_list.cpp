@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 void WindowList::add(GtkWindow* window, bool keep_above) {
   windows_.push_back({window, keep_above});
@@ -61,4 +61,4 @@ void focus_when_shown(GtkWidget* window) {
                    nullptr);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

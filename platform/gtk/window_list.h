@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class WindowList {
  public:
@@ -55,4 +55,4 @@ class BoxScope {
 // themselves; without one, GTK would leave the keyboard where it was.
 void focus_when_shown(GtkWidget* window);
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

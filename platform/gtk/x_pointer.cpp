@@ -10,7 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 void SentReleases::sent(platform::Point screen, int count) {
   for (int i = 0; i < count; ++i) pending_.push_back({screen, ++sent_});
@@ -96,4 +96,4 @@ unsigned long XPointer::top_level_of(GdkWindow* window) const {
   }
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

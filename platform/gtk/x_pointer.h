@@ -14,7 +14,7 @@
 struct _XDisplay;
 typedef struct _GdkWindow GdkWindow;
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 // The primary-button releases sent so far, for the pane to tick off as its
 // widget receives them.
@@ -62,4 +62,4 @@ class XPointer {
   SentReleases releases_;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

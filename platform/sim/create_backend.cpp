@@ -1,4 +1,4 @@
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 
 namespace rediv::platform {
 

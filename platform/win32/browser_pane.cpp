@@ -9,12 +9,11 @@
 #include <string>
 
 #include "platform/win32/container.h"
-#include "platform/win32/pane_address.h"
 #include "platform/win32/pane_load_tracker.h"
 #include "platform/win32/pane_site.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 
@@ -109,7 +108,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     if (!web_) return false;
     tracker_.program_navigates();
     inside_navigate_ = true;
-    const HRESULT hr = load(to_wide(pane_address(address)));
+    const HRESULT hr = load(to_wide(address));
     inside_navigate_ = false;
     if (FAILED(hr)) {
       tracker_.refused();
@@ -168,14 +167,13 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     if (window_) ShowWindow(window_, v ? SW_SHOWNA : SW_HIDE);
   }
 
-  void set_enabled(bool e) override {
-    if (window_) EnableWindow(window_, e);
-  }
-
   void on_event(DISPID id, DISPPARAMS* p) {
     switch (id) {
       case DISPID_BEFORENAVIGATE2:
-        if (is_top(event_dispatch(p, 6))) tracker_.before_navigate(inside_navigate_);
+        if (is_top(event_dispatch(p, 6))) {
+          tracker_.before_navigate(inside_navigate_);
+          if (!inside_navigate_) deliver([](PeerEvents& e) { e.peer_load_started(); });
+        }
         break;
       case DISPID_NAVIGATECOMPLETE2:
         if (is_top(event_dispatch(p, 1))) tracker_.navigate_complete();
@@ -187,9 +185,9 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
         if (is_top(event_dispatch(p, 4)) && tracker_.navigate_error()) deliver_finish();
         break;
       case DISPID_PROGRESSCHANGE: {
-        const auto pr = pane_progress(static_cast<int32_t>(event_long(p, 1)), static_cast<int32_t>(event_long(p, 0)),
-                                      tracker_.loading());
-        if (pr) deliver([pr = *pr](PeerEvents& e) { e.peer_progress(pr.position, pr.maximum); });
+        const auto progress = static_cast<int32_t>(event_long(p, 1));
+        const auto maximum = static_cast<int32_t>(event_long(p, 0));
+        deliver([progress, maximum](PeerEvents& e) { e.peer_progress(progress, maximum); });
         break;
       }
       case DISPID_STATUSTEXTCHANGE: {
@@ -256,7 +254,6 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     const uint64_t generation = tracker_.generation();
     deliver([this, generation](PeerEvents& e) {
       if (generation != tracker_.generation()) return;  // a newer navigation has begun since
-      e.peer_progress(-1, 100);
       e.peer_load_finished();
     });
   }

@@ -12,7 +12,7 @@
 #include "platform/win32/standard_controls.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/windowed_peer.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 

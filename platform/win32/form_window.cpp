@@ -8,8 +8,9 @@
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/picture_bitmap.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 #include "platform/win32/window_fit.h"
+#include "platform/win32/window_class.h"
 
 namespace rediv::platform::win32 {
 
@@ -75,7 +76,6 @@ class FormWindow final : public FormPeer, public Container {
   }
   void set_text(const std::string& t) override { SetWindowTextW(window_, to_wide(t).c_str()); }
   void set_visible(bool v) override { v ? show() : hide(); }
-  void set_enabled(bool e) override { EnableWindow(window_, e); }
 
   // FormPeer.
   void show() override {
@@ -195,15 +195,7 @@ class FormWindow final : public FormPeer, public Container {
 
 }  // namespace
 
-bool register_form_class(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = FormWindow::proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kFormClass;
-  return RegisterClassExW(&wc) != 0;
-}
+bool register_form_class(HINSTANCE instance) { return register_window_class(instance, kFormClass, FormWindow::proc); }
 
 std::unique_ptr<FormPeer> make_form(Win32Backend& backend, const ControlSpec& desc, PeerEvents* events) {
   auto form = std::make_unique<FormWindow>(backend, desc, events);

@@ -1,6 +1,6 @@
 // The display and the system stay on while the program asks it: the thread's
 // execution state, which Windows also drops when the thread ends.
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 

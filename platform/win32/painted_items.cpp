@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 
@@ -43,18 +43,8 @@ void TextItem::paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   const UINT flags = kTextFlags | (prefixed_ ? 0 : DT_NOPREFIX);
   RECT r = to_rect(area());
-  if (enabled_) {
-    SetTextColor(dc, color_);
-    DrawTextW(dc, drawn_.c_str(), static_cast<int>(drawn_.size()), &r, flags);
-  } else {
-    // Disabled text is embossed: a highlight one pixel down-right, the shadow over it.
-    OffsetRect(&r, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    DrawTextW(dc, drawn_.c_str(), static_cast<int>(drawn_.size()), &r, flags);
-    OffsetRect(&r, -1, -1);
-    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-    DrawTextW(dc, drawn_.c_str(), static_cast<int>(drawn_.size()), &r, flags);
-  }
+  SetTextColor(dc, color_);
+  DrawTextW(dc, drawn_.c_str(), static_cast<int>(drawn_.size()), &r, flags);
   SelectObject(dc, old);
 }
 
@@ -110,12 +100,6 @@ void TextItem::set_visible(bool v) {
   changed(area());
 }
 
-void TextItem::set_enabled(bool e) {
-  if (e == enabled_) return;
-  enabled_ = e;
-  changed(area());
-}
-
 PictureItem::PictureItem(std::shared_ptr<Surface> surface, const Rect& bounds, const std::string& picture,
                          bool stretch)
     : surface_(surface), bitmap_(PictureBitmap::load(picture)), bounds_(bounds), stretch_(stretch) {
@@ -155,7 +139,6 @@ class LabelPeer final : public Peer {
   void set_text(const std::string& t) override { item_.set_text(t, -1); }
   void set_label(const std::string& shown, int underline) override { item_.set_text(shown, underline); }
   void set_visible(bool v) override { item_.set_visible(v); }
-  void set_enabled(bool e) override { item_.set_enabled(e); }
 
  private:
   TextItem item_;

@@ -27,7 +27,6 @@ class TextItem final : public PaintedItem {
   void set_text(const std::string& shown, int underline);
   void set_bounds(const Rect& r);
   void set_visible(bool v);
-  void set_enabled(bool e);
 
  private:
   void changed(const Rect& before);
@@ -43,7 +42,6 @@ class TextItem final : public PaintedItem {
   std::wstring drawn_;  // with '&' before the underlined character
   bool prefixed_ = false;
   bool visible_ = true;
-  bool enabled_ = true;
 };
 
 class PictureItem final : public PaintedItem {

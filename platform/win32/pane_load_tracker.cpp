@@ -39,10 +39,4 @@ bool PaneLoadTracker::document_complete() {
 
 bool PaneLoadTracker::navigate_error() { return finish(); }
 
-std::optional<PaneProgress> pane_progress(int32_t progress, int32_t progress_max, bool loading) {
-  // A negative maximum still goes through: the bar cannot take it and says so.
-  if (!loading && progress > 0 && progress_max >= 0) return std::nullopt;
-  return PaneProgress{progress, progress_max};
-}
-
 }  // namespace rediv::platform::win32

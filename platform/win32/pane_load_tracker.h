@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace rediv::platform::win32 {
 
@@ -39,17 +38,5 @@ class PaneLoadTracker {
   bool waiting_ = false;
   bool reached_ = false;
 };
-
-// The control's ProgressChange values as the pane reports them: as the engine
-// gave them, except that once the latest load has finished (loading false)
-// a report of progress still to come is dropped, so that the bar is left at
-// 0 when nothing loads. Late reports keep coming for frames and scripts after
-// the top-level document is complete.
-struct PaneProgress {
-  int32_t position;
-  int32_t maximum;
-  friend bool operator==(const PaneProgress&, const PaneProgress&) = default;
-};
-std::optional<PaneProgress> pane_progress(int32_t progress, int32_t progress_max, bool loading);
 
 }  // namespace rediv::platform::win32

@@ -4,7 +4,8 @@
 #include "platform/win32/standard_controls.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/windowed_peer.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/window_class.h"
 
 namespace rediv::platform::win32 {
 
@@ -114,15 +115,7 @@ class SpeedButtonPeer final : public WindowedPeer {
 
 }  // namespace
 
-bool register_speed_button_class(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = SpeedButtonPeer::proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kSpeedButtonClass;
-  return RegisterClassExW(&wc) != 0;
-}
+bool register_speed_button_class(HINSTANCE instance) { return register_window_class(instance, kSpeedButtonClass, SpeedButtonPeer::proc); }
 
 std::unique_ptr<Peer> make_speed_button(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                         PeerEvents* events) {

@@ -6,7 +6,7 @@
 #include "platform/win32/painted_items.h"
 #include "platform/win32/standard_controls.h"
 #include "platform/win32/windowed_peer.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 
@@ -42,10 +42,6 @@ class EditPeer final : public WindowedPeer {
   void set_visible(bool v) override {
     WindowedPeer::set_visible(v);
     if (caption_) caption_->set_visible(v);
-  }
-  void set_enabled(bool e) override {
-    WindowedPeer::set_enabled(e);
-    if (caption_) caption_->set_enabled(e);
   }
 
   void on_command(WORD code) override {

@@ -1,7 +1,7 @@
 #include "platform/win32/windowed_peer.h"
 
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {
 
@@ -36,8 +36,6 @@ void WindowedPeer::set_text(const std::string& utf8) {
 }
 
 void WindowedPeer::set_visible(bool v) { ShowWindow(window_, v ? SW_SHOWNA : SW_HIDE); }
-
-void WindowedPeer::set_enabled(bool e) { EnableWindow(window_, e); }
 
 std::string WindowedPeer::window_text() const {
   const int n = GetWindowTextLengthW(window_);

@@ -25,7 +25,6 @@ class WindowedPeer : public Peer, public ControlHandler {
   void set_bounds(const Rect& r) override;
   void set_text(const std::string& utf8) override;
   void set_visible(bool v) override;
-  void set_enabled(bool e) override;
 
  protected:
   bool create(Container& parent, const wchar_t* window_class, DWORD style, DWORD ex_style,

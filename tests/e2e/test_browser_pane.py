@@ -148,23 +148,23 @@ class BrowserPaneTest(unittest.TestCase):
         lines = self.probe.lines
         self.assertNotIn("delivered inside navigate", lines)
         self.assertEqual(lines.index("navigate true"), 1)  # right after "ready": nothing came first
+        # The engine's estimate as it came, in percent; the program's widget
+        # layer shapes it (and reports the end as -1 of 100).
         progress = [tuple(map(int, l.split()[1:])) for l in lines if l.startswith("progress ")]
-        self.assertEqual(progress[-1], (-1, 100))
-        self.assertTrue(progress[:-1], "no progress while loading")
-        for position, maximum in progress[:-1]:
+        self.assertTrue(progress, "no progress while loading")
+        for position, maximum in progress:
             self.assertEqual(maximum, 100)
-            self.assertTrue(0 <= position < 100, position)
+            self.assertTrue(0 <= position <= 100, position)
         statuses = [l[len("status "):] for l in lines if l.startswith("status")]
         self.assertIn(address, statuses)
         self.assertEqual(statuses[-1], "")
-        self.assertLess(lines.index("progress -1 100"), lines.index("finished"))
+        self.assertLess(lines.index("started"), lines.index("finished"))
+        self.assertEqual(lines.count("finished"), 1)
 
     def test_loads_the_address_it_is_given(self):
-        port = self.server.server_address[1]
-        cases = [("a bare host and path", "127.0.0.1:%d/bare" % port, ["/bare"]),
-                 ("a full address", self.server.base + "/full?x=1", ["/full?x=1"]),
-                 ("blanks around it", "  %s/spaced  " % self.server.base, ["/spaced"]),
-                 ("nothing: the empty page", "", [])]
+        # Addresses come final (see ui/page_address.h): the pane adds nothing.
+        cases = [("a full address", self.server.base + "/full?x=1", ["/full?x=1"]),
+                 ("the empty page", "about:blank", [])]
         for what, address, expected in cases:
             with self.subTest(address=what):
                 before_finished, before_requests = self.finished_count(), len(self.server.paths())
@@ -175,7 +175,6 @@ class BrowserPaneTest(unittest.TestCase):
     def test_a_load_that_fails_ends_too(self):
         self.probe.go("http://127.0.0.1:%d/" % closed_port())
         self.probe.wait_for("finished")
-        self.assertIn("progress -1 100", self.probe.lines)
         self.probe.settle(2)
         self.assertEqual(self.finished_count(), 1)
 

@@ -488,18 +488,19 @@ class Soak:
         self.click(URUCHOM)
         self.answer_box("the Uruchomiony notice")
         self.wait_until("the start page", lambda: self.site.collect() or self.site.events("view", page="start"), 30)
-        self.click(MAP_BOX)
-        self.on_since = {"map": time.monotonic()}
-        # The map fights and the friend-page walker both change the page
-        # every 20 s. The walker is started just after a map fight, so that
-        # its friends pages stand in the half-period between fight pages and
-        # the pipe ticks find them loaded (the cycles do not coordinate).
-        self.wait_until("the first map fight page",
-                        lambda: self.site.collect() or self.site.events("view", page="fight"), 30)
-        time.sleep(1.0)
-        self.click(PIPES_BOX)
-        self.on_since["pipes"] = time.monotonic()
-        self.click(ARENA_BOX)
+        # The activities take turns on the pane, so they are ticked at any
+        # moment, as a user would. The arena goes last: with its bad position
+        # its error box takes the window's input from the first second.
+        rng = random.Random()
+        ticks = [("map", MAP_BOX), ("pipes", PIPES_BOX)]
+        rng.shuffle(ticks)
+        ticks.append(("arena", ARENA_BOX))
+        self.on_since = {}
+        for name, box in ticks:
+            time.sleep(rng.uniform(0.0, 7.0))
+            self.click(box)
+            self.on_since[name] = time.monotonic()
+        log("activities ticked in the order %s" % ", ".join(n for n, _ in ticks))
         self.park()
         self.boxes.clear()
         self.box_texts.clear()
@@ -521,25 +522,12 @@ class Soak:
         self.wait(1.6)
         self.wait_until("no box", lambda: not self.windows("^%s$" % re.escape(BOX_TITLE)), BOX_READ_LIMIT + 10)
         self.type_into(NICK_X, str(ARENA_NAME[0]))
-        self.wait_for_gap_after_pipe_burst()
+        time.sleep(random.uniform(0.0, PIPE_PERIOD))  # at any moment of the other cycles
         self.click(ARENA_BOX)
         self.arena_fixed_at = time.monotonic()
         self.park()
         self.hold_boxes = 1.0
         self.phases.append(("bad position", begin, time.monotonic()))
-
-    def wait_for_gap_after_pipe_burst(self):
-        """The arena cycle (a few seconds) is started just after a pipe burst
-        has reached the page, so that it runs in the gap before the next burst
-        instead of sharing the pane with one (the cycles do not coordinate)."""
-        deadline = time.monotonic() + 2 * PIPE_PERIOD
-        while time.monotonic() < deadline:
-            self.site.collect()
-            pipes = [e for e in self.site.events() if e["kind"].startswith("pipe_")]
-            if pipes and 1.0 <= time.monotonic() - pipes[-1]["at"] <= 2.5:
-                return
-            time.sleep(0.1)
-        log("no pipe burst seen to time the arena against")
 
     def site_restart(self, seconds):
         begin = time.monotonic()
@@ -587,7 +575,9 @@ class Soak:
                 self.site_restart(15.0)
                 self.phase("recovered %d" % (r + 1), normal)
                 self.hanging_pages(HANG_SECONDS)
-                self.phase("after hang %d" % (r + 1), 15.0)
+                # A turn gives a hanging page up to 15 s: enough for the
+                # turns held behind it to run after the hang.
+                self.phase("after hang %d" % (r + 1), 45.0)
             self.site.collect()
             self.sample_memory()
             self.ended = time.monotonic()
@@ -649,23 +639,23 @@ class Soak:
 
         def quiet(v):
             b = before(v)
-            return (b is not None and b["page"] in ("fight", "friends") and v["at"] - b["at"] >= 3
-                    and not hanging(b["at"]) and not hanging(v["at"])
+            # The map cycle opens its page, waits for it and clicks: every
+            # fight page that loaded is due its fight.
+            return (b is not None and not hanging(v["at"])
                     and all(site_up(t) for t in (v["at"] - 3, v["at"], v["at"] + 3))
-                    and not any(v["at"] < o["at"] <= v["at"] + 0.5 for o in ordered)
                     and not box_up(v["at"] - 1, v["at"] + 3))
 
         def fought(v):
             return any(v["at"] - 1 <= f["at"] <= v["at"] + 3 and f["location"] == v["location"] for f in fights)
         due_fights = [v for v in fight_views if quiet(v)]
         unclicked = [v for v in due_fights if not fought(v)]
-        # The cycles share the pane without coordination: the click of the
-        # first map tick after an arena cycle is sometimes taken by the inbox
-        # the cycle left, not by the fight page just asked for. Reported.
-        after_inbox = [v for v in fight_views if not fought(v) and (before(v) or {}).get("page") == "inbox"]
+        # The activities take turns: the click of a map tick after an arena
+        # cycle goes to its own fight page, never to the inbox the cycle left.
+        after_inbox = [v for v in fight_views if not fought(v) and (before(v) or {}).get("page") == "inbox"
+                       and not hanging(v["at"]) and site_up(v["at"])]
         if after_inbox:
-            self.notes.append("%d fight pages opened right after the arena's inbox got no fight, e.g. at %.1f s"
-                              % (len(after_inbox), after_inbox[0]["at"] - STARTED))
+            self.fail("%d fight pages opened right after the arena's inbox got no fight, e.g. at %.1f s"
+                      % (len(after_inbox), after_inbox[0]["at"] - STARTED))
         add(("map: fights recorded", len(fights), "-"))
         add(("map: fight pages opened on a quiet pane / of them without a fight", len(due_fights),
              "%d (goal 0)" % len(unclicked)))
@@ -697,44 +687,39 @@ class Soak:
             else:
                 bursts.append([e])
         complete = [b for b in bursts if len({e["row"] for e in b if e["kind"] == "pipe_lit"}) == 15]
-        # Missed ticks: the pipe timer's phase is taken from the burst before;
-        # a tick with no burst is missed when it fell on a loaded friends page,
-        # 1 s clear of any navigation and of the site being down.
-        windows = []
-        for i, v in enumerate(ordered):
-            if v["page"] == "friends" and not hanging(v["at"]):
-                until = ordered[i + 1]["at"] if i + 1 < len(ordered) else end
-                windows.append((v["at"] + 1.0, until - 1.0))
-        due_ticks = 0
-        starts = [b[0]["at"] for b in bursts]
-        for k, anchor in enumerate(starts):
-            limit = starts[k + 1] if k + 1 < len(starts) else end
-            tick = anchor + PIPE_PERIOD
-            while tick < limit - 1.0:
-                if any(a <= tick <= b for a, b in windows) and site_up(tick) and not box_up(tick - 1, tick + 1):
-                    due_ticks += 1
-                tick += PIPE_PERIOD
+        # Every friends page the walker (or the lighting) opened, loaded and
+        # standing for a lighting period, gets one whole burst before another
+        # friends page replaces it.
+        visits = []
+        for v in sorted(friends, key=lambda v: v["at"]):
+            if visits and visits[-1][0] == v["friends_page"]:
+                continue
+            if visits:
+                visits[-1][2] = v["at"]
+            visits.append([v["friends_page"], v["at"], end])
+        due_visits = [x for x in visits if x[2] - x[1] >= 2 * PIPE_PERIOD
+                      and not any(b <= x[2] and e >= x[1] for b, e in self.hangs)
+                      and site_up(x[1]) and site_up(x[2] - 1) and not box_up(x[1], x[2])
+                      and x[1] >= self.on_since["pipes"]]
+        unlit = [x for x in due_visits
+                 if not any(b in complete and b[0]["friends_page"] == x[0] and x[1] <= b[0]["at"] <= x[2]
+                            for b in bursts)]
+        due_ticks = len(unlit)
         add(("pipes: bursts / with all 15 pipes lit", len(bursts), len(complete)))
-        add(("pipes: ticks due after the first burst (on a loaded friends page) / bursts made",
-             max(0, len(bursts) - 1) + due_ticks, max(0, len(bursts) - 1)))
+        add(("pipes: friends pages due a whole burst / without one", len(due_visits), due_ticks))
         add(("pipes: pipe_lit events", len(lit), "-"))
         if not bursts:
             self.fail("no pipe was lit")
-        # The cycles share the pane without coordination: another cycle's
-        # page that opens while a burst's clicks are still being delivered
-        # takes the rest of them. Such bursts are reported; one that ran on a
-        # quiet page and still missed pipes is a failure.
-        incomplete = [b for b in bursts if b not in complete]
-        crossed = [b for b in incomplete
-                   if any(b[0]["at"] - 0.5 <= v["at"] <= b[-1]["at"] + 1.0 for v in ordered)]
-        if crossed:
-            self.notes.append("%d pipe bursts crossed another page's opening and did not light all 15 pipes"
-                              % len(crossed))
-        if len(incomplete) > len(crossed):
-            self.fail("%d of %d pipe bursts on a quiet page did not light all 15 pipes"
-                      % (len(incomplete) - len(crossed), len(bursts)))
+        # No navigation may take half a burst: every burst lights all 15
+        # pipes (a burst the site's going down cut short excepted).
+        incomplete = [b for b in bursts if b not in complete
+                      and all(site_up(t) for t in (b[0]["at"], b[-1]["at"] + 1.0))]
+        if incomplete:
+            self.fail("%d of %d pipe bursts did not light all 15 pipes, the first at %.1f s"
+                      % (len(incomplete), len(bursts), incomplete[0][0]["at"] - STARTED))
         if due_ticks:
-            self.fail("%d pipe ticks fell on a loaded friends page and made no burst" % due_ticks)
+            self.fail("%d friends pages got no whole burst, the first page %d at %.1f s"
+                      % (due_ticks, unlit[0][0], unlit[0][1] - STARTED))
 
         # Arena: after Edit2 was set right, one fight with the typed positions.
         chosen = [e for e in self.site.events("arena_choose") if e["at"] >= self.arena_fixed_at]
@@ -744,11 +729,10 @@ class Soak:
         if len(attacks) < arena_due:
             self.fail("the arena fought %d times, %d were due" % (len(attacks), arena_due))
         stray = [e for e in chosen if (e["x"], e["y"]) != page(ARENA_NAME)]
-        # The cycles share the pane without coordination: a pipe burst's
-        # clicks still queued in the browser engine when the arena page comes
-        # up land on its names. Reported, and then the opponent may differ.
+        # A turn ends only once its clicks have reached the page: no pipe
+        # burst's clicks land on the arena's names.
         if stray:
-            self.notes.append("%d arena names were clicked away from the typed name position, e.g. %s at (%d, %d) "
+            self.fail("%d arena names were clicked away from the typed name position, e.g. %s at (%d, %d) "
                               "at %.1f s" % (len(stray), stray[0]["opponent"], stray[0]["x"], stray[0]["y"],
                                              stray[0]["at"] - STARTED))
         first_name = ARENA_NAME_OPPONENT
@@ -766,7 +750,7 @@ class Soak:
             replaced = [v for v in views if v["page"] in ("fight", "friends")
                         and attack["at"] < v["at"] < attack["at"] + 1.5]
             if replaced:
-                self.notes.append("the inbox after the arena fight at %.1f s was never requested: a %s page "
+                self.fail("the inbox after the arena fight at %.1f s was never requested: a %s page "
                                   "was opened %.2f s after the attack" % (attack["at"] - STARTED,
                                                                           replaced[0]["page"],
                                                                           replaced[0]["at"] - attack["at"]))

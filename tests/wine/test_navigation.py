@@ -83,7 +83,7 @@ class Navigation(unittest.TestCase):
         (view,) = wh.wait_for("the arena page", lambda: d.site.views("arena"), timeout=30)
         self.assertEqual(d.site.base + view["path"], address.split("#")[0])
 
-        # As the user typed it, without a scheme: the pane adds http://.
+        # As the user typed it, without a scheme: the program adds http://.
         d.site.reset()
         typed = d.site.base[len("http://"):] + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3"
         d.click(*wh.center(self.main, self.address_edit()))

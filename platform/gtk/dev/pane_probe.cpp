@@ -5,7 +5,7 @@
 //   quit
 //
 // Output: "navigate <true|false>", "progress <position> <max>",
-// "status <text>", "finished", and "delivered inside navigate" should the
+// "status <text>", "started", "finished", and "delivered inside navigate" should the
 // pane ever deliver an event from inside a call the program made.
 #include <glib-unix.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@ class PrintedEvents final : public PeerEvents {
     print("progress " + std::to_string(progress) + " " + std::to_string(max));
   }
   void peer_status_text(const std::string& text) override { print("status " + text); }
+  void peer_load_started() override { print("started"); }
   void peer_load_finished() override { print("finished"); }
 
  private:

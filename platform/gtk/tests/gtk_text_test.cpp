@@ -1,5 +1,5 @@
-// The GTK desktop's text helpers: addresses the pane loads, progress it
-// reports, CSS it gives the controls, and text it hands to GTK.
+// The GTK desktop's helpers that need no toolkit: progress the pane reports,
+// CSS it gives the controls, and text it hands to GTK.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,42 +8,18 @@
 #include <vector>
 
 #include "platform/gtk/css_text.h"
-#include "platform/gtk/page_address.h"
 #include "platform/gtk/text_utils.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 namespace {
 
-TEST(PageAddress, TakesAddressesAsTheUserMeansThem) {
-  const struct {
-    const char* given;
-    const char* loaded;
-  } cases[] = {
-      {"", "about:blank"},
-      {" \t ", "about:blank"},
-      {"127.0.0.1:8000", "http://127.0.0.1:8000"},
-      {"localhost:8000/Game/", "http://localhost:8000/Game/"},
-      {"gra.example", "http://gra.example"},
-      {"www.example.com/a://b", "http://www.example.com/a://b"},
-      {"http://127.0.0.1:8000/Game/Fight/Index/HARBOR/?w=pl-world3", "http://127.0.0.1:8000/Game/Fight/Index/HARBOR/?w=pl-world3"},
-      {"HTTPS://Gra.example/x#", "HTTPS://Gra.example/x#"},
-      {"file:///tmp/page.html", "file:///tmp/page.html"},
-      {"about:blank", "about:blank"},
-      {"ABOUT:blank", "ABOUT:blank"},
-      {"javascript:void(0)", "javascript:void(0)"},
-      {"  http://gra.example/  ", "http://gra.example/"},
-      {"1http://gra.example", "http://1http://gra.example"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(page_address(c.given), c.loaded) << "given \"" << c.given << '"';
-}
-
-TEST(LoadProgress, StaysBelowTheMaximumWhileLoading) {
+TEST(LoadProgress, IsTheEnginesEstimateInPercent) {
   const struct {
     double fraction;
-    int32_t position;
-  } cases[] = {{0.0, 0}, {0.1, 10}, {0.144, 14}, {0.5, 50}, {0.984, 98},
-               {0.986, 99}, {1.0, 99}, {1.7, 99}, {-0.3, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
-  for (const auto& c : cases) EXPECT_EQ(load_progress_position(c.fraction), c.position) << c.fraction;
+    int32_t percent;
+  } cases[] = {{0.0, 0}, {0.1, 10}, {0.144, 14}, {0.5, 50}, {0.984, 98}, {0.986, 99}, {1.0, 100}, {1.7, 170},
+               {-0.3, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(load_percent(c.fraction), c.percent) << c.fraction;
 }
 
 TEST(CssText, GivesEachControlItsFont) {
@@ -127,4 +103,4 @@ TEST(TextUtils, MeasuresCharacters) {
 }
 
 }  // namespace
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

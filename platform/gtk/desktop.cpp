@@ -1,16 +1,16 @@
-#include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/desktop.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
-#include "platform/gtk/browser_peer.h"
+#include "platform/gtk/browser_pane.h"
 #include "platform/gtk/control_peers.h"
 #include "platform/gtk/form_window.h"
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/painted_peers.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -118,4 +118,4 @@ void GtkDesktop::report_fatal(const std::string& message) {
   show_error("Rediv Bot", message);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

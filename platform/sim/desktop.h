@@ -3,21 +3,33 @@
 // browser pane records navigations and lets a test raise its events, and
 // modal boxes are visible to the test, which answers them while the loop
 // (and so the timers) keeps running inside them.
+//
+// What this desktop implements:
+// - Virtual time only: timers, posted tasks and page loads run when the test
+//   advances the clock; nothing waits on a real clock.
+// - The pointer and clicks are recorded operations; a press reaches the pane
+//   unless the window is hidden or minimised, a box is open, the point is off
+//   the pane or the screen, or a covering window or a box lies over it.
+// - The pane loads nothing: navigations are recorded and the test raises the
+//   engine's events (or lets each navigation load by itself).
+// - Boxes are answered by the test; a box nobody answers stops the run.
+// - Controls can be left unrealised (null or stubs), as a desktop may.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 
-namespace rediv::sim {
+namespace rediv::platform::sim {
 
 using platform::Point;
 
@@ -61,7 +73,6 @@ struct SimControl {
   std::string shown;  // labels: the text as drawn
   int underline = -1;
   bool visible = true;
-  bool enabled = true;
   bool checked = false;
   int item_index = -1;
   int sel_start = 0;
@@ -126,19 +137,25 @@ class SimDesktop : public platform::Backend {
   void ClearOps() { ops_.clear(); }
   std::vector<PointerOp> OpsOf(std::initializer_list<PointerOp::Kind> kinds) const;
 
-  // Browser pane: navigations in order; raise its events as the engine would
-  // (delivered at once, as from the loop).
+  // Browser pane: navigations in order (the addresses the pane was handed);
+  // raise its events as the engine would (delivered at once, as from the loop).
   const std::vector<std::string>& Navigations() const { return navigations_; }
   bool refuse_navigation = false;
   void RaiseProgress(int32_t progress, int32_t max);
   void RaiseStatusText(const std::string& text);
-  void FinishLoad();  // progress -1 of 100, then the load-finished event
+  void FinishLoad();     // the newest load has ended
+  void StartPageLoad();  // the page begins a load of its own (a link, a script)
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
   // When set, every navigation loads by itself: progress 10 of 100 at once,
   // 60 of 100 half-way, and finished after load_ms.
   void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
+
+  // Controls (by name) this desktop does not realise, answered as a desktop
+  // may (see Backend in platform/backend.h): with null, or with stubs.
+  std::set<std::string> unrealised;
+  bool unrealised_as_stubs = false;
 
   // Boxes: every box shown, in order; the ones open now.
   const std::deque<SimBox>& Boxes() const { return boxes_; }
@@ -218,6 +235,7 @@ class SimDesktop : public platform::Backend {
   bool Step(uint64_t limit);
   void ShowBox(SimBox::Kind kind, const std::string& caption, const std::string& text);
   SimControl* Pane();
+  bool Unrealised(const platform::ControlSpec& desc, platform::Peer* parent) const;
 
   uint64_t now_ = 0;
   uint64_t seq_ = 0;
@@ -245,4 +263,4 @@ class SimDesktop : public platform::Backend {
   bool loop_running_ = false;
 };
 
-}  // namespace rediv::sim
+}  // namespace rediv::platform::sim

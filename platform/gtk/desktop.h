@@ -29,7 +29,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
@@ -81,4 +81,4 @@ class GtkDesktop final : public platform::Backend {
   KeepAwake awake_;
 };
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -1,5 +1,22 @@
 // The Windows desktop: the application window that owns the taskbar button,
 // the message loop, timers, posted tasks, modal boxes and the pointer.
+//
+// What this desktop implements, and where the desktop decides instead:
+// - 32-bit Win32 (mingw-w64 i686), common controls 6 through the manifest;
+//   the browser pane is the system WebBrowser control hosted in place (OLE),
+//   its events delivered from the loop with the engine's own values.
+// - A click travels with its move as one SendInput batch; input counts as
+//   received when a mouse hook sees the batch's last release taken from the
+//   queue.
+// - A press reaches the pane when the main window is shown, not minimised,
+//   enabled, the point lies on the pane's part of the client area and on a
+//   monitor's work area, and WindowFromPoint finds the pane there.
+// - Modal boxes disable the program's windows and take them out of the
+//   always-on-top band while open; the next-fight notice is modeless.
+// - The main window fits its monitor's work area; the display and the
+//   system stay awake through the thread's execution state.
+// - Under Wine (where it is tested) owned windows stay topmost whatever
+//   they ask, so leaving the band while a box is open is not seen there.
 #pragma once
 
 #include <deque>

@@ -4,7 +4,7 @@
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -34,4 +34,4 @@ std::unique_ptr<platform::Peer> make_panel(const ControlSpec& control, AreaPtr a
   return std::make_unique<PanelPeer>(control, std::move(area), std::move(own));
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -15,7 +15,7 @@
 #include "platform/gtk/style.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -235,4 +235,4 @@ std::unique_ptr<platform::Peer> make_combo_box(const ControlSpec& control, AreaP
   return std::make_unique<ComboBoxPeer>(control, std::move(area), events);
 }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

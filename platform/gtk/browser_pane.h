@@ -15,7 +15,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
@@ -26,4 +26,4 @@ std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec&
 // the run.
 WebKitWebContext* new_ephemeral_web_context();
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

@@ -1,4 +1,4 @@
-#include "platform/gtk/browser_peer.h"
+#include "platform/gtk/browser_pane.h"
 
 #include <webkit2/webkit2.h>
 
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gtk/page_address.h"
 #include "platform/gtk/style.h"
+#include "platform/gtk/text_utils.h"
 #include "platform/gtk/widget_peer.h"
 
-namespace rediv::gtk {
+namespace rediv::platform::gtk {
 
 namespace {
 
@@ -114,11 +114,10 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   bool navigate(const std::string& address) override {
-    const std::string uri = page_address(address);
-    requested_ = uri;
+    requested_ = address;
     error_page_for_.clear();
     awaiting_end_ = true;
-    webkit_web_view_load_uri(view_, uri.c_str());
+    webkit_web_view_load_uri(view_, address.c_str());
     return true;
   }
 
@@ -258,6 +257,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       return;
     }
     if (event != WEBKIT_LOAD_FINISHED) {
+      if (event == WEBKIT_LOAD_STARTED) deliver([](platform::PeerEvents& e) { e.peer_load_started(); });
       awaiting_end_ = true;
       load_text_ = address;
       update_status();
@@ -280,15 +280,12 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     last_progress_ = -1;
     load_text_.clear();
     update_status();
-    deliver([](platform::PeerEvents& e) {
-      e.peer_progress(-1, 100);
-      e.peer_load_finished();
-    });
+    deliver([](platform::PeerEvents& e) { e.peer_load_finished(); });
   }
 
   void progressed() {
     if (!webkit_web_view_is_loading(view_) || showing_error_page_) return;
-    const int32_t position = load_progress_position(webkit_web_view_get_estimated_load_progress(view_));
+    const int32_t position = load_percent(webkit_web_view_get_estimated_load_progress(view_));
     if (position == last_progress_) return;
     last_progress_ = position;
     deliver([position](platform::PeerEvents& e) { e.peer_progress(position, 100); });
@@ -338,4 +335,4 @@ std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec&
 
 WebKitWebContext* new_ephemeral_web_context() { return webkit_web_context_new_ephemeral(); }
 
-}  // namespace rediv::gtk
+}  // namespace rediv::platform::gtk

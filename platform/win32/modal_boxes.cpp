@@ -1,12 +1,14 @@
-// The notice box: a small window class of the program's own, laid out like a
-// classic message box without an icon.
+// The modal boxes: the notice box, a small window class of the program's own
+// laid out like a classic message box without an icon, and the scope that
+// disables the program's other windows while one is open.
 #include <algorithm>
 #include <string_view>
 
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/window_class.h"
 
 namespace rediv::platform::win32 {
 
@@ -103,16 +105,7 @@ HFONT message_font() {
 
 }  // namespace
 
-bool register_notice_class(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = notice_proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kNoticeClass;
-  return RegisterClassExW(&wc) != 0;
-}
+bool register_notice_class(HINSTANCE instance) { return register_window_class(instance, kNoticeClass, notice_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)); }
 
 namespace {
 
@@ -222,6 +215,50 @@ HWND open_modeless_notice(Win32Backend& backend, HWND owner, const std::string& 
   // Shown without taking the keyboard from whatever the user is typing in.
   ShowWindow(box, SW_SHOWNOACTIVATE);
   return box;
+}
+
+// --- ModalScope: what a modal box does to the program's other windows.
+
+namespace {
+
+struct Collect {
+  HWND keep;
+  std::vector<HWND>* disabled;
+  std::vector<HWND>* topmost;
+};
+
+BOOL CALLBACK collect_window(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<Collect*>(lp);
+  if (!IsWindowVisible(w)) return TRUE;
+  if (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) c->topmost->push_back(w);
+  if (w != c->keep && IsWindowEnabled(w)) c->disabled->push_back(w);
+  return TRUE;
+}
+
+}  // namespace
+
+ModalScope::ModalScope(HWND keep_enabled) {
+  active_ = GetActiveWindow();
+  Collect c{keep_enabled, &disabled_, &topmost_};
+  EnumThreadWindows(GetCurrentThreadId(), collect_window, reinterpret_cast<LPARAM>(&c));
+  for (HWND w : topmost_) {
+    SetWindowPos(w, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  for (HWND w : disabled_) EnableWindow(w, FALSE);
+}
+
+void ModalScope::end() {
+  if (ended_) return;
+  ended_ = true;
+  for (auto it = disabled_.rbegin(); it != disabled_.rend(); ++it) {
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+  }
+  for (HWND w : topmost_) {
+    if (IsWindow(w)) {
+      SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+  }
+  if (active_ && IsWindow(active_) && IsWindowVisible(active_)) SetActiveWindow(active_);
 }
 
 }  // namespace rediv::platform::win32

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
 
 #include <shellapi.h>
 
@@ -8,6 +8,7 @@
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/window_fit.h"
+#include "platform/win32/window_class.h"
 
 namespace rediv::platform {
 
@@ -42,14 +43,7 @@ bool Win32Backend::init() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = app_proc;
-  wc.hInstance = instance_;
-  wc.hIcon = LoadIconW(instance_, L"MAINICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kAppClass;
-  if (!RegisterClassExW(&wc)) {
+  if (!register_window_class(instance_, kAppClass, app_proc, nullptr, LoadIconW(instance_, L"MAINICON"))) {
     report_fatal("The application window class could not be registered.");
     return false;
   }

@@ -1,8 +1,8 @@
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/desktop.h"
 
 #include <algorithm>
 
-namespace rediv::sim {
+namespace rediv::platform::sim {
 namespace {
 
 using platform::ControlSpec;
@@ -36,7 +36,6 @@ class SimPeer : public Base {
     ++c_.label_updates;
   }
   void set_visible(bool v) override { c_.visible = v; }
-  void set_enabled(bool e) override { c_.enabled = e; }
   void set_checked(bool v) override { c_.checked = v; }
   void set_item_index(int i) override { c_.item_index = i; }
   void set_selection(int start, int length) override {
@@ -89,9 +88,9 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
 // --- SimControl: the user's input -------------------------------------
 
 bool SimControl::Interactive() const {
-  if (!alive || !visible || !enabled || desktop->ModalDepth() > 0) return false;
+  if (!alive || !visible || desktop->ModalDepth() > 0) return false;
   for (const SimControl* p = parent; p; p = p->parent) {
-    if (!p->alive || !p->visible || !p->enabled) return false;
+    if (!p->alive || !p->visible) return false;
     if (p->desc.kind == platform::Kind::Form && !p->shown_on_screen) return false;
   }
   return desc.kind != platform::Kind::Form || shown_on_screen;
@@ -233,8 +232,33 @@ std::unique_ptr<platform::FormPeer> SimDesktop::create_form(const ControlSpec& d
   return peer;
 }
 
+// Neither a control named so nor the children of a parent this desktop did
+// not realise (a stub).
+bool SimDesktop::Unrealised(const ControlSpec& desc, platform::Peer* parent) const {
+  return unrealised.count(desc.name) > 0 || (parent && !by_peer_.count(parent));
+}
+
+namespace {
+
+// What a desktop gives for a pane it cannot realise, when not null.
+class StubBrowserPeer final : public platform::BrowserPeer {
+ public:
+  explicit StubBrowserPeer(SimDesktop& desktop) : desktop_(desktop) {}
+  bool navigate(const std::string&) override { return false; }
+  platform::Reach reach_at(Point) override { return platform::Reach::WindowHidden; }
+  void when_input_received(std::function<void()> done) override { desktop_.post(std::move(done)); }
+
+ private:
+  SimDesktop& desktop_;
+};
+
+}  // namespace
+
 std::unique_ptr<platform::BrowserPeer> SimDesktop::create_browser(const ControlSpec& desc, platform::Peer* parent,
                                                                   PeerEvents* ev) {
+  if (Unrealised(desc, parent)) {
+    return unrealised_as_stubs ? std::make_unique<StubBrowserPeer>(*this) : nullptr;
+  }
   SimControl& c = NewControl(desc, parent, ev);
   auto peer = std::make_unique<SimBrowserPeer>(c);
   by_peer_[peer.get()] = &c;
@@ -243,6 +267,7 @@ std::unique_ptr<platform::BrowserPeer> SimDesktop::create_browser(const ControlS
 
 std::unique_ptr<platform::Peer> SimDesktop::create_control(const ControlSpec& desc, platform::Peer* parent,
                                                            PeerEvents* ev) {
+  if (Unrealised(desc, parent)) return unrealised_as_stubs ? std::make_unique<platform::Peer>() : nullptr;
   SimControl& c = NewControl(desc, parent, ev);
   auto peer = std::make_unique<SimPeer<platform::Peer>>(c);
   by_peer_[peer.get()] = &c;
@@ -386,7 +411,7 @@ platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
   SimControl* form = FormOf(pane);
   if (!form->shown_on_screen) return Reach::WindowHidden;
   if (form->minimised) return Reach::WindowMinimised;
-  if (!form->enabled || modal_depth_ > 0) return Reach::WindowDisabled;
+  if (modal_depth_ > 0) return Reach::WindowDisabled;
   // The pane's area on the screen, clipped to the form's client area.
   const int left = std::max(pane.bounds.left, 0), top = std::max(pane.bounds.top, 0);
   const int right = std::min(pane.bounds.left + pane.bounds.width, form->bounds.width);
@@ -447,6 +472,10 @@ void SimDesktop::RaiseProgress(int32_t progress, int32_t max) {
   if (SimControl* pane = Pane()) pane->events->peer_progress(progress, max);
 }
 
+void SimDesktop::StartPageLoad() {
+  if (SimControl* pane = Pane()) pane->events->peer_load_started();
+}
+
 void SimDesktop::RaiseStatusText(const std::string& text) {
   if (SimControl* pane = Pane()) pane->events->peer_status_text(text);
 }
@@ -454,10 +483,7 @@ void SimDesktop::RaiseStatusText(const std::string& text) {
 void SimDesktop::FinishLoad() {
   if (loading_ && !navigations_.empty()) shown_page_ = navigations_.back();
   loading_ = false;
-  if (SimControl* pane = Pane()) {
-    pane->events->peer_progress(-1, 100);
-    pane->events->peer_load_finished();
-  }
+  if (SimControl* pane = Pane()) pane->events->peer_load_finished();
 }
 
-}  // namespace rediv::sim
+}  // namespace rediv::platform::sim

@@ -4,7 +4,8 @@
 #include "platform/win32/standard_controls.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/windowed_peer.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/window_class.h"
 
 namespace rediv::platform::win32 {
 
@@ -80,15 +81,7 @@ class PanelPeer final : public WindowedPeer, public Container {
 
 }  // namespace
 
-bool register_panel_class(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = PanelPeer::proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kPanelClass;
-  return RegisterClassExW(&wc) != 0;
-}
+bool register_panel_class(HINSTANCE instance) { return register_window_class(instance, kPanelClass, PanelPeer::proc); }
 
 std::unique_ptr<Peer> make_panel(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
   auto p = std::make_unique<PanelPeer>(backend, desc, parent);
