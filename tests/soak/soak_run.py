@@ -232,6 +232,7 @@ class Accessibility:
                                capture_output=True)
         self.available = probe.returncode == 0
         self.timeouts = 0
+        self.last_complaint = None
 
     def box_texts(self):
         """The label texts of the program's boxes, or None when none could be read."""
@@ -239,12 +240,15 @@ class Accessibility:
             return None
         try:
             result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
-                                    capture_output=True, text=True, timeout=3)
+                                    capture_output=True, text=True, timeout=5)
         except subprocess.TimeoutExpired:
             self.timeouts += 1
             return None
-        texts = json.loads(result.stdout) if result.returncode == 0 else []
-        return [t for t in texts if t] or None
+        texts = [t for t in (json.loads(result.stdout) if result.returncode == 0 else []) if t]
+        if not texts and result.stderr.strip() and result.stderr.strip() != self.last_complaint:
+            self.last_complaint = result.stderr.strip()
+            log("reading the boxes: %s" % self.last_complaint[-300:])
+        return texts or None
 
 
 def read_boxes():
@@ -254,6 +258,7 @@ def read_boxes():
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
     Atspi.init()
+    Atspi.set_timeout(2000, 2000)      # a call that gets no answer fails instead of waiting
 
     def labels(node, depth):
         if node is None or depth > 8:
@@ -269,14 +274,21 @@ def read_boxes():
     texts = []
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app.get_name() != "rediv-bot":
+        try:
+            app = desktop.get_child_at_index(i)
+            if app is None or app.get_name() != "rediv-bot":
+                continue
+            app.set_cache_mask(Atspi.Cache.NONE)
+            windows = [app.get_child_at_index(j) for j in range(app.get_child_count())]
+        except Exception as e:    # an application that went away, or does not answer
+            sys.stderr.write("application %d: %s\n" % (i, e))
             continue
-        app.set_cache_mask(Atspi.Cache.NONE)
-        for j in range(app.get_child_count()):
-            window = app.get_child_at_index(j)
-            if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
-                texts.append(" ".join(labels(window, 0)))
+        for window in windows:
+            try:
+                if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
+                    texts.append(" ".join(labels(window, 0)))
+            except Exception as e:
+                sys.stderr.write("window: %s\n" % e)
     print(json.dumps(texts))
     return 0
 
