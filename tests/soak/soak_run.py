@@ -28,14 +28,18 @@ and ended here by its PID.  Exit status 0 when every check passed.
 """
 
 import argparse
+import atexit
 import collections
 import json
 import math
 import os
 import random
 import re
+import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.request
@@ -88,9 +92,18 @@ STARTED = time.monotonic()
 
 
 def run_in_dbus_session():
-    if os.environ.get("REDIV_SOAK_DBUS") == "1":
+    """Re-runs this script inside a D-Bus session of its own, with a runtime
+    directory of its own: the accessibility bus puts its socket there, and
+    sessions sharing one (the default, ~/.cache, is shared) would read each
+    other's programs, or nothing."""
+    runtime_dir = os.environ.get("REDIV_SOAK_RUNTIME_DIR")
+    if runtime_dir:
+        atexit.register(shutil.rmtree, runtime_dir, True)
+        # Stopped from outside (a test timeout): still end what was started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
         return
-    env = dict(os.environ, REDIV_SOAK_DBUS="1")
+    runtime_dir = tempfile.mkdtemp(prefix="rediv-soak-")
+    env = dict(os.environ, REDIV_SOAK_RUNTIME_DIR=runtime_dir, XDG_RUNTIME_DIR=runtime_dir)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
 
