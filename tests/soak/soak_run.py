@@ -28,14 +28,18 @@ and ended here by its PID.  Exit status 0 when every check passed.
 """
 
 import argparse
+import atexit
 import collections
 import json
 import math
 import os
 import random
 import re
+import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.request
@@ -88,9 +92,18 @@ STARTED = time.monotonic()
 
 
 def run_in_dbus_session():
-    if os.environ.get("REDIV_SOAK_DBUS") == "1":
+    """Re-runs this script inside a D-Bus session of its own, with a runtime
+    directory of its own: the accessibility bus puts its socket there, and
+    sessions sharing one (the default, ~/.cache, is shared) would read each
+    other's programs, or nothing."""
+    runtime_dir = os.environ.get("REDIV_SOAK_RUNTIME_DIR")
+    if runtime_dir:
+        atexit.register(shutil.rmtree, runtime_dir, True)
+        # Stopped from outside (a test timeout): still end what was started.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
         return
-    env = dict(os.environ, REDIV_SOAK_DBUS="1")
+    runtime_dir = tempfile.mkdtemp(prefix="rediv-soak-")
+    env = dict(os.environ, REDIV_SOAK_RUNTIME_DIR=runtime_dir, XDG_RUNTIME_DIR=runtime_dir)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
 
@@ -232,6 +245,7 @@ class Accessibility:
                                capture_output=True)
         self.available = probe.returncode == 0
         self.timeouts = 0
+        self.last_complaint = None
 
     def box_texts(self):
         """The label texts of the program's boxes, or None when none could be read."""
@@ -239,12 +253,15 @@ class Accessibility:
             return None
         try:
             result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
-                                    capture_output=True, text=True, timeout=3)
+                                    capture_output=True, text=True, timeout=5)
         except subprocess.TimeoutExpired:
             self.timeouts += 1
             return None
-        texts = json.loads(result.stdout) if result.returncode == 0 else []
-        return [t for t in texts if t] or None
+        texts = [t for t in (json.loads(result.stdout) if result.returncode == 0 else []) if t]
+        if not texts and result.stderr.strip() and result.stderr.strip() != self.last_complaint:
+            self.last_complaint = result.stderr.strip()
+            log("reading the boxes: %s" % self.last_complaint[-300:])
+        return texts or None
 
 
 def read_boxes():
@@ -254,6 +271,7 @@ def read_boxes():
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
     Atspi.init()
+    Atspi.set_timeout(2000, 2000)      # a call that gets no answer fails instead of waiting
 
     def labels(node, depth):
         if node is None or depth > 8:
@@ -269,14 +287,21 @@ def read_boxes():
     texts = []
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app.get_name() != "rediv-bot":
+        try:
+            app = desktop.get_child_at_index(i)
+            if app is None or app.get_name() != "rediv-bot":
+                continue
+            app.set_cache_mask(Atspi.Cache.NONE)
+            windows = [app.get_child_at_index(j) for j in range(app.get_child_count())]
+        except Exception as e:    # an application that went away, or does not answer
+            sys.stderr.write("application %d: %s\n" % (i, e))
             continue
-        app.set_cache_mask(Atspi.Cache.NONE)
-        for j in range(app.get_child_count()):
-            window = app.get_child_at_index(j)
-            if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
-                texts.append(" ".join(labels(window, 0)))
+        for window in windows:
+            try:
+                if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
+                    texts.append(" ".join(labels(window, 0)))
+            except Exception as e:
+                sys.stderr.write("window: %s\n" % e)
     print(json.dumps(texts))
     return 0
 
