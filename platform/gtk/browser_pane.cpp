@@ -264,8 +264,9 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       return;
     }
     // A newer navigation still pending means this load was cut short by it:
-    // only the newest load's end counts.
-    if (webkit_web_view_is_loading(view_)) return;
+    // only the newest load's end counts, and only once (a cut-short load's
+    // end can also come after the newer one has ended).
+    if (webkit_web_view_is_loading(view_) || !awaiting_end_) return;
     ended();
   }
 
