@@ -723,8 +723,8 @@ class Soak:
                 visits[-1][2] = v["at"]
             visits.append([v["friends_page"], v["at"], end])
         due_visits = [x for x in visits if x[2] - x[1] >= 2 * PIPE_PERIOD
-                      and not any(b <= x[2] and e >= x[1] for b, e in self.hangs)
-                      and site_up(x[1]) and site_up(x[2] - 1) and not box_up(x[1], x[2])
+                      and not any(b <= x[2] and e >= x[1] for b, e in self.hangs + self.site_gaps)
+                      and not box_up(x[1], x[2])
                       and x[1] >= self.on_since["pipes"]]
         unlit = [x for x in due_visits
                  if not any(b in complete and b[0]["friends_page"] == x[0] and x[1] <= b[0]["at"] <= x[2]
