@@ -575,9 +575,13 @@ class Soak:
         log("phase hanging fight and friends pages (%.0f s)" % seconds)
         self.restart_site(hang=["/Game/Fight/Index/", "/Game/Social/"])
         hang_begin = time.monotonic()
+        # The site is not serving while it restarts: what a page sends it then is lost.
+        self.site_gaps.append((begin, hang_begin))
         self.wait(seconds)
         self.hangs.append((hang_begin, time.monotonic()))
+        restart = time.monotonic()
         self.restart_site()
+        self.site_gaps.append((restart, time.monotonic()))
         self.phases.append(("hanging pages", begin, time.monotonic()))
 
     # -- the whole run
