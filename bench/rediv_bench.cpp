@@ -52,8 +52,10 @@ void ReportRedraws(benchmark::State& state, SimDesktop& desktop, int before_x, i
   state.counters["redraws/tick"] = benchmark::Counter(redraws, benchmark::Counter::kAvgIterations);
 }
 
-// One readout sample, TForm1::Timer2Timer called directly.
-void BM_ReadoutTick(benchmark::State& state, bool moving) {
+// Samples the readout with the pointer still or moving along a path;
+// `sample` makes one sample.
+template <class Sample>
+void SampleReadout(benchmark::State& state, bool moving, Sample sample) {
   InProgram([&](SimDesktop& desktop) {
     const auto path = PointerPath(desktop.ClientOrigin());
     desktop.MoveUserPointer(path[0]);
@@ -62,11 +64,16 @@ void BM_ReadoutTick(benchmark::State& state, bool moving) {
     int64_t ticks = 0;
     for (auto _ : state) {
       if (moving) desktop.MoveUserPointer(path[static_cast<size_t>(ticks) % path.size()]);
-      rediv::Form1->Timer2Timer();
+      sample(desktop);
       if (++ticks % kClearOpsEvery == 0) desktop.ClearOps();
     }
     ReportRedraws(state, desktop, before_x, before_y);
   });
+}
+
+// One readout sample, TForm1::Timer2Timer called directly.
+void BM_ReadoutTick(benchmark::State& state, bool moving) {
+  SampleReadout(state, moving, [](SimDesktop&) { rediv::Form1->Timer2Timer(); });
 }
 BENCHMARK_CAPTURE(BM_ReadoutTick, still_pointer, false);
 BENCHMARK_CAPTURE(BM_ReadoutTick, moving_pointer, true);
@@ -76,19 +83,7 @@ BENCHMARK_CAPTURE(BM_ReadoutTick, moving_pointer, true);
 // No activity is ticked, so the other timers' ticks (once a second and less)
 // return at once.
 void BM_ReadoutTimer(benchmark::State& state, bool moving) {
-  InProgram([&](SimDesktop& desktop) {
-    const auto path = PointerPath(desktop.ClientOrigin());
-    desktop.MoveUserPointer(path[0]);
-    const int before_x = desktop.Control("Label1").label_updates;
-    const int before_y = desktop.Control("Label2").label_updates;
-    int64_t ticks = 0;
-    for (auto _ : state) {
-      if (moving) desktop.MoveUserPointer(path[static_cast<size_t>(ticks) % path.size()]);
-      desktop.Advance(10);
-      if (++ticks % kClearOpsEvery == 0) desktop.ClearOps();
-    }
-    ReportRedraws(state, desktop, before_x, before_y);
-  });
+  SampleReadout(state, moving, [](SimDesktop& desktop) { desktop.Advance(10); });
 }
 BENCHMARK_CAPTURE(BM_ReadoutTimer, still_pointer, false);
 BENCHMARK_CAPTURE(BM_ReadoutTimer, moving_pointer, true);

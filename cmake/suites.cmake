@@ -20,6 +20,21 @@ function(rediv_find_programs out)
   set(${out} ${missing} PARENT_SCOPE)
 endfunction()
 
+# Appends to the list variable out what PyGObject lacks for `python`: the
+# GObject introspection typelibs named as Name=version (Atspi=2.0, ...).
+function(rediv_find_typelibs out python)
+  set(checks "import gi")
+  foreach(typelib IN LISTS ARGN)
+    string(REPLACE "=" "', '" call "${typelib}")
+    string(APPEND checks "; gi.require_version('${call}')")
+  endforeach()
+  execute_process(COMMAND ${python} -c "${checks}" RESULT_VARIABLE no_gi OUTPUT_QUIET ERROR_QUIET)
+  if(no_gi)
+    list(JOIN ARGN ", " typelibs)
+    set(${out} ${${out}} "PyGObject with the typelibs ${typelibs} for ${python}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Registers the stand-in of a suite that is left out for the reason why.
 function(rediv_left_out suite why)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LABELS")

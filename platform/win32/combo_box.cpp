@@ -77,7 +77,7 @@ class ComboPeer final : public WindowedPeer {
  public:
   ComboPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
       : WindowedPeer(backend, events),
-        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        text_color_(text_color(desc.font)),
         background_(color_ref(desc.color, COLOR_WINDOW)) {
     ControlSpec s = desc;
     const int item_height = desc.item_height > 0 ? desc.item_height : desc.bounds.height - 8;
@@ -255,9 +255,7 @@ class ComboPeer final : public WindowedPeer {
 
 std::unique_ptr<Peer> make_combo_box(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                      PeerEvents* events) {
-  auto p = std::make_unique<ComboPeer>(backend, desc, parent, events);
-  if (!p->ok()) return nullptr;
-  return p;
+  return WindowedPeer::made<ComboPeer>(backend, desc, parent, events);
 }
 
 }  // namespace rediv::platform::win32

@@ -49,6 +49,8 @@ COLORREF color_ref(const Color& c, int fallback_sys_color) {
   return RGB((c.rgb >> 16) & 0xFF, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF);
 }
 
+COLORREF text_color(const Font& f) { return RGB((f.rgb >> 16) & 0xFF, (f.rgb >> 8) & 0xFF, f.rgb & 0xFF); }
+
 GdiCache::~GdiCache() {
   for (auto& [key, f] : fonts_) DeleteObject(f);
   for (auto& [key, b] : brushes_) DeleteObject(b);

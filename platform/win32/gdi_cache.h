@@ -13,6 +13,8 @@ namespace rediv::platform::win32 {
 
 // The colour a control paints with: its own when set, else `fallback`.
 COLORREF color_ref(const Color& c, int fallback_sys_color);
+// The colour a control's text is drawn in.
+COLORREF text_color(const Font& f);
 
 class GdiCache {
  public:

@@ -18,7 +18,7 @@ class PanelPeer final : public WindowedPeer, public Container {
   PanelPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent)
       : WindowedPeer(backend, nullptr), raised_(desc.raised), background_(color_ref(desc.color, COLOR_BTNFACE)),
         font_(backend.gdi().font(desc.font)),
-        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        text_color_(text_color(desc.font)),
         caption_(to_wide(desc.text)) {
     // Children of its own take part in tabbing (WS_EX_CONTROLPARENT).
     if (create(parent, kPanelClass, WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, desc)) {
@@ -84,9 +84,7 @@ class PanelPeer final : public WindowedPeer, public Container {
 bool register_panel_class(HINSTANCE instance) { return register_window_class(instance, kPanelClass, PanelPeer::proc); }
 
 std::unique_ptr<Peer> make_panel(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
-  auto p = std::make_unique<PanelPeer>(backend, desc, parent);
-  if (!p->ok()) return nullptr;
-  return p;
+  return WindowedPeer::made<PanelPeer>(backend, desc, parent);
 }
 
 }  // namespace rediv::platform::win32

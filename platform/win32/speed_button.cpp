@@ -17,7 +17,7 @@ class SpeedButtonPeer final : public WindowedPeer {
  public:
   SpeedButtonPeer(Win32Backend& backend, const ControlSpec& desc, Container& parent, PeerEvents* events)
       : WindowedPeer(backend, events), font_(backend.gdi().font(desc.font)),
-        text_color_(RGB((desc.font.rgb >> 16) & 0xFF, (desc.font.rgb >> 8) & 0xFF, desc.font.rgb & 0xFF)),
+        text_color_(text_color(desc.font)),
         background_(color_ref(desc.color, COLOR_BTNFACE)), caption_(to_wide(desc.text)) {
     create(parent, kSpeedButtonClass, 0, 0, desc);
   }
@@ -119,9 +119,7 @@ bool register_speed_button_class(HINSTANCE instance) { return register_window_cl
 
 std::unique_ptr<Peer> make_speed_button(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                         PeerEvents* events) {
-  auto p = std::make_unique<SpeedButtonPeer>(backend, desc, parent, events);
-  if (!p->ok()) return nullptr;
-  return p;
+  return WindowedPeer::made<SpeedButtonPeer>(backend, desc, parent, events);
 }
 
 }  // namespace rediv::platform::win32

@@ -128,36 +128,30 @@ class ProgressPeer final : public WindowedPeer {
   }
 };
 
-template <class T>
-std::unique_ptr<Peer> checked(std::unique_ptr<T> p) {
-  if (!p->ok()) return nullptr;
-  return p;
-}
-
 }  // namespace
 
 std::unique_ptr<Peer> make_edit(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                 PeerEvents* events) {
-  return checked(std::make_unique<EditPeer>(backend, desc, parent, events, false));
+  return WindowedPeer::made<EditPeer>(backend, desc, parent, events, false);
 }
 
 std::unique_ptr<Peer> make_memo(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                 PeerEvents* events) {
-  return checked(std::make_unique<EditPeer>(backend, desc, parent, events, true));
+  return WindowedPeer::made<EditPeer>(backend, desc, parent, events, true);
 }
 
 std::unique_ptr<Peer> make_check_box(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                      PeerEvents* events) {
-  return checked(std::make_unique<CheckBoxPeer>(backend, desc, parent, events));
+  return WindowedPeer::made<CheckBoxPeer>(backend, desc, parent, events);
 }
 
 std::unique_ptr<Peer> make_button(Win32Backend& backend, const ControlSpec& desc, Container& parent,
                                   PeerEvents* events) {
-  return checked(std::make_unique<ButtonPeer>(backend, desc, parent, events));
+  return WindowedPeer::made<ButtonPeer>(backend, desc, parent, events);
 }
 
 std::unique_ptr<Peer> make_progress_bar(Win32Backend& backend, const ControlSpec& desc, Container& parent) {
-  return checked(std::make_unique<ProgressPeer>(backend, desc, parent));
+  return WindowedPeer::made<ProgressPeer>(backend, desc, parent);
 }
 
 }  // namespace rediv::platform::win32

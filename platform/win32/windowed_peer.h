@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/win32/container.h"
@@ -15,6 +16,15 @@ namespace rediv::platform::win32 {
 class Win32Backend;
 
 class WindowedPeer : public Peer, public ControlHandler {
+ public:
+  // The peer, or null when its window could not be made.
+  template <class Derived, class... Args>
+  static std::unique_ptr<Peer> made(Args&&... args) {
+    auto peer = std::make_unique<Derived>(std::forward<Args>(args)...);
+    if (!peer->ok()) return nullptr;
+    return peer;
+  }
+
  public:
   WindowedPeer(Win32Backend& backend, PeerEvents* events) : backend_(backend), events_(events) {}
   ~WindowedPeer() override;
