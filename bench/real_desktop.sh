@@ -46,9 +46,7 @@ cflags="-O2 -Wall -Wextra -Werror"
 }
 
 echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 11 + ${REDIV_BENCH_IDLE_S:-60} + 90 )) s of measuring" >&2
-# A runtime directory of its own: the accessibility bus puts its socket there.
-runtime="$(mktemp -d /tmp/rediv-bench-XXXXXX)"
-trap 'rm -rf "$runtime"' EXIT
-env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$runtime" dbus-run-session -- /usr/bin/python3 "$here/real/desktop_bench.py" \
+# desktop_bench.py runs itself inside a D-Bus session of its own.
+/usr/bin/python3 "$here/real/desktop_bench.py" \
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
   --out "$here/last-results.md" --raw "$tools/results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2)

@@ -26,8 +26,9 @@ figure next to the least a program can do for the same job.
      bench/real/autopilot.c does this the moment each window is up and
      reports its own reaction time.
 
-Run through bench/real_desktop.sh, which builds the C programs and starts a
-D-Bus session.  Every process is started here and ended here by its PID.
+Run through bench/real_desktop.sh, which builds the C programs.  Runs itself
+inside a D-Bus session of its own.  Every process is started here and ended
+here by its PID.
 """
 
 import argparse
@@ -35,7 +36,6 @@ import datetime
 import json
 import os
 import platform
-import random
 import re
 import shutil
 import signal
@@ -44,11 +44,16 @@ import subprocess
 import sys
 import threading
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
-from procfs import child_pids, stop_process  # noqa: E402
+from dbus_session import run_in_dbus_session  # noqa: E402
+from practice_site import PracticeSite  # noqa: E402
+from procfs import child_pids  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
+from processes import stop_process  # noqa: E402
+from waiting import wait_for  # noqa: E402
+from xdotool import pointer, xdotool  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
 
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
@@ -137,94 +142,10 @@ def process_name(pid):
         return "?"
 
 
-# ------------------------------------------------------------------ X and site
-
-class Xvfb:
-    def __init__(self, procs):
-        numbers = list(range(100, 150))
-        random.shuffle(numbers)
-        for number in numbers:
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            read_end, write_end = os.pipe()
-            process = procs.popen(["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten",
-                                   "tcp", "-displayfd", str(write_end)], pass_fds=(write_end,),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            with os.fdopen(read_end, "rb") as ready:
-                answer = ready.readline().strip()
-            if answer == str(number).encode():
-                self.process, self.display = process, ":%d" % number
-                return
-            procs.stop(process)
-        raise RuntimeError("no free X display between :100 and :149")
-
-    def env(self, **extra):
-        env = dict(os.environ, DISPLAY=self.display, **extra)
-        env.pop("WAYLAND_DISPLAY", None)
-        return env
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool"] + [str(a) for a in args], env=env, check=True, capture_output=True,
-                          text=True).stdout
-
-
-def pointer(env):
-    values = dict(line.split("=", 1) for line in xdotool(env, "getmouselocation", "--shell").split())
-    return int(values["X"]), int(values["Y"])
-
+# ------------------------------------------------------------------ screen points
 
 def screen(client):
     return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
-
-
-class Site:
-    def __init__(self, procs, script):
-        self.process = procs.popen([sys.executable, script, "--port", "0"], stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True)
-        self.base = self.process.stdout.readline().strip()
-        if not self.base.startswith("http://127.0.0.1:"):
-            raise RuntimeError("the practice site did not start: %r" % self.base)
-        self.offset = self._calibrate()
-
-    def _get(self, path, data=None):
-        with urllib.request.urlopen(self.base + path, data=data, timeout=10) as reply:
-            return reply.read()
-
-    def _calibrate(self):
-        """site time + offset = this process's time.monotonic()."""
-        best = None
-        for _ in range(5):
-            self.reset()
-            before = time.monotonic()
-            self._get("/Game/Messages/ListMessages/?box=inbox&w=pl-world3")
-            after = time.monotonic()
-            recorded = self.events()[0]["time"]
-            if best is None or after - before < best[0]:
-                best = (after - before, (before + after) / 2 - recorded)
-        self.reset()
-        self.calibration_error = best[0] / 2
-        return best[1]
-
-    def events(self, kind=None, **fields):
-        events = json.loads(self._get("/__record"))["events"]
-        return [e for e in events if (kind is None or e["kind"] == kind)
-                and all(e.get(k) == v for k, v in fields.items())]
-
-    def reset(self):
-        self._get("/__record/reset", data=b"")
-
-
-def wait_for(what, check, timeout, interval=0.02):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise RuntimeError("gave up waiting for %s after %.0f s" % (what, timeout))
-        time.sleep(interval)
 
 
 # ------------------------------------------------------------------ starting
@@ -247,7 +168,7 @@ def start_program(procs, tools, program, site, xvfb, logdir, tag):
         raise RuntimeError("autopilot failed: %s %s" % (out, err))
     reaction_us = float(re.search(r"REACTION_US (\S+)", out).group(1))
     steps = {m.group(1): int(m.group(2)) / 1e9 for m in re.finditer(r"T (\S+) (\d+)", out)}
-    view = wait_for("the start page request", lambda: site.events("view", page="start"), 60)[0]
+    view = wait_for("the start page request", lambda: site.events("view", page="start"), 60, 0.02)[0]
     view_at = view["time"] + site.offset
     return process, {
         "start_to_view_s": view_at - started,
@@ -269,7 +190,7 @@ def start_baseline(procs, tools, site, xvfb, logdir, tag):
     if not line.startswith("LOADED"):
         raise RuntimeError("webkit_min did not load the page: %r" % line)
     loaded_at = int(line.split()[1]) / 1e9
-    view = wait_for("the start page request", lambda: site.events("view", page="start"), 30)[0]
+    view = wait_for("the start page request", lambda: site.events("view", page="start"), 30, 0.02)[0]
     view_at = view["time"] + site.offset
     return process, {"start_to_view_s": view_at - started, "start_to_loaded_s": loaded_at - started,
                      "view_to_loaded_s": loaded_at - view_at, "view_at": view_at}
@@ -808,6 +729,7 @@ def main(argv=None):
             with open(args.out, "w") as f:
                 f.write(text + "\n")
         return 0
+    run_in_dbus_session("bench")
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
     # Burst spans move with the machine's load: a run is quoted only when it
     # starts on a quiet machine.
@@ -821,10 +743,13 @@ def main(argv=None):
     procs = Processes()
     raw = {"machine": machine()}
     raw["machine"]["load_limit"] = args.max_load
+    xvfb_a = xvfb_b = site = None
     try:
-        xvfb_a = Xvfb(procs)
-        xvfb_b = Xvfb(procs)
-        site = Site(procs, args.site)
+        xvfb_a = Xvfb()
+        xvfb_b = Xvfb()
+        site = PracticeSite(args.site)
+        site.calibrate()
+        site.reset()
         log("displays %s (bursts) and %s (start-up, memory, idle); site %s"
             % (xvfb_a.display, xvfb_b.display, site.base))
         raw["startup"], idle_program = bench_startup(procs, args.tools, args.program, site, xvfb_b, logdir,
@@ -837,6 +762,9 @@ def main(argv=None):
                                      40 + 12 * args.bursts)
     finally:
         procs.stop_all()
+        for started in (site, xvfb_b, xvfb_a):
+            if started:
+                started.stop()
     raw["machine"]["load_after"] = os.getloadavg()[0]
     if args.raw:
         with open(args.raw, "w") as f:

@@ -11,27 +11,28 @@ so the program and the test share one accessibility bus and nothing else.
 Every process is started here and stopped here, by its PID.
 """
 
-import atexit
-import ctypes
-import json
+import functools
 import os
-import random
 import re
 import runpy
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import types
-import urllib.request
 import warnings
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import dbus_session  # noqa: E402
+from practice_site import PracticeSite  # noqa: E402
+from processes import start_process, stop_process  # noqa: E402
+from waiting import wait_for  # noqa: E402
+from xdotool import pointer, windows, xdotool  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
 
 # Where the main window's client area lies on a desktop without a window
 # manager: the window's own position.
 CLIENT_ORIGIN = (31, 177)
-SCREEN_SIZE = (1280, 1024)
 # The pane's top 8 rows are hidden under the window's top edge.
 PAGE_OFFSET_Y = 8
 
@@ -42,51 +43,12 @@ ACTIVITY_BOXES = {"CheckBox1": (864, 136, 249, 17), "CheckBox2": (864, 219, 113,
                   "CheckBox3": (864, 416, 145, 17)}  # arena, map fights, pipes
 
 
-def run_in_dbus_session():
-    """Re-runs this script inside a fresh D-Bus session bus, once.
-
-    The session gets a runtime directory of its own too: the accessibility
-    bus puts its socket there, and two sessions sharing one would talk to
-    each other's programs.
-    """
-    runtime_dir = os.environ.get("REDIV_E2E_RUNTIME_DIR")
-    if runtime_dir:
-        atexit.register(shutil.rmtree, runtime_dir, True)
-        # Stopped from outside (a test timeout): still clean up.
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
-        return
-    runtime_dir = tempfile.mkdtemp(prefix="rediv-e2e-")
-    env = dict(os.environ, REDIV_E2E_RUNTIME_DIR=runtime_dir, XDG_RUNTIME_DIR=runtime_dir)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
-
-
-def _die_with_test():
-    """In a child before exec: end when the test process ends, however it ends."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def start_process(args, **kwargs):
-    """A child process that cannot outlive the test."""
-    return subprocess.Popen(args, preexec_fn=_die_with_test, **kwargs)
+run_in_dbus_session = functools.partial(dbus_session.run_in_dbus_session, "e2e")
 
 
 def load_practice_site(path):
     """The practice site's definitions, for the positions of its click targets."""
     return types.SimpleNamespace(**runpy.run_path(path))
-
-
-def wait_for(what, check, timeout, interval=0.1):
-    """Polls check() until it returns something true; fails after timeout s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for %s after %.0f s" % (what, timeout))
-        time.sleep(interval)
 
 
 def screen_point(client_x, client_y):
@@ -95,93 +57,6 @@ def screen_point(client_x, client_y):
 
 def page_point(client_x, client_y):
     return (client_x, client_y + PAGE_OFFSET_Y)
-
-
-class Xvfb:
-    """An X server of our own on a display number nobody else uses."""
-
-    def __init__(self, extra_args=()):
-        self.process = None
-        self.display = None
-        candidates = list(range(50, 100))
-        random.shuffle(candidates)
-        for number in candidates:
-            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-                continue
-            if self._start(number, extra_args):
-                return
-        raise RuntimeError("no free X display between :50 and :99")
-
-    def _start(self, number, extra_args):
-        ready_read, ready_write = os.pipe()
-        size = "%dx%dx24" % SCREEN_SIZE
-        process = start_process(
-            ["Xvfb", ":%d" % number, "-screen", "0", size, "-nolisten", "tcp", "-displayfd", str(ready_write)]
-            + list(extra_args),
-            pass_fds=(ready_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(ready_write)
-        with os.fdopen(ready_read, "rb") as ready:
-            answer = ready.readline()  # the display number once it listens; empty if it died
-        if answer.strip() != str(number).encode():
-            process.kill()
-            process.wait()
-            return False
-        self.process = process
-        self.display = ":%d" % number
-        return True
-
-    def stop(self):
-        if self.process:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-            self.process = None
-
-
-class PracticeSite:
-    def __init__(self, script, args=()):
-        self.started = time.monotonic()
-        self.process = start_process([sys.executable, script, "--port", "0"] + list(args), stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        self.base = self.process.stdout.readline().strip()
-        # The record's times count from the site's start, on the same
-        # monotonic clock as ours; it started a moment before it said so.
-        self.started_at = time.monotonic()
-        if not self.base.startswith("http://127.0.0.1:"):
-            self.stop()
-            raise RuntimeError("the practice site did not start (said %r)" % self.base)
-
-    def now(self):
-        """The present moment on the record's clock."""
-        return time.monotonic() - self.started_at
-
-    def events(self, kind=None, **fields):
-        with urllib.request.urlopen(self.base + "/__record", timeout=10) as reply:
-            events = json.load(reply)["events"]
-        return [e for e in events
-                if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
-
-    def time(self):
-        """The site's clock now (its record's "time"), a little ahead at most:
-        it starts with the site's process."""
-        return time.monotonic() - self.started
-
-    def views(self, page=None):
-        return [e for e in self.events("view") if page is None or e["page"] == page]
-
-    def presses(self, since_seq=0):
-        """Every press of the mouse button that reached a page, after an entry of the record."""
-        return [e for e in self.events("press") if e["seq"] > since_seq]
-
-    def last_seq(self):
-        events = self.events()
-        return events[-1]["seq"] if events else 0
-
-    def stop(self):
-        if self.process:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-            self.process.stdout.close()
-            self.process = None
 
 
 class Accessibility:
@@ -302,13 +177,14 @@ class Accessibility:
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None, args=(), site_args=()):
+    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0):
         self.program_path = program
         self.site_script = site_script
-        self.site_args = list(site_args)
+        self.site_latency_ms = site_latency_ms
         self.extra_env = env or {}
         self.args = list(args)
         self.xvfb = None
+        self.env = None
         self.site = None
         self.program = None
         self.log = None
@@ -320,16 +196,16 @@ class Session:
     def __enter__(self):
         try:
             self.xvfb = Xvfb()
-            self.site = PracticeSite(self.site_script, self.site_args)
+            self.env = self.xvfb.env()
+            self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
-            env = dict(os.environ, DISPLAY=self.xvfb.display, REDIV_GAME_SITE=self.site.base)
+            env = dict(self.env, REDIV_GAME_SITE=self.site.base)
             env.update(self.extra_env)
-            env.pop("WAYLAND_DISPLAY", None)
             self.program = start_process([self.program_path] + self.args, env=env, stdout=self.stdout,
                                          stderr=self.log)
             self.started_at = time.monotonic()
-            os.environ["DISPLAY"] = self.xvfb.display  # for xdotool and AT-SPI
+            os.environ["DISPLAY"] = self.xvfb.display  # for AT-SPI and the tests' own X clients
             self.a11y = Accessibility()
         except BaseException:
             self.__exit__(None, None, None)
@@ -337,13 +213,7 @@ class Session:
         return self
 
     def __exit__(self, *exc):
-        if self.program and self.program.poll() is None:
-            self.program.terminate()
-            try:
-                self.program.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-                self.program.wait()
+        stop_process(self.program)
         if self.site:
             self.site.stop()
         if self.xvfb:
@@ -374,8 +244,7 @@ class Session:
     # -- the desktop
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool"] + [str(a) for a in args], check=True, capture_output=True,
-                              text=True).stdout
+        return xdotool(self.env, *args)
 
     def screen_pixels(self, left, top, width, height):
         """The RGB bytes the screen shows in a rectangle of screen pixels."""
@@ -383,14 +252,10 @@ class Session:
                                "+repage", "rgb:-"], check=True, capture_output=True).stdout
 
     def visible_windows(self, name_pattern):
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
-                                capture_output=True, text=True)
-        return result.stdout.split()
+        return windows(self.env, name_pattern)
 
     def pointer(self):
-        out = self.xdotool("getmouselocation", "--shell")
-        values = dict(line.split("=", 1) for line in out.split())
-        return (int(values["X"]), int(values["Y"]))
+        return pointer(self.env)
 
     def move_pointer_to_screen(self, x, y):
         self.xdotool("mousemove", x, y)
@@ -436,8 +301,7 @@ class Session:
         return texts
 
     def keyboard_window(self):
-        result = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
-        return result.stdout.strip() or None
+        return xdotool(self.env, "getwindowfocus", check=False).strip() or None
 
     def wait_for_main_window(self):
         wait_for("the main window",

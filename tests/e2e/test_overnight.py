@@ -52,7 +52,7 @@ class OvernightTest(unittest.TestCase):
         opponent = chance.randrange(len(defs.OPPONENTS))
         nick, attack = defs.ARENA_NAMES[opponent].client_centre, defs.ATTACK_BUTTON.client_centre
 
-        with rs.Session(PROGRAM, SITE, site_args=["--latency-ms", str(LATENCY_MS)]) as session:
+        with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             site = session.site
             session.start()
             session.open_start_page()

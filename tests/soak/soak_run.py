@@ -28,24 +28,25 @@ and ended here by its PID.  Exit status 0 when every check passed.
 """
 
 import argparse
-import atexit
 import collections
 import json
 import math
 import os
 import random
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
-from procfs import memory_kib, stop_process  # noqa: E402
+from dbus_session import run_in_dbus_session  # noqa: E402
+from practice_site import CALIBRATION, PracticeSite, matching  # noqa: E402
+from procfs import memory_kib  # noqa: E402
+from processes import stop_process  # noqa: E402
+from waiting import wait_for  # noqa: E402
+from xdotool import pointer, windows, xdotool  # noqa: E402
+from xvfb import Xvfb  # noqa: E402
 
 CLIENT_ORIGIN = (31, 177)
 SCREEN = (1280, 1024)
@@ -91,23 +92,6 @@ def log(message):
 STARTED = time.monotonic()
 
 
-def run_in_dbus_session():
-    """Re-runs this script inside a D-Bus session of its own, with a runtime
-    directory of its own: the accessibility bus puts its socket there, and
-    sessions sharing one (the default, ~/.cache, is shared) would read each
-    other's programs, or nothing."""
-    runtime_dir = os.environ.get("REDIV_SOAK_RUNTIME_DIR")
-    if runtime_dir:
-        atexit.register(shutil.rmtree, runtime_dir, True)
-        # Stopped from outside (a test timeout): still end what was started.
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
-        return
-    runtime_dir = tempfile.mkdtemp(prefix="rediv-soak-")
-    env = dict(os.environ, REDIV_SOAK_RUNTIME_DIR=runtime_dir, XDG_RUNTIME_DIR=runtime_dir)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
-
-
 def screen(client):
     return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
 
@@ -118,71 +102,16 @@ def page(client):
 
 # ------------------------------------------------------------------ processes
 
-class Xvfb:
-    def __init__(self):
-        numbers = list(range(100, 150))
-        random.shuffle(numbers)
-        for number in numbers:
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            read_end, write_end = os.pipe()
-            process = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % SCREEN,
-                                        "-nolisten", "tcp", "-displayfd", str(write_end)],
-                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            with os.fdopen(read_end, "rb") as ready:
-                answer = ready.readline().strip()
-            if answer == str(number).encode():
-                self.process, self.display = process, ":%d" % number
-                return
-            stop_process(process)
-        raise RuntimeError("no free X display between :100 and :149")
-
-
-class Site:
+class Site(PracticeSite):
     """The practice site, restartable on the same port; keeps every record."""
 
     def __init__(self, script):
-        self.script = script
-        self.process = None
-        self.port = 0
         self.instances = []           # [offset, last seq, events]
-        self.start()
+        super().__init__(script)
 
-    def start(self, hang=()):
-        args = [sys.executable, self.script, "--port", str(self.port)]
-        for prefix in hang:
-            args += ["--hang", prefix]
-        deadline = time.monotonic() + 20
-        while True:
-            self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-            line = self.process.stdout.readline().strip()
-            if line.startswith("http://127.0.0.1:"):
-                break
-            self.process.wait()
-            if time.monotonic() > deadline:
-                raise RuntimeError("the practice site did not start again on port %d" % self.port)
-            time.sleep(0.3)           # the port may still be held by the stopped one
-        self.base = line
-        self.port = int(line.rsplit(":", 1)[1])
-        self.instances.append([self._calibrate(), 0, []])
-
-    def _get(self, path):
-        with urllib.request.urlopen(self.base + path, timeout=10) as reply:
-            return reply.read()
-
-    def _calibrate(self):
-        """Offset with site time + offset = time.monotonic() here."""
-        best = None
-        for _ in range(3):
-            before = time.monotonic()
-            self._get("/Game/Messages/ListMessages/?box=inbox&w=pl-world3&soak=calibrate")
-            after = time.monotonic()
-            mine = [e for e in json.loads(self._get("/__record"))["events"] if "soak=calibrate" in e.get("path", "")]
-            if best is None or after - before < best[0]:
-                best = (after - before, (before + after) / 2 - mine[-1]["time"])
-        return best[1]
+    def start(self, hang=(), latency_ms=0):
+        super().start(hang, latency_ms)
+        self.instances.append([self.calibrate(), 0, []])
 
     def collect(self):
         """Fetches what the running site recorded since the last call."""
@@ -190,11 +119,11 @@ class Site:
             return
         instance = self.instances[-1]
         try:
-            events = json.loads(self._get("/__record"))["events"]
+            events = self.record()
         except OSError:
             return
         for e in events:
-            if e["seq"] > instance[1] and "soak=calibrate" not in e.get("path", ""):
+            if e["seq"] > instance[1] and CALIBRATION not in e.get("path", ""):
                 e = dict(e, at=e["time"] + instance[0])
                 instance[2].append(e)
         if events:
@@ -202,12 +131,10 @@ class Site:
 
     def stop(self):
         self.collect()
-        stop_process(self.process)
-        self.process = None
+        super().stop()
 
     def events(self, kind=None, **fields):
-        return [e for inst in self.instances for e in inst[2]
-                if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
+        return matching([e for inst in self.instances for e in inst[2]], kind, **fields)
 
 
 class Presses:
@@ -342,18 +269,13 @@ class Soak:
     # -- desktop
 
     def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, capture_output=True,
-                                text=True)
-        if check and result.returncode != 0:
-            raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
-        return result.stdout
+        return xdotool(self.env, *args, check=check)
 
     def pointer(self):
-        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
-        return int(values["X"]), int(values["Y"])
+        return pointer(self.env)
 
     def windows(self, pattern):
-        return self.xdotool("search", "--onlyvisible", "--name", pattern, check=False).split()
+        return windows(self.env, pattern)
 
     def click(self, client):
         self.parked = False            # the harness has the pointer until it parks it
@@ -446,14 +368,7 @@ class Soak:
             time.sleep(TICK)
 
     def wait_until(self, what, check, timeout):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            self.look()
-            value = check()
-            if value:
-                return value
-            time.sleep(TICK)
-        raise RuntimeError("gave up waiting for %s" % what)
+        return wait_for(what, lambda: self.look() or check(), timeout, TICK)
 
     def fail(self, message):
         log("FAIL " + message)
@@ -473,8 +388,7 @@ class Soak:
 
     def start(self):
         self.xvfb = Xvfb()
-        self.env = dict(os.environ, DISPLAY=self.xvfb.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env = self.xvfb.env()
         os.environ["DISPLAY"] = self.xvfb.display          # for the accessibility bus
         self.site = Site(self.site_script)
         self.log_file = open(os.path.join(os.environ.get("REDIV_SOAK_LOGDIR", "/tmp"),
@@ -493,7 +407,7 @@ class Soak:
         if self.site.process is not None:
             self.site.stop()
         self.presses.stop()
-        stop_process(self.xvfb.process)
+        self.xvfb.stop()
 
     def answer_box(self, what):
         box = self.wait_until(what, lambda: self.windows("^%s$" % re.escape(BOX_TITLE)), 60)[0]
@@ -925,5 +839,5 @@ def main():
 if __name__ == "__main__":
     if sys.argv[1:] == ["--read-boxes"]:
         sys.exit(read_boxes())
-    run_in_dbus_session()
+    run_in_dbus_session("soak")
     sys.exit(main())

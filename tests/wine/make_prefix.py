@@ -6,5 +6,5 @@ display = wine_harness.Xvfb()
 try:
     wine_harness.ensure_prefix(display.display)
 finally:
-    display.close()
+    display.stop()
 print("prefix ready:", wine_harness.PREFIX)

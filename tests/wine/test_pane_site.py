@@ -15,7 +15,7 @@ class PaneSite(unittest.TestCase):
             out = subprocess.run(["wine", os.environ["REDIV_PANE_SITE_TEST"]], env=wh.wine_env(display.display),
                                  capture_output=True, timeout=120)
         finally:
-            display.close()
+            display.stop()
         report = out.stdout.decode("utf-8", "replace")
         self.assertEqual(out.returncode, 0, report)
         self.assertIn("ok (0 failed)", report)

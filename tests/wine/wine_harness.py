@@ -12,18 +12,23 @@ environment that tests/wine/CMakeLists.txt gives each test:
 """
 
 import ctypes
+import functools
 import json
 import os
-import random
-import signal
 import subprocess
+import sys
 import threading
 import time
-import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import waiting  # noqa: E402
+import xdotool  # noqa: E402
+import xvfb  # noqa: E402
+from practice_site import PracticeSite  # noqa: E402
+from processes import stop_process  # noqa: E402
 
 WORK = os.environ.get("REDIV_WINE_WORK", os.path.join(os.getcwd(), "wine-work"))
 PREFIX = os.path.join(WORK, "prefix")
-PYTHON = "/usr/bin/python3"
 
 
 def wine_env(display):
@@ -32,28 +37,8 @@ def wine_env(display):
     return env
 
 
-def wait_for(what, probe, timeout=30.0, interval=0.2):
-    """Polls probe() until it returns something true; fails the test after timeout.
-    what may be a function, for a message that tells what was seen last."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("gave up waiting for " + (what() if callable(what) else what))
-        time.sleep(interval)
-
-
-def end_process(proc, grace=5.0):
-    if proc is None or proc.poll() is not None:
-        return
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+# Each probe of the windows starts a Wine process: ask at an easy pace.
+wait_for = functools.partial(waiting.wait_for, interval=0.2)
 
 
 def use_polish_keyboard(display):
@@ -90,41 +75,8 @@ def use_polish_keyboard(display):
         x11.XCloseDisplay(dpy)
 
 
-class Xvfb:
-    """A display of our own: a free number from 50-99, never one in use."""
-
-    def __init__(self, screen="1280x1024"):
-        self.proc = None
-        for number in random.sample(range(50, 100), 50):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            # -noreset: the server would go back to its first keymap whenever its
-            # last client leaves, losing the keyboard set below.
-            proc = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                                     "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            socket_path = "/tmp/.X11-unix/X%d" % number
-            deadline = time.monotonic() + 10
-            # Another server may take the number meanwhile: ours holds its lock.
-            ready = lambda: self._owns(number, proc) and os.path.exists(socket_path)
-            while proc.poll() is None and not ready() and time.monotonic() < deadline:
-                time.sleep(0.05)
-            if proc.poll() is None and ready():
-                self.proc, self.display = proc, ":%d" % number
-                use_polish_keyboard(self.display)
-                return
-            end_process(proc)
-        raise RuntimeError("no free X display in 50-99")
-
-    @staticmethod
-    def _owns(number, proc):
-        try:
-            with open("/tmp/.X%d-lock" % number) as f:
-                return int(f.read().strip() or 0) == proc.pid
-        except (OSError, ValueError):
-            return False
-
-    def close(self):
-        end_process(self.proc)
+# A display with the keyboard the program's users have.
+Xvfb = functools.partial(xvfb.Xvfb, prepare=use_polish_keyboard)
 
 
 # Letters the tests type that the display's keyboard has no key for.
@@ -187,36 +139,11 @@ def ensure_prefix(display):
         f.write("ok\n")
 
 
-class PracticeSite:
-    def __init__(self):
-        self.proc = subprocess.Popen([PYTHON, os.environ["REDIV_PRACTICE_SITE"], "--port", "0"],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.base = self.proc.stdout.readline().strip()
-        if not self.base.startswith("http://127.0.0.1:"):
-            end_process(self.proc)
-            raise RuntimeError("practice site did not start: %r" % self.base)
-
-    def record(self):
-        with urllib.request.urlopen(self.base + "/__record", timeout=10) as r:
-            return json.load(r)["events"]
-
-    def reset(self):
-        req = urllib.request.Request(self.base + "/__record/reset", data=b"", method="POST")
-        urllib.request.urlopen(req, timeout=10).close()
-
-    def views(self, page):
-        return [e for e in self.record() if e.get("kind") == "view" and e.get("page") == page]
-
-    def close(self):
-        end_process(self.proc)
-        self.proc.stdout.close()
-
-
 class Desktop:
     """The display, the prefix, the practice site and the program on them."""
 
     def __init__(self, screen="1280x1024"):
-        self.xvfb = Xvfb(screen)
+        self.xvfb = Xvfb(screen=screen)
         self.display = self.xvfb.display
         self.program = None
         self.program_out = None
@@ -224,7 +151,7 @@ class Desktop:
         try:
             add_keys(self.display)
             ensure_prefix(self.display)
-            self.site = PracticeSite()
+            self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"])
         except BaseException:
             self.close()
             raise
@@ -254,14 +181,14 @@ class Desktop:
 
     def close(self):
         if self.program is not None:
-            end_process(self.program)
+            stop_process(self.program, timeout=5)
             # Wine's own helper processes of this prefix go with its server.
             subprocess.run(["wineserver", "-w"], env=wine_env(self.display), timeout=60)
         if self.program_out is not None:
             self.program_out.close()
         if self.site is not None:
-            self.site.close()
-        self.xvfb.close()
+            self.site.stop()
+        self.xvfb.stop()
 
     def reg(self, *args):
         """Wine's reg.exe on the prefix: (exit code, output)."""
@@ -311,8 +238,7 @@ class Desktop:
 
     # The X side.
     def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.display}, check=True,
-                              capture_output=True, text=True, timeout=30).stdout
+        return xdotool.xdotool(self.xvfb.env(), *args)
 
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
@@ -327,9 +253,7 @@ class Desktop:
         self.xdotool("type", "--delay", "50", text)
 
     def x_windows(self, name_regex, visible_only=True):
-        out = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible_only else []), "--name", name_regex],
-                             env={**os.environ, "DISPLAY": self.display}, capture_output=True, text=True)
-        return out.stdout.split()
+        return xdotool.windows(self.xvfb.env(), name_regex, visible_only)
 
     def x_geometry(self, wid):
         values = {}
@@ -339,20 +263,20 @@ class Desktop:
         return values
 
     def clipboard(self):
-        out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env={**os.environ, "DISPLAY": self.display},
+        out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.xvfb.env(),
                              capture_output=True, timeout=10)
         return out.stdout.decode("utf-8", "replace")
 
     def grab(self, left, top, width, height):
         """The screen's pixels in a rectangle, as rows of (r, g, b) bytes."""
         out = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top),
-                              "+repage", "-depth", "8", "ppm:-"], env={**os.environ, "DISPLAY": self.display},
+                              "+repage", "-depth", "8", "ppm:-"], env=self.xvfb.env(),
                              capture_output=True, check=True, timeout=30).stdout
         return parse_ppm(out)
 
     def screenshot(self, name):
         path = os.path.join(WORK, name)
-        subprocess.run(["import", "-window", "root", path], env={**os.environ, "DISPLAY": self.display}, check=True,
+        subprocess.run(["import", "-window", "root", path], env=self.xvfb.env(), check=True,
                        timeout=30)
         return path
 
@@ -366,7 +290,7 @@ class MouseWatch:
                                      stderr=subprocess.DEVNULL)
         line = self.proc.stdout.readline().decode().strip()
         if line != "ready":
-            end_process(self.proc)
+            stop_process(self.proc, timeout=5)
             raise AssertionError("the mouse watch did not start: %r" % line)
         # Read as it comes: a full pipe would hold up the hook, and so the desktop's input.
         self.lines = []
@@ -381,7 +305,7 @@ class MouseWatch:
         return [json.loads(line) for line in list(self.lines) if line.startswith("{")]
 
     def stop(self):
-        end_process(self.proc)
+        stop_process(self.proc, timeout=5)
         self.reader.join(10)
         self.proc.stdout.close()
         return self.events()

@@ -1,11 +1,6 @@
-"""Process helpers shared by the desktop test and benchmark harnesses:
-reading /proc, and ending a started process together with its helpers
-(WebKit's web and network processes end with their UI process)."""
+"""Reading /proc: whether a process lives, its children, its memory."""
 
 import os
-import signal
-import subprocess
-import time
 
 
 def pid_alive(pid):
@@ -29,29 +24,6 @@ def child_pids(pid):
         if int(fields[1]) == pid:
             children.append(int(entry))
     return children
-
-
-def stop_process(process, timeout=10):
-    """Ends a process this harness started, then waits briefly for its
-    children and kills any that stay."""
-    if process is None or process.poll() is not None:
-        return
-    helpers = child_pids(process.pid)
-    process.terminate()
-    try:
-        process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-    deadline = time.monotonic() + 5
-    for pid in helpers:
-        while pid_alive(pid) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if pid_alive(pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
 
 
 def memory_kib(pid):

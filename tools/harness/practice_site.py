@@ -1,0 +1,113 @@
+"""The practice site (tools/practice-site/practice_site.py) in a process of
+a harness's own on a loopback port, and its record of what the pages saw."""
+
+import json
+import subprocess
+import sys
+import time
+import urllib.request
+
+from processes import start_process, stop_process
+
+# In the path of the requests that measure the site's clock.
+CALIBRATION = "harness=calibrate"
+
+
+def matching(events, kind=None, **fields):
+    """The record's entries of a kind (any when None) whose fields hold these values."""
+    return [e for e in events
+            if (kind is None or e["kind"] == kind) and all(e.get(k) == v for k, v in fields.items())]
+
+
+class PracticeSite:
+    def __init__(self, script, hang=(), latency_ms=0):
+        self.script = script
+        self.port = 0
+        self.process = None
+        self.start(hang, latency_ms)
+
+    def start(self, hang=(), latency_ms=0):
+        """Starts the site: on a free port the first time, after stop() on
+        the port it had.  hang and latency_ms are the site's --hang prefixes
+        and --latency-ms."""
+        command = [sys.executable, self.script, "--port", str(self.port)]
+        for prefix in hang:
+            command += ["--hang", prefix]
+        if latency_ms:
+            command += ["--latency-ms", str(latency_ms)]
+        deadline = time.monotonic() + 20
+        while True:
+            self.started = time.monotonic()
+            process = start_process(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            line = process.stdout.readline().strip()
+            # The record's times count from the site's start, on the same
+            # monotonic clock as ours: between these two moments.
+            self.started_at = time.monotonic()
+            if line.startswith("http://127.0.0.1:"):
+                break
+            stop_process(process)
+            process.stdout.close()
+            if not self.port or time.monotonic() > deadline:
+                raise RuntimeError("the practice site did not start on port %d (said %r)" % (self.port, line))
+            time.sleep(0.3)           # the port may still be held by the stopped one
+        self.process = process
+        self.base = line
+        self.port = int(line.rsplit(":", 1)[1])
+
+    def stop(self):
+        if self.process:
+            stop_process(self.process)
+            self.process.stdout.close()
+            self.process = None
+
+    # -- the site's clock
+
+    def now(self):
+        """The present moment on the record's clock, a little behind at most."""
+        return time.monotonic() - self.started_at
+
+    def time(self):
+        """The present moment on the record's clock, a little ahead at most."""
+        return time.monotonic() - self.started
+
+    def calibrate(self, tries=5):
+        """Measures the offset with record time + offset = time.monotonic()
+        here (kept as offset), with page requests whose entries' path holds
+        CALIBRATION."""
+        best = None
+        for _ in range(tries):
+            before = time.monotonic()
+            self._get("/Game/Messages/ListMessages/?box=inbox&w=pl-world3&" + CALIBRATION)
+            after = time.monotonic()
+            mine = [e for e in self.record() if CALIBRATION in e.get("path", "")]
+            if best is None or after - before < best[0]:
+                best = (after - before, (before + after) / 2 - mine[-1]["time"])
+        self.offset = best[1]
+        return self.offset
+
+    # -- the record
+
+    def _get(self, path, data=None):
+        with urllib.request.urlopen(self.base + path, data=data, timeout=10) as reply:
+            return reply.read()
+
+    def record(self):
+        """Every entry of the site's record (/__record)."""
+        return json.loads(self._get("/__record"))["events"]
+
+    def reset(self):
+        self._get("/__record/reset", data=b"")
+
+    def events(self, kind=None, **fields):
+        return matching(self.record(), kind, **fields)
+
+    def views(self, page=None):
+        return [e for e in self.events("view") if page is None or e["page"] == page]
+
+    def presses(self, since_seq=0):
+        """Every press of the mouse button that reached a page, after an entry of the record."""
+        return [e for e in self.events("press") if e["seq"] > since_seq]
+
+    def last_seq(self):
+        events = self.events()
+        return events[-1]["seq"] if events else 0

@@ -1,0 +1,45 @@
+"""Starting and ending the processes a harness runs, by their PID."""
+
+import ctypes
+import os
+import signal
+import subprocess
+import time
+
+from procfs import child_pids, pid_alive
+
+
+def _die_with_parent():
+    """In a child before exec: end when the harness ends, however it ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def start_process(args, **kwargs):
+    """A child process that cannot outlive the harness (start it from the
+    main thread: the signal comes when the starting thread ends)."""
+    return subprocess.Popen(args, preexec_fn=_die_with_parent, **kwargs)
+
+
+def stop_process(process, timeout=10):
+    """Ends a process this harness started, then waits briefly for its
+    children (WebKit's web and network processes end with their UI process)
+    and kills any that stay."""
+    if process is None or process.poll() is not None:
+        return
+    helpers = child_pids(process.pid)
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    deadline = time.monotonic() + 5
+    for pid in helpers:
+        while pid_alive(pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if pid_alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
