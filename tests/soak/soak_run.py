@@ -75,6 +75,7 @@ ERROR_TEXT = "'abc' is not a valid integer value."
 ARENA_NOTICE = "Następna walka za 10 minut"
 
 MAP_PERIOD = 20.0
+HANDS_OFF = 2.0    # a cycle clicks only once the user's hand has rested this long
 WALKER_PERIOD = 20.0
 PIPE_PERIOD = 10.0
 POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
@@ -251,6 +252,7 @@ class Soak:
         self.hold_boxes = 0.0                     # how long a box is left open before Enter
         self.pointer_away_since = None
         self.parked = False
+        self.hand_moves = []           # when the harness itself moved the pointer
         self.pointer_faults = []
         self.pointer_samples = 0
         self.pointer_away_samples = 0
@@ -280,6 +282,7 @@ class Soak:
     def click(self, client):
         self.parked = False            # the harness has the pointer until it parks it
         self.xdotool("mousemove", *screen(client), "click", 1)
+        self.hand_moves.append(time.monotonic())
 
     def type_into(self, client, text):
         self.click(client)
@@ -288,6 +291,7 @@ class Soak:
 
     def park(self):
         self.xdotool("mousemove", *PARKED)
+        self.hand_moves.append(time.monotonic())
         self.pointer_away_since = None
         self.parked = True
 
@@ -588,8 +592,11 @@ class Soak:
                     and all(site_up(t) for t in (v["at"] - 3, v["at"], v["at"] + 3))
                     and not box_up(v["at"] - 1, v["at"] + 3))
 
+        # The click comes within 3 s of the page, or of the moment the
+        # harness's own hand on the mouse had rested long enough.
         def fought(v):
-            return any(v["at"] - 1 <= f["at"] <= v["at"] + 3 and f["location"] == v["location"] for f in fights)
+            rested = max([v["at"]] + [t + HANDS_OFF for t in self.hand_moves if v["at"] - HANDS_OFF < t < v["at"] + 3])
+            return any(v["at"] - 1 <= f["at"] <= rested + 3 and f["location"] == v["location"] for f in fights)
         due_fights = [v for v in fight_views if quiet(v)]
         unclicked = [v for v in due_fights if not fought(v)]
         # The activities take turns: the click of a map tick after an arena
