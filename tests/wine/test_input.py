@@ -50,15 +50,7 @@ COMBO_STEPS = [
 ]
 
 
-class Input(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop, cls.main = wh.started_program()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
+class Input(wh.ProgramTestCase):
     def children(self):
         return self.desktop.children(self.main["hwnd"])
 

@@ -6,15 +6,7 @@ import unittest
 import wine_harness as wh
 
 
-class Navigation(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop, cls.main = wh.started_program()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
+class Navigation(wh.ProgramTestCase):
     def control(self, class_name, text=None, bounds=None):
         for c in self.desktop.children(self.main["hwnd"]):
             if c["class"].lower() == class_name.lower() and (text is None or c["text"] == text) and (

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import threading
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import waiting  # noqa: E402
@@ -372,6 +373,18 @@ def started_program(screen="1280x1024"):
     except BaseException:
         desktop.close()
         raise
+
+
+class ProgramTestCase(unittest.TestCase):
+    """Tests that share one program, started past its welcome notice."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop, cls.main = started_program()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
 
 
 def by_class(children, class_name, text=None):
