@@ -12,7 +12,9 @@ namespace rediv {
 namespace {
 
 constexpr unsigned kLongestPageWait = 15000;
-constexpr unsigned kLongestInputWait = 3000;
+// A busy machine's browser engine can take its clicks seconds late; the
+// desktop gives up on a click that went elsewhere before this.
+constexpr unsigned kLongestInputWait = 12000;
 constexpr unsigned kSettle = 150;
 constexpr unsigned kHandsOff = 2000;  // the user's last move must be this old
 
@@ -64,18 +66,25 @@ PaneTurn::~PaneTurn() {
   if (clicks_ > 0 && !failing) {
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
-    // The desktop may answer after the wait has given up: the flag outlives the turn.
-    auto received = std::make_shared<bool>(false);
-    form_.WebBrowser1->WhenInputReceived([received] { *received = true; });
-    RunLoop(kLongestInputWait, [received] { return *received; });
+    AwaitClicks();
     RunLoop(kSettle, [] { return false; });
   }
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing});
 }
 
+void PaneTurn::AwaitClicks() {
+  if (clicks_awaited_ == clicks_) return;
+  clicks_awaited_ = clicks_;
+  // The desktop may answer after the wait has given up: the flag outlives the turn.
+  auto received = std::make_shared<bool>(false);
+  form_.WebBrowser1->WhenInputReceived([received] { *received = true; });
+  RunLoop(kLongestInputWait, [received] { return *received; });
+}
+
 void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
   TWebBrowser& pane = *form_.WebBrowser1;
+  AwaitClicks();  // a click still on its way would land on the next page
   pane.Navigate(address);
   const uint64_t start = ui::desktop::NowMs();
   if (at_least_ms) RunLoop(at_least_ms, [] { return false; });

@@ -24,8 +24,9 @@ class PaneTurn {
   PaneTurn(const PaneTurn&) = delete;
   PaneTurn& operator=(const PaneTurn&) = delete;
 
-  // Navigates, then waits with the pane loading and drawing until that load
-  // has finished (bounded). at_least_ms: a wait that also holds when the
+  // Navigates once the turn's earlier clicks have reached the page, then
+  // waits with the pane loading and drawing until that load has finished
+  // (bounded). at_least_ms: a wait that also holds when the
   // page is done sooner.
   void Open(const std::string& address, unsigned at_least_ms = 0);
   // Notes the page the turn works on, for the log.
@@ -48,6 +49,9 @@ class PaneTurn {
   int Clicks() const { return clicks_; }
 
  private:
+  // Runs the loop until the pane has received every click so far (bounded).
+  void AwaitClicks();
+
   TForm1& form_;
   std::string activity_;
   unsigned period_ms_;
@@ -55,6 +59,7 @@ class PaneTurn {
   std::string page_;
   std::string skip_;
   int clicks_ = 0;
+  int clicks_awaited_ = 0;
   int exceptions_at_start_;
 };
 

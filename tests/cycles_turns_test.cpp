@@ -54,6 +54,7 @@ struct CollisionCase {
   uint64_t load_ms;
   uint64_t arena_at, map_at, pipe_at;  // when the user ticks each box
   bool keeps_up;                       // loads short enough for every due fight and page
+  uint64_t delivery_ms = 0;            // how long the page takes to receive a click
 };
 void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -68,6 +69,7 @@ TEST_P(CollidingTicksTest, EveryClickLandsOnALoadedPageOfItsOwnActivity) {
   };
   Run([&] {
     desktop.SetPageLoadTime(c.load_ms);
+    desktop.input_delivery_ms = c.delivery_ms;
     ArenaSettings();
     C("ComboBox1").ChooseItem(3);  // "Porty"
     const Point user{1500, 900};
@@ -110,6 +112,18 @@ TEST_P(CollidingTicksTest, EveryClickLandsOnALoadedPageOfItsOwnActivity) {
       }
     }
     EXPECT_EQ(wrong, 0u) << first_wrong;
+    // Nothing navigates while a click is still on its way to the page.
+    const auto navigations = desktop.OpsOf({PointerOp::Navigate});
+    for (const PointerOp& down : desktop.OpsOf({PointerOp::Down})) {
+      const auto early = std::find_if(navigations.begin(), navigations.end(), [&](const PointerOp& n) {
+        return n.time > down.time && n.time < down.time + c.delivery_ms;
+      });
+      if (early != navigations.end()) {
+        ADD_FAILURE() << "navigated at " << early->time << " to " << early->address << ", before the press at "
+                      << down.time << " reached the page";
+        break;
+      }
+    }
     for (size_t n : burst_sizes) EXPECT_EQ(n, 60u) << "a burst was cut short";
     EXPECT_EQ(arena_presses % 2, 0u);
     EXPECT_EQ(desktop.PointerPos(), user);
@@ -152,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CollisionCase{"TwoSecondLoadsMapFirst", 2000, 41000, 100, 19990, true},
                       CollisionCase{"TwoSecondLoadsArenaAtTheWalkersTick", 2000, 19500, 7000, 0, true},
                       CollisionCase{"SixSecondLoads", 6000, 500, 10000, 2500, false},
-                      CollisionCase{"LoadsPastTheBound", 16000, 0, 1000, 2000, false}),
+                      CollisionCase{"LoadsPastTheBound", 16000, 0, 1000, 2000, false},
+                      // A busy machine: the page takes its clicks many seconds late.
+                      CollisionCase{"ClicksReachThePageEightSecondsLate", 300, 9500, 3700, 15000, false, 8000}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Skips -----------------------------------------------------------------

@@ -17,7 +17,9 @@ namespace rediv::platform::gtk {
 namespace {
 
 // How long the pane waits for releases that may have gone to another window.
-constexpr guint kLongestDeliveryMs = 2000;
+// Under load the web process handles a burst's events seconds late, and a
+// navigation in between would hand them to the next page.
+constexpr guint kLongestDeliveryMs = 10000;
 
 // A release counts as received once the page shown has handled it: the web
 // process takes the pane's events one at a time, long after the widget got

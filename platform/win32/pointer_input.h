@@ -39,7 +39,7 @@ class PointerInput {
   void when_received(std::function<void()> done);
   void on_timer();
 
-  static constexpr unsigned kLongestWaitMs = 2000;
+  static constexpr unsigned kLongestWaitMs = 10000;
 
  private:
   struct Waiter {
