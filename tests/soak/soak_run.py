@@ -75,7 +75,7 @@ ERROR_TEXT = "'abc' is not a valid integer value."
 ARENA_NOTICE = "Następna walka za 10 minut"
 
 MAP_PERIOD = 20.0
-BURST_IN_FLIGHT = 10.0   # a burst begun this close to the end may not have reached the record
+BURST_IN_FLIGHT = 10.0   # a burst begun this long before the site stops or the record is read may be cut short
 HANDS_OFF = 2.0    # a cycle clicks only once the user's hand has rested this long
 WALKER_PERIOD = 20.0
 PIPE_PERIOD = 10.0
@@ -664,8 +664,9 @@ class Soak:
         # No navigation may take half a burst: every burst lights all 15
         # pipes (a burst the site's going down cut short, or one still on its
         # way when the record was read, excepted).
-        incomplete = [b for b in bursts if b not in complete
-                      and all(site_up(t) for t in (b[0]["at"], b[-1]["at"] + 1.0))
+        cut_by_site = lambda b: any(g0 <= b[0]["at"] + BURST_IN_FLIGHT and g1 >= b[0]["at"]
+                                    for g0, g1 in self.site_gaps)
+        incomplete = [b for b in bursts if b not in complete and not cut_by_site(b)
                       and b[0]["at"] < end - BURST_IN_FLIGHT]
         if incomplete:
             self.fail("%d of %d pipe bursts did not light all 15 pipes, the first at %.1f s"
