@@ -598,7 +598,9 @@ def machine():
 
 
 def good_bursts(items):
-    return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60]
+    # A burst whose events all reached the recorder in one read has no span.
+    return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60
+            and b.get("span_us", 0) > 0]
 
 
 def summarise(raw):
@@ -613,7 +615,7 @@ def summarise(raw):
         s[key + "_bad"] = len(b.get(key, [])) - len(good)
     s["xtest_own_us"] = median([g["own_us"] for g in good_bursts(b["xtest"]) if "own_us" in g])
     s["xdotool_wall_us"] = median([g["wall_us"] for g in good_bursts(b["xdotool"])])
-    s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if g.get("ends_at") == PARKED)
+    s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if tuple(g.get("ends_at") or ()) == PARKED)
     for key in ("program", "xtest", "xtest_like_program", "xdotool"):
         lit = [g["pipes_lit"] for g in good_bursts(b[key]) if "pipes_lit" in g]
         s[key + "_lit"] = "%s (median %s)" % (", ".join(map(str, lit)), median(lit)) if lit else "—"
@@ -723,7 +725,8 @@ def report(raw, s):
         % (s["xdotool_span_us"], s["xdotool_wall_us"], s["xdotool_n"]))
     add("| program bursts ending with the pointer back on its parked point | %d of %d | |"
         % (s["program_put_back"], s["program_n"]))
-    add("| bursts dropped for a wrong event count (not 60 moves, 60 presses, 60 releases) | %d | bare XTest %d, "
+    add("| bursts dropped for a wrong event count (not 60 moves, 60 presses, 60 releases) or no span (read at once) "
+        "| %d | bare XTest %d, "
         "XTest as the program %d, xdotool %d |" % (s["program_bad"], s["xtest_bad"], s["xtest_like_program_bad"],
                                                    s["xdotool_bad"]))
     add("| pipes lit per burst (site's record; 15 due) | %s | bare XTest %s; XTest as the program %s; xdotool %s |"
