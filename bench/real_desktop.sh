@@ -8,7 +8,7 @@
 #   BUILD_DIR holds rediv-bot (build/linux by default).
 # Environment: REDIV_BENCH_BURSTS (20), REDIV_BENCH_IDLE_S (60),
 #   REDIV_BENCH_STARTS (5).  Needs Xvfb, xdotool, xdpyinfo, dbus-run-session,
-#   cc and the development files of gtk+-3.0, webkit2gtk-4.1, x11 and xtst.
+#   cc and the development files of gtk+-3.0, webkit2gtk-4.1, x11, xtst and xext.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,7 +38,7 @@ cflags="-O2 -Wall -Wextra -Werror"
 {
   cc $cflags -o "$tools/xrecord_bursts" "$here/real/xrecord_bursts.c" $x11
   cc $cflags -o "$tools/xrecord_requests" "$here/real/xrecord_requests.c" $x11
-  cc $cflags -o "$tools/xtest_burst" "$here/real/xtest_burst.c" $x11
+  cc $cflags -o "$tools/xtest_burst" "$here/real/xtest_burst.c" $x11 $(pkg-config --cflags --libs xext)
   cc $cflags -o "$tools/idle_query" "$here/real/idle_query.c" $(pkg-config --cflags --libs x11)
   cc $cflags -o "$tools/idle_gtk" "$here/real/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
   cc $cflags -o "$tools/autopilot" "$here/real/autopilot.c" $x11

@@ -5,9 +5,9 @@ figure next to the least a program can do for the same job.
   a. Pipe burst (15 rows: 60 moves, 60 presses, 60 releases, the pointer
      saved and put back) made by the running program, against the same burst
      made straight with XTest (bench/real/xtest_burst.c, one final XSync),
-     the same with exactly the X requests the program needs for it (the
-     pointer read before every row, the window uppermost at each point
-     asked once, one flush per action: xtest_burst --as-program) and
+     the same with exactly the X requests the program needs for it (one
+     look at the stacking, the pointer read before every row, each row sent
+     with the next reading: xtest_burst --as-program) and
      chained in one xdotool call.  All three are timed the same way: the
      X server's RECORD extension reports every pointer event as the server
      processes it (bench/real/xrecord_bursts.c), and a burst lasts from its
@@ -519,7 +519,9 @@ def machine():
 
 
 def good_bursts(items):
-    return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60]
+    # A burst whose events all reached the recorder in one read has no span.
+    return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60
+            and b.get("span_us", 0) > 0]
 
 
 def summarise(raw):
@@ -534,7 +536,7 @@ def summarise(raw):
         s[key + "_bad"] = len(b.get(key, [])) - len(good)
     s["xtest_own_us"] = median([g["own_us"] for g in good_bursts(b["xtest"]) if "own_us" in g])
     s["xdotool_wall_us"] = median([g["wall_us"] for g in good_bursts(b["xdotool"])])
-    s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if g.get("ends_at") == PARKED)
+    s["program_put_back"] = sum(1 for g in good_bursts(b["program"]) if tuple(g.get("ends_at") or ()) == PARKED)
     for key in ("program", "xtest", "xtest_like_program", "xdotool"):
         lit = [g["pipes_lit"] for g in good_bursts(b[key]) if "pipes_lit" in g]
         s[key + "_lit"] = "%s (median %s)" % (", ".join(map(str, lit)), median(lit)) if lit else "—"
@@ -612,14 +614,14 @@ def report(raw, s):
     add("")
     add("| ratio | value | goal | |")
     add("| --- | ---: | ---: | --- |")
-    add("| pipe burst: program / bare XTest with one XSync at the end | %.2f× | — | |" % r_burst)
+    add("| pipe burst: program / bare XTest with one XSync at the end (the goal's) | %.2f× | ≤ 1.2× | %s |"
+        % (r_burst, verdict(r_burst, 1.2)))
     add("| pipe burst: program / bare XTest reading the pointer before every row and flushing after every event "
-        "(as the program does) | %.2f× | — | |" % r_burst_like)
+        "| %.2f× | — | |" % r_burst_like)
     add("| pipe burst: one xdotool call, the whole call / the program's span (the goal's) | %.1f× | ≥ 5× | %s |"
         % (r_xdo_wall, verdict(r_xdo_wall, 5, False)))
     add("| pipe burst: xdotool / program, server span against server span (like for like) | %.1f× | — | |" % r_xdo)
-    add("| pipe burst: program / bare XTest making the program's X requests, one flush per action (the goal's) | %.2f× | ≤ 1.2× | %s |"
-        % (r_burst_same, verdict(r_burst_same, 1.2)))
+    add("| pipe burst: program / bare XTest making the program's X requests | %.2f× | — | |" % r_burst_same)
     add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ 1.1× | %s |" % (r_idle, verdict(r_idle, 1.1)))
     add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ 1.1× | %s |" % (r_idle_sched, verdict(r_idle_sched, 1.1)))
     add("| memory, UI process PSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_pss, verdict(r_pss, 1.2)))
@@ -637,14 +639,15 @@ def report(raw, s):
     add("| bare XTest burst timed by itself (query → XSync, µs) | | %.0f |" % s["xtest_own_us"])
     add("| bare XTest, pointer read before every row and a flush after every event (µs) | | %.0f (n=%d) |"
         % (s["xtest_like_program_span_us"], s["xtest_like_program_n"]))
-    add("| bare XTest making the program's X requests: the pointer read before every row, the window uppermost at "
-        "each point asked once, a flush per click and per move back (µs) | | %.0f (n=%d) |"
+    add("| bare XTest making the program's X requests: one look at the stacking before the first move, the pointer "
+        "read before every row, each row sent with the next reading (µs) | | %.0f (n=%d) |"
         % (s["xtest_as_program_span_us"], s["xtest_as_program_n"]))
     add("| xdotool, one chained call: span (µs) / whole call (µs) | | %.0f / %.0f (n=%d) |"
         % (s["xdotool_span_us"], s["xdotool_wall_us"], s["xdotool_n"]))
     add("| program bursts ending with the pointer back on its parked point | %d of %d | |"
         % (s["program_put_back"], s["program_n"]))
-    add("| bursts dropped for a wrong event count (not 60 moves, 60 presses, 60 releases) | %d | bare XTest %d, "
+    add("| bursts dropped for a wrong event count (not 60 moves, 60 presses, 60 releases) or no span (read at once) "
+        "| %d | bare XTest %d, "
         "XTest as the program %d, xdotool %d |" % (s["program_bad"], s["xtest_bad"], s["xtest_like_program_bad"],
                                                    s["xdotool_bad"]))
     add("| pipes lit per burst (site's record; 15 due) | %s | bare XTest %s; XTest as the program %s; xdotool %s |"
@@ -695,9 +698,9 @@ def report(raw, s):
         "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by bench/real/xrecord_bursts.c), "
         "the same way for the program's own pipe-timer bursts and for the alternatives made between them on the "
         "same display over the same friends page, with the program's UI process stopped (SIGSTOP) while an "
-        "alternative runs, as it is busy in its handler during its own burst. The burst goal (≤ 1.5×) is measured "
-        "against the bare XTest burst with one XSync at the end; the variant that reads the pointer before every "
-        "row and flushes after every event, as the program does, is shown beside it. The xdotool goal (≥ 5×) uses "
+        "alternative runs, as it is busy in its handler during its own burst. The burst goal (≤ 1.2×) is measured "
+        "against the bare XTest burst with one XSync at the end; the variants that read the pointer before every "
+        "row, flushing after every event or making exactly the program's X requests, are shown beside it. The xdotool goal (≥ 5×) uses "
         "the whole call (a program using xdotool pays for starting it) against the program's server span; the "
         "span against span ratio is shown beside it. Idle CPU: /proc/PID/stat of the UI process only. Memory: "
         "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "

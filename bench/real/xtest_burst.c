@@ -8,14 +8,15 @@
  *   31 177.  --query-each reads the pointer before every row, --flush-each
  *   flushes after every event (what a program doing one call per action
  *   does); both only for finding where time goes.  --as-program makes the
- *   X requests the program makes for its burst and no more: the pointer read
- *   before every row, the window uppermost at each point asked once
- *   (XTranslateCoordinates) before its first click, one flush per click and
- *   per move back.
+ *   X requests the program makes for its burst and no more: one look at the
+ *   stacking before the first move (the root's children, and the attributes,
+ *   geometry and shapes of each), the pointer read before every row, and no
+ *   other flush: each row goes out with the next reading.
  * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,19 +46,34 @@ static void button(Display* d, Bool down) {
 }
 
 static void double_click(Display* d, int x, int y) {
-  static int asked[2048];
-  if (as_program && y >= 0 && y < 2048 && !asked[y]) {
-    Window child;
-    int tx, ty;
-    XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), x, y, &tx, &ty, &child);
-    asked[y] = 1;
-  }
   move(d, x, y);
   for (int i = 0; i < 2; ++i) {
     button(d, True);
     button(d, False);
   }
-  if (as_program) XFlush(d);
+}
+
+/* The program's look at the stacking (it sends these without waiting in
+ * between; here they wait, but all before the burst's first move). */
+static void look_at_stacking(Display* d) {
+  Window root, parent, *children = NULL;
+  unsigned count = 0;
+  int shape_event, shape_error;
+  const int shapes = XShapeQueryExtension(d, &shape_event, &shape_error);
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    Window r;
+    int x, y, n, order;
+    unsigned w, h, border, depth;
+    XGetWindowAttributes(d, children[i], &attributes);
+    XGetGeometry(d, children[i], &r, &x, &y, &w, &h, &border, &depth);
+    if (shapes) {
+      XFree(XShapeGetRectangles(d, children[i], ShapeBounding, &n, &order));
+      XFree(XShapeGetRectangles(d, children[i], ShapeInput, &n, &order));
+    }
+  }
+  if (children) XFree(children);
 }
 
 static void read_pointer(Display* d, int* x, int* y) {
@@ -98,14 +114,13 @@ int main(int argc, char** argv) {
   const long long start = now_ns();
   int saved_x = 0, saved_y = 0;
   read_pointer(d, &saved_x, &saved_y);
+  if (as_program) look_at_stacking(d);
   for (int k = 1; k <= 15; ++k) {
     if (query_each && k > 1) read_pointer(d, &saved_x, &saved_y);
     double_click(d, origin_x + 280, origin_y + 180 + 25 * k);
     move(d, saved_x, saved_y);
-    if (as_program) XFlush(d);
     double_click(d, origin_x + 280, origin_y + 424);
     move(d, saved_x, saved_y);
-    if (as_program) XFlush(d);
   }
   XSync(d, False);
   const long long end = now_ns();

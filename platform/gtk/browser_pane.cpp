@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,19 +142,15 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     BrowserPeer* peer;
   };
 
-  // The X server's answer, asked once per point while the program handles
-  // no event (a burst asks the same few points many times over).
+  // The X server's stacking, looked at once while the program handles no
+  // event: a burst asks several points, and one look costs the same two
+  // round trips for all of them.
   unsigned long uppermost_at(platform::Point screen) {
-    if (stacking_seen_at_ != loop_.iterations()) {
+    if (!stacking_ || stacking_seen_at_ != loop_.iterations()) {
+      stacking_ = pointer_.top_levels();
       stacking_seen_at_ = loop_.iterations();
-      uppermost_.clear();
     }
-    for (const auto& [point, window] : uppermost_) {
-      if (point == screen) return window;
-    }
-    const unsigned long window = pointer_.top_level_at(screen);
-    uppermost_.emplace_back(screen, window);
-    return window;
+    return gtk::uppermost_at(*stacking_, screen.x, screen.y);
   }
 
   // A press is taken by a GTK grab (a modal box, an open drop-down list)
@@ -314,7 +311,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   WebKitUserContentManager* content_ = nullptr;
   std::list<Waiter> waiters_;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
-  std::vector<std::pair<platform::Point, unsigned long>> uppermost_;
+  std::optional<std::vector<TopLevel>> stacking_;
   uint64_t stacking_seen_at_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string requested_;

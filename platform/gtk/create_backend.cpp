@@ -39,7 +39,7 @@ std::unique_ptr<Backend> create_backend(int argc, char** argv) {
   }
   // One window pixel is one screen pixel, as the pointer's positions are.
   gdk_x11_display_set_window_scale(gdk_display_get_default(), 1);
-  return std::make_unique<gtk::GtkDesktop>(gtk::XPointer(display));
+  return std::make_unique<gtk::GtkDesktop>(display);
 }
 
 }  // namespace rediv::platform

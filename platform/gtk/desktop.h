@@ -4,8 +4,9 @@
 // What this desktop implements, and where the desktop decides instead:
 // - X11 only (forced under Wayland, through XWayland); one window pixel is
 //   one screen pixel (the window scale is pinned to 1).
-// - The pointer moves and clicks through XTest on GDK's own X connection,
-//   each composite action flushed once.
+// - The pointer moves and clicks through XTest on GDK's own X connection;
+//   they go to the server with the next request the program waits for (a
+//   reading of the pointer, say) or when the loop next turns.
 // - A press reaches the pane when the main window is shown, not iconified,
 //   takes input (no GTK grab of a modal box or an open list elsewhere), the
 //   point lies on the pane's visible area and on a monitor, and the X
@@ -33,7 +34,7 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(XPointer pointer) : pointer_(pointer), modeless_(windows_) {}
+  explicit GtkDesktop(_XDisplay* display) : pointer_(display, loop_), modeless_(windows_) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -72,8 +73,8 @@ class GtkDesktop final : public platform::Backend {
  private:
   WebKitWebContext* web_context();
 
-  XPointer pointer_;
   EventLoop loop_;
+  XPointer pointer_;
   WindowList windows_;
   ModelessNotice modeless_;
   WebKitWebContext* web_context_ = nullptr;

@@ -1,16 +1,29 @@
 #include "platform/gtk/x_pointer.h"
 
+#include "platform/gtk/event_loop.h"
+
 #include <gdk/gdk.h>
 
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include <sched.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace rediv::platform::gtk {
+
+namespace {
+constexpr gint64 kLongestPollUs = 2000;
+}  // namespace
 
 void SentReleases::sent(platform::Point screen, int count) {
   for (int i = 0; i < count; ++i) pending_.push_back({screen, ++sent_});
@@ -31,27 +44,58 @@ void SentReleases::give_up(uint64_t upto) {
   if (settled_ < upto) settled_ = upto;
 }
 
-platform::Point XPointer::position() const {
-  Window root_return = 0, child_return = 0;
-  int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-  unsigned int mask = 0;
-  XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child_return, &root_x, &root_y, &win_x,
-                &win_y, &mask);
-  return {root_x, root_y};
+XPointer::XPointer(Display* display, const EventLoop& loop) : display_(display), loop_(loop) {
+  // Asked now, so that the first look at the stacking waits for nothing more.
+  xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shape_id);
 }
 
-void XPointer::move_to(platform::Point screen) const {
+namespace {
+
+// The reply to a request just sent, asked for again and again (the
+// processor given up in between) rather than slept for: on an idle machine
+// waking from the socket costs a few times the round trip itself. Null when
+// it has not come by then; the caller then sleeps for it after all.
+void* polled_reply(xcb_connection_t* c, unsigned int sequence, xcb_generic_error_t** error) {
+  xcb_flush(c);
+  const gint64 until = g_get_monotonic_time() + kLongestPollUs;
+  void* reply = nullptr;
+  while (g_get_monotonic_time() < until) {
+    if (xcb_poll_for_reply(c, sequence, &reply, error)) return reply;
+    sched_yield();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+platform::Point XPointer::position() {
+  // Straight after a move of the program's own the reading is part of a
+  // burst, which is held up by nothing but these waits; the readout sleeps.
+  const bool in_burst = last_move_ == loop_.iterations();
+  last_move_.reset();
+  xcb_connection_t* c = XGetXCBConnection(display_);
+  const auto cookie = xcb_query_pointer(c, static_cast<xcb_window_t>(DefaultRootWindow(display_)));
+  xcb_generic_error_t* error = nullptr;
+  auto* reply = static_cast<xcb_query_pointer_reply_t*>(in_burst ? polled_reply(c, cookie.sequence, &error) : nullptr);
+  if (!reply && !error) reply = xcb_query_pointer_reply(c, cookie, &error);
+  std::free(error);
+  const platform::Point at = reply ? platform::Point{reply->root_x, reply->root_y} : platform::Point{};
+  std::free(reply);
+  return at;
+}
+
+void XPointer::move_to(platform::Point screen) {
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
-  XFlush(display_);
+  last_move_ = loop_.iterations();
 }
 
 void XPointer::click_at(platform::Point screen, int clicks) {
+  last_move_.reset();
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
   for (int i = 0; i < clicks; ++i) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   }
-  XFlush(display_);
   releases_.sent(screen, clicks);
 }
 
@@ -71,15 +115,93 @@ void checked(const char* name, Call call) {
   }
 }
 
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// An xcb reply, or null when the server answered with an error (dropped).
+template <class Reply>
+Owned<Reply> owned(Reply* reply, xcb_generic_error_t* error) {
+  std::free(error);
+  return Owned<Reply>(reply, &std::free);
+}
+
+// The shape in root coordinates, or none for a window that has none: the
+// server answers for those with a rectangle one border width short of the
+// window's right and bottom edges, which no shape of the window's own is
+// taken to be.
+std::optional<std::vector<ScreenBox>> shape_of(const xcb_shape_get_rectangles_reply_t* reply,
+                                               const xcb_get_geometry_reply_t& geometry) {
+  const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+  const int n = xcb_shape_get_rectangles_rectangles_length(reply);
+  const int border = geometry.border_width;
+  if (n == 1 && r[0].x == -border && r[0].y == -border && r[0].width == geometry.width + border &&
+      r[0].height == geometry.height + border) {
+    return std::nullopt;
+  }
+  // Shapes are given from the window's origin, inside its border.
+  const int origin_x = geometry.x + border, origin_y = geometry.y + border;
+  std::vector<ScreenBox> boxes;
+  for (int i = 0; i < n; ++i) boxes.push_back({origin_x + r[i].x, origin_y + r[i].y, r[i].width, r[i].height});
+  return boxes;
+}
+
 }  // namespace
 
-unsigned long XPointer::top_level_at(platform::Point screen) const {
-  const Window root = DefaultRootWindow(display_);
-  Window child = 0;
-  int x = 0, y = 0;
-  checked("XTranslateCoordinates",
-          [&] { return XTranslateCoordinates(display_, root, root, screen.x, screen.y, &x, &y, &child) != 0; });
-  return child;
+std::vector<TopLevel> XPointer::top_levels() const {
+  xcb_connection_t* c = XGetXCBConnection(display_);
+  xcb_generic_error_t* error = nullptr;
+  const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display_));
+  Owned<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), &error), &std::free);
+  if (!tree) {
+    const int code = error ? error->error_code : 0;
+    std::free(error);
+    throw std::runtime_error("QueryTree failed" + (code ? " (X error " + std::to_string(code) + ")" : std::string()));
+  }
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+  const bool shapes = shape && shape->present;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  // Every question goes out before the first answer is read.
+  struct Asked {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_shape_get_rectangles_cookie_t bounding, input;
+  };
+  std::vector<Asked> asked(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Asked& a = asked[static_cast<size_t>(i)];
+    a.attributes = xcb_get_window_attributes(c, children[i]);
+    a.geometry = xcb_get_geometry(c, children[i]);
+    if (shapes) {
+      a.bounding = xcb_shape_get_rectangles(c, children[i], XCB_SHAPE_SK_BOUNDING);
+      a.input = xcb_shape_get_rectangles(c, children[i], XCB_SHAPE_SK_INPUT);
+    }
+  }
+  std::vector<TopLevel> result;
+  result.reserve(asked.size());
+  for (int i = 0; i < count; ++i) {
+    const Asked& a = asked[static_cast<size_t>(i)];
+    auto attributes = owned(xcb_get_window_attributes_reply(c, a.attributes, &error), error);
+    auto geometry = owned(xcb_get_geometry_reply(c, a.geometry, &error), error);
+    Owned<xcb_shape_get_rectangles_reply_t> bounding(nullptr, &std::free), input(nullptr, &std::free);
+    if (shapes) {
+      bounding = owned(xcb_shape_get_rectangles_reply(c, a.bounding, &error), error);
+      input = owned(xcb_shape_get_rectangles_reply(c, a.input, &error), error);
+    }
+    // A window destroyed meanwhile covers nothing.
+    if (!attributes || !geometry || (shapes && (!bounding || !input))) continue;
+    TopLevel t;
+    t.window = children[i];
+    t.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    const int border = geometry->border_width;
+    t.outer = {geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border};
+    if (shapes) {
+      t.bounding = shape_of(bounding.get(), *geometry);
+      t.input = shape_of(input.get(), *geometry);
+    }
+    result.push_back(std::move(t));
+  }
+  return result;
 }
 
 unsigned long XPointer::top_level_of(GdkWindow* window) const {

@@ -2,14 +2,20 @@
 // GDK's own X connection: a second connection would read positions that lag
 // behind the moves made here.
 //
-// Each composite action (a move, a click, a double click) goes to the server
-// as one batch with one flush at its end; a pointer query flushes by itself.
+// Moves and clicks wait in the connection's buffer until the program next
+// waits for the server or for anything else: a reading of the pointer or of
+// the stacking, or the loop's next turn (GDK flushes before it polls). A
+// burst so reaches the server a row at a time, in one write with the reading
+// before the next row.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/gtk/stacking.h"
 
 struct _XDisplay;
 typedef struct _GdkWindow GdkWindow;
@@ -40,26 +46,31 @@ class SentReleases {
   uint64_t settled_ = 0;
 };
 
+class EventLoop;
+
 class XPointer {
  public:
-  explicit XPointer(_XDisplay* display) : display_(display) {}
+  XPointer(_XDisplay* display, const EventLoop& loop);
 
-  platform::Point position() const;
-  void move_to(platform::Point screen) const;
-  // Moves there and presses and releases button 1 `clicks` times, one flush.
+  platform::Point position();
+  void move_to(platform::Point screen);
+  // Moves there and presses and releases button 1 `clicks` times, as one batch.
   void click_at(platform::Point screen, int clicks);
   SentReleases& releases() { return releases_; }
 
-  // The child of the root window that lies uppermost at a screen point (a
-  // window manager's frame, or a top-level window itself); 0 for none.
-  // Throws, naming the X call, when the server refuses.
-  unsigned long top_level_at(platform::Point screen) const;
+  // The children of the root window (window managers' frames, or top-level
+  // windows themselves), bottom first, as they stand now: two round trips
+  // however many there are. Throws, naming the X call, when the server
+  // refuses.
+  std::vector<TopLevel> top_levels() const;
   // The child of the root window that holds this GDK window.
   unsigned long top_level_of(GdkWindow* window) const;
 
  private:
   _XDisplay* display_;
+  const EventLoop& loop_;
   SentReleases releases_;
+  std::optional<uint64_t> last_move_;  // the loop's turn, when the last pointer call was a move
 };
 
 }  // namespace rediv::platform::gtk

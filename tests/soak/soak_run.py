@@ -503,6 +503,17 @@ class Soak:
         self.site_gaps.append((restart, time.monotonic()))
         self.phases.append(("hanging pages", begin, time.monotonic()))
 
+    def settle_pipes(self, quiet_s=1.0, limit_s=10.0):
+        """Waits for a burst the page is still lighting: cut off by the end
+        of the run it would look like one that stopped half way."""
+        deadline = time.monotonic() + limit_s
+        while True:
+            self.site.collect()
+            pipes = [e for e in self.site.events() if e["kind"].startswith("pipe_")]
+            if not pipes or time.monotonic() - max(e["at"] for e in pipes) >= quiet_s or time.monotonic() > deadline:
+                return
+            time.sleep(0.1)
+
     # -- the whole run
 
     def run(self):
@@ -526,7 +537,7 @@ class Soak:
                 # A turn gives a hanging page up to 15 s: enough for the
                 # turns held behind it to run after the hang.
                 self.phase("after hang %d" % (r + 1), 45.0)
-            self.site.collect()
+            self.settle_pipes()
             self.sample_memory()
             self.ended = time.monotonic()
         finally:
