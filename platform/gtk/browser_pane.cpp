@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/load_ends.h"
 #include "platform/gtk/style.h"
 #include "platform/gtk/text_utils.h"
 #include "platform/gtk/widget_peer.h"
@@ -70,7 +71,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
                        auto* peer = static_cast<BrowserPeer*>(self);
-                       if (peer->awaiting_end_) peer->ended();
+                       if (peer->loads_.abandoned()) peer->ended();
                      }),
                      this);
     watch_releases();
@@ -117,9 +118,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   bool navigate(const std::string& address) override {
-    requested_ = address;
+    loads_.requested(address);
     error_page_for_.clear();
-    awaiting_end_ = true;
     webkit_web_view_load_uri(view_, address.c_str());
     return true;
   }
@@ -249,7 +249,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
   void load_changed(WebKitLoadEvent event) {
     const char* uri = webkit_web_view_get_uri(view_);
-    const std::string address = uri && *uri ? uri : requested_;
+    const std::string address = uri && *uri ? uri : loads_.newest();
     if (event == WEBKIT_LOAD_STARTED) showing_error_page_ = !error_page_for_.empty() && address == error_page_for_;
     if (showing_error_page_) {
       if (event == WEBKIT_LOAD_FINISHED) error_page_for_.clear(), showing_error_page_ = false;
@@ -257,26 +257,24 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     }
     if (event != WEBKIT_LOAD_FINISHED) {
       if (event == WEBKIT_LOAD_STARTED) deliver([](platform::PeerEvents& e) { e.peer_load_started(); });
-      awaiting_end_ = true;
+      loads_.began();
       load_text_ = address;
       update_status();
       return;
     }
-    // A newer navigation still pending means this load was cut short by it:
-    // only the newest load's end counts, and only once (a cut-short load's
-    // end can also come after the newer one has ended).
-    if (webkit_web_view_is_loading(view_) || !awaiting_end_) return;
-    ended();
+    if (loads_.ended(webkit_web_view_is_loading(view_))) ended();
   }
 
   void load_failed(const gchar* uri, const GError* error) {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+      loads_.cancelled(uri ? uri : "");
+      return;
+    }
     // WebKit shows its own error page next, as a load of the same address.
-    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-    if (!cancelled && uri) error_page_for_ = uri;
+    if (uri) error_page_for_ = uri;
   }
 
   void ended() {
-    awaiting_end_ = false;
     last_progress_ = -1;
     load_text_.clear();
     update_status();
@@ -314,10 +312,9 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   std::optional<std::vector<TopLevel>> stacking_;
   uint64_t stacking_seen_at_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::string requested_;
+  LoadEnds loads_;
   std::string error_page_for_;
   bool showing_error_page_ = false;
-  bool awaiting_end_ = false;  // a load has begun whose end is not reported yet
   std::string load_text_;
   std::string hover_text_;
   std::string status_;

@@ -193,7 +193,7 @@ class BrowserPaneTest(unittest.TestCase):
                 rs.wait_for("the second load to end", lambda: self.finished_count() > before, 30)
                 self.server.release.set()
                 self.probe.settle(2)
-                self.assertEqual(self.finished_count(), before + 1)
+                self.assertEqual(self.finished_count(), before + 1, self.probe.lines)
                 self.assertNotIn("delivered inside navigate", self.probe.lines)
 
 
