@@ -20,6 +20,8 @@ TAB_ORDER = [(wh.WINDOW_CLASSES[c.kind], list(c.bounds)) for c in layout.tab_wal
 
 # A selection made with the mouse: pressed before the text, released past its end.
 DRAG_ACROSS = "drag"
+# ś, typed on the Polish keyboard: AltGr+S.
+ALTGR_S = "AltGr+s"
 
 # What the user does in the combo box and what the box shows after each step:
 # text, chosen item, highlighted part (start, end). It starts as "Oaza" with
@@ -31,7 +33,7 @@ COMBO_STEPS = [
     (["p"], "Porty", 3, [1, 5]),
     (["BackSpace"], "P", -1, [1, 1]),
     (["BackSpace"], "", -1, [0, 0]),
-    (["sacute"], "Świątynia", 4, [1, 9]),
+    (ALTGR_S, "Świątynia", 4, [1, 9]),
     (["w"], "Świątynia", 4, [2, 9]),
     (["x"], "Śwx", -1, [3, 3]),
     # Everything selected, then a letter: it replaces it all.
@@ -106,6 +108,8 @@ class Input(wh.ProgramTestCase):
                 d.xdotool("mousemove", "--sync", str(wh.screen_point(self.main, 864 + 3, 0)[0]), str(y),
                           "mousedown", "1", "mousemove", "--sync", str(wh.screen_point(self.main, 864 + 95, 0)[0]),
                           str(y), "mouseup", "1")
+            elif action == ALTGR_S:
+                d.altgr_key("s")
             else:
                 d.keys(*action)
             expected = (text, index, selection)

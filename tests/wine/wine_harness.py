@@ -80,52 +80,6 @@ def use_polish_keyboard(display):
 Xvfb = functools.partial(xvfb.Xvfb, prepare=use_polish_keyboard)
 
 
-# Letters the tests type that the display's keyboard has no key for.
-EXTRA_KEYSYMS = [(0x1b6, 0x1a6)]   # sacute, Sacute
-
-
-def add_keys(display, keysyms=EXTRA_KEYSYMS):
-    """Binds each (lower, upper case) keysym pair to a keycode of its own that
-    nothing uses, before any Windows program starts on the display.
-
-    Without this, xdotool binds a spare keycode for each such key press and
-    takes the binding back right after the release, and Wine, which learns of
-    a changed keyboard mapping only when it gets round to reading the
-    server's notice, can read that press with the key's old meaning (none)."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
-    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
-    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
-    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise RuntimeError("cannot open display %s" % display)
-    try:
-        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
-        count = high.value - low.value + 1
-        table = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
-        bound = {table[i] for i in range(count * per.value)}
-        unused = [low.value + k for k in range(count)
-                  if not any(table[k * per.value + j] for j in range(per.value))]
-        x11.XFree(table)
-        wanted = [pair for pair in keysyms if pair[0] not in bound]
-        if len(unused) < len(wanted) + 1:   # xdotool needs one spare of its own
-            raise RuntimeError("no unused keycodes on display %s" % display)
-        for (lower, upper), keycode in zip(wanted, reversed(unused)):
-            pair = (ctypes.c_ulong * 2)(lower, upper)
-            x11.XChangeKeyboardMapping(dpy, keycode, 2, pair, 1)
-        x11.XSync(dpy, 0)
-    finally:
-        x11.XCloseDisplay(dpy)
-
-
 def ensure_prefix(display):
     """Creates the Wine prefix once; later runs reuse it."""
     marker = os.path.join(PREFIX, ".rediv-ready")
@@ -150,7 +104,6 @@ class Desktop:
         self.program_out = None
         self.site = None
         try:
-            add_keys(self.display)
             ensure_prefix(self.display)
             self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"])
         except BaseException:
@@ -249,6 +202,14 @@ class Desktop:
 
     def keys(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
+
+    def altgr_key(self, key):
+        """Types the key's AltGr letter (ś for s) as a person does, AltGr held
+        from before the key goes down until after it comes up. xdotool's own
+        way lets AltGr go first, and Wine takes the letter's AltGr from the
+        last key event it has read: when a busy program reads the letter's
+        release before turning its press into a character, it types s."""
+        self.xdotool("keydown", "ISO_Level3_Shift", "key", key, "keyup", "ISO_Level3_Shift")
 
     def type(self, text):
         self.xdotool("type", "--delay", "50", text)
