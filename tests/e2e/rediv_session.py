@@ -83,12 +83,19 @@ class Accessibility:
                 return app
         return None
 
-    def find(self, accessible_id):
-        """The object with this accessible id (a control's name), or None."""
+    def find(self, accessible_id, attempts=3):
+        """The object with this accessible id (a control's name), or None when
+        the program has none. A walk of the tree that fails part way (a call
+        that errs, a child that comes back empty while the program is busy)
+        is made again, not taken for a missing control."""
         containers = (self.Atspi.Role.FRAME, self.Atspi.Role.PANEL)
+        failed = []
 
         def search(node, depth):
-            if node is None or depth > 8:
+            if depth > 8:
+                return None
+            if node is None:
+                failed.append("an empty child")
                 return None
             try:
                 own_id = node.get_accessible_id()
@@ -99,14 +106,23 @@ class Accessibility:
                 if own_id and node.get_role() not in containers:
                     return None
                 count = node.get_child_count()
-            except Exception:
+            except Exception as error:
+                failed.append(error)
                 return None
             for i in range(count):
                 found = search(node.get_child_at_index(i), depth + 1)
                 if found is not None:
                     return found
             return None
-        return search(self.app, 0) if self.app is not None else None
+
+        if self.app is None:
+            return None
+        for _ in range(attempts):
+            failed.clear()
+            found = search(self.app, 0)
+            if found is not None or not failed:
+                return found
+        return None
 
     def name(self, accessible_id):
         node = self.find(accessible_id)
