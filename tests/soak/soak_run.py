@@ -567,6 +567,8 @@ class Soak:
         add = rows.append
         site_up = lambda t: not any(b <= t <= e for b, e in self.site_gaps)
         hanging = lambda t: any(b <= t <= e for b, e in self.hangs)
+        # Whether the site was down or hanging pages at any time from a to z.
+        stopped = lambda a, z: any(b <= z and e >= a for b, e in self.site_gaps + self.hangs)
         end = self.ended or time.monotonic()
         spans = self.box_spans + [(opened, end) for opened, _ in self.open_boxes.values()]
         box_up = lambda a, z: any(o <= z and c >= a for o, c in spans)
@@ -600,8 +602,9 @@ class Soak:
             b = before(v)
             # The map cycle opens its page, waits for it and clicks: every
             # fight page that loaded is due its fight.
-            return (b is not None and not hanging(v["at"])
-                    and all(site_up(t) for t in (v["at"] - 3, v["at"], v["at"] + 3))
+            # A site restart takes well under a second: look for any overlap
+            # with the page's seconds, not at a few moments of them.
+            return (b is not None and not stopped(v["at"] - 3, v["at"] + 3)
                     and not box_up(v["at"] - 1, v["at"] + 3))
 
         # The click comes within 3 s of the page, or of the moment the
