@@ -163,6 +163,12 @@ class Accessibility:
                 return self.Atspi.Text.get_text(child, 0, -1)
         return None
 
+    def press(self, accessible_id):
+        """Runs the control's own click action, as a screen reader does."""
+        node = self.find(accessible_id)
+        if node is None or not self.Atspi.Action.do_action(node, 0):
+            raise AssertionError("%s could not be pressed" % accessible_id)
+
     def checked(self, accessible_id):
         node = self.find(accessible_id)
         node.clear_cache()

@@ -25,7 +25,12 @@ PARKED_POINTER = (1240, 980)  # screen, off the window
 
 
 def toggle(session, box, ticked):
-    session.set_activity(box, ticked)
+    # The box's own click action rather than the pointer: the ticked
+    # activities click with the pointer, and a click of ours made while a
+    # burst runs lands where the burst has just put the pointer. The move
+    # after it is the user's input the saver sees.
+    session.a11y.press(box)
+    rs.wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: session.a11y.checked(box) == ticked, 10)
     session.move_pointer_to_screen(*PARKED_POINTER)
 
 

@@ -60,7 +60,10 @@ class KeepAwake(unittest.TestCase):
         return wh.by_class(self.desktop.children(self.main["hwnd"]), "Button", caption)
 
     def toggle(self, caption, checked):
-        self.desktop.click(*wh.center(self.main, self.box(caption)))
+        # The box's own click message rather than the pointer: the ticked
+        # activities click with the pointer, and a click of ours made while a
+        # pipe burst runs lands where the burst has just put the pointer.
+        self.desktop.probe("press", str(self.box(caption)["hwnd"]))
         wh.wait_for("%s %s" % (caption, "ticked" if checked else "clear"),
                     lambda: self.box(caption)["checked"] == int(checked))
 
