@@ -281,11 +281,12 @@ TEST_F(CycleArenaTest, OtherHandlersWaitForTheTurnAndEachDueTimerTicksOnce) {
     };
     std::vector<Nav> navigations;
     for (const auto& op : NavigationsOps()) navigations.push_back({op.address, op.time});
-    // Held back, each once and in the order they fell due: the lighting tick
-    // (due at 10 000, 20 000 and 30 000) reopens the friends page, then the
-    // map fight, the walker, and the arrow button the user pressed at 5000.
-    const std::vector<Nav> want = {{kArena, 1000},   {kInbox, 15600},    {friends1, 29750},
-                                   {fight, 30900},   {friends1, 32050},  {typed, 33050}};
+    // Held back: first the arrow button the user pressed at 5000, then each
+    // timer once, in the order they fell due: the lighting tick (due at
+    // 10 000, 20 000 and 30 000) reopens the friends page, then the map
+    // fight and the walker.
+    const std::vector<Nav> want = {{kArena, 1000},    {kInbox, 15600}, {typed, 29750},
+                                   {friends1, 29750}, {fight, 30900},  {friends1, 32050}};
     EXPECT_EQ(navigations.size(), want.size());
     for (size_t i = 0; i < std::min(navigations.size(), want.size()); ++i) {
       EXPECT_EQ(navigations[i].address, want[i].address) << i;

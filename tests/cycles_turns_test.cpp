@@ -306,6 +306,49 @@ INSTANTIATE_TEST_SUITE_P(Turns, PositionTest,
                                            PositionCase{"SmallestX", "-2147483648", "100", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// --- The user's input during a turn ---------------------------------------
+
+struct HeldInputCase {
+  const char* name;
+  bool ticked_at_start;  // the map box
+  bool clicked_in_turn;  // the user clicks the map box at 15 000, in the pipe turn
+  bool fights;           // a fight page opens before the map's next own tick
+};
+
+class HeldInputTest : public TurnsTest, public ::testing::WithParamInterface<HeldInputCase> {};
+
+// The pipe turn's friends page takes 14 s to load: the turn runs from 10 000
+// to past 24 000 and holds the map tick due at 20 000. The user's click on the
+// map box during the turn is handled before that held tick runs, so the box
+// as the user left it decides whether the map fights.
+TEST_P(HeldInputTest, AHeldTickSeesTheBoxAsTheUserLeftIt) {
+  const HeldInputCase& c = GetParam();
+  Run([&] {
+    desktop.SetPageLoadTime(14000);
+    if (c.ticked_at_start) Tick("CheckBox2");
+    Tick("CheckBox3");
+    if (c.clicked_in_turn) desktop.After(15000, [this] { C("CheckBox2").Click(); });
+    desktop.Advance(39500);  // the map's own next tick is at 40 000
+    EXPECT_EQ(C("CheckBox2").checked, c.ticked_at_start != c.clicked_in_turn);
+    std::vector<uint64_t> fights;
+    for (const auto& op : desktop.OpsOf({PointerOp::Navigate})) {
+      if (op.address.rfind(std::string(kSite) + "/Game/Fight/", 0) == 0) fights.push_back(op.time);
+    }
+    if (c.fights) {
+      ASSERT_EQ(fights.size(), 1u);
+      EXPECT_GT(fights[0], 24000u) << "held until the pipe turn ended";
+    } else {
+      EXPECT_EQ(fights, std::vector<uint64_t>{}) << "cleared during the turn: the held tick does nothing";
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, HeldInputTest,
+                         ::testing::Values(HeldInputCase{"ClearedDuringTheTurn", true, true, false},
+                                           HeldInputCase{"TickedDuringTheTurn", false, true, true},
+                                           HeldInputCase{"LeftTicked", true, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // --- The user's hand -------------------------------------------------------
 
 TEST_F(TurnsTest, ATurnWaitsWhileTheUserMovesThePointerAndSkipsIfTheyNeverStop) {

@@ -1,6 +1,9 @@
 // Timers and the central error box of the widget layer, on a bare form.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/desktop.h"
 #include "ui/vcl.h"
 
@@ -102,6 +105,22 @@ TEST_F(TimerTest, HeldTicksRunOnceAfterTheHold) {
   EXPECT_EQ(ticks, (std::vector<uint64_t>{3500})) << "three ticks fell due; one runs, once the hold ends";
   desktop.Advance(1000);
   EXPECT_EQ(ticks.size(), 2u);
+}
+
+TEST_F(TimerTest, HeldInputGoesFirstAndATickThatRanMeanwhileIsNotRepeated) {
+  std::vector<std::string> order;
+  timer->SetOnTimer([&] { order.push_back("tick " + std::to_string(desktop.Now())); });
+  {
+    TApplication::EventHold hold(app);
+    app.DeliverInput([&] {
+      order.push_back("input " + std::to_string(desktop.Now()));
+      app.ProcessEvents(1500, [] { return false; });  // as a box does: the timers run meanwhile
+    });
+    app.ProcessEvents(1500, [] { return false; });
+  }
+  desktop.Advance(0);
+  EXPECT_EQ(order, (std::vector<std::string>{"input 1500", "tick 2000", "tick 3000"}))
+      << "the tick held at 1000 ran again at 2000, while the input's box was open";
 }
 
 TEST(ErrorBoxText, AddsAFullStopUnlessTheMessageEndsAtOrBelowOne) {

@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "ui/form.h"
 #include "ui/run_log.h"
@@ -102,12 +104,22 @@ void TApplication::FlushDeferred() {
   auto input = std::move(deferred_input_);
   deferred_ticks_.clear();
   deferred_input_.clear();
-  // A timer destroyed meanwhile has removed itself from deferred_ticks_, but
-  // not from this copy: check it is still known before ticking it.
-  for (TTimer* timer : ticks) {
-    if (known_timers_.count(timer)) timer->Tick();
-  }
+  // The user's input goes first, as a desktop hands input over before timer
+  // ticks: a box cleared during the turn keeps its activity's held tick from
+  // running. A timer destroyed meanwhile has removed itself from
+  // deferred_ticks_, but not from this copy: check it is still known.
+  std::vector<uint64_t> runs;
+  for (TTimer* timer : ticks) runs.push_back(known_timers_.count(timer) ? timer->Runs() : 0);
   for (auto& handler : input) DeliverInput(std::move(handler));
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    TTimer* timer = ticks[i];
+    if (!known_timers_.count(timer)) continue;
+    // It ran meanwhile (an input's box let the timers run), or it is held
+    // again and runs after that hold.
+    if (timer->Runs() != runs[i]) continue;
+    if (std::find(deferred_ticks_.begin(), deferred_ticks_.end(), timer) != deferred_ticks_.end()) continue;
+    timer->Tick();
+  }
 }
 
 void TApplication::ProcessEvents(unsigned ms, const std::function<bool()>& done) {

@@ -52,8 +52,9 @@ class TApplication {
   // running cycle when one holds events.
   void DeliverInput(std::function<void()> handler);
 
-  // While an EventHold lives, timer ticks and user input wait; each timer that
-  // fell due ticks once, and the input is handled, after the hold ends.
+  // While an EventHold lives, timer ticks and user input wait; after the hold
+  // ends the input is handled, as it came, and then each timer that fell due
+  // ticks once.
   class EventHold {
    public:
     explicit EventHold(TApplication& app) : app_(app) { ++app_.hold_depth_; }

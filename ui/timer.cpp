@@ -64,6 +64,7 @@ void TTimer::Tick() {
     return;
   }
   in_handler_ = true;
+  ++runs_;
   Application->Dispatch(on_timer_);
   in_handler_ = false;
 }

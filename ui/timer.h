@@ -3,6 +3,7 @@
 // next tick comes one full interval later.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,8 @@ class TTimer {
   // One tick from the backend. A handler whose earlier run still has a box
   // open is not entered again.
   void Tick();
+  // How many times its handler has been entered.
+  uint64_t Runs() const { return runs_; }
 
  private:
   void Update();
@@ -45,6 +48,7 @@ class TTimer {
   std::function<void()> on_timer_;
   bool loaded_ = false;
   bool in_handler_ = false;
+  uint64_t runs_ = 0;
   platform::TimerId id_ = 0;
 };
 
