@@ -6,6 +6,8 @@
 // drawing (so the clicks land on the arena page and the attack's request is
 // not cut off by the inbox) while every other activity waits its turn. The
 // next-fight notice holds up nothing: nobody may be there to answer it.
+#include <algorithm>
+
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
@@ -18,39 +20,63 @@ constexpr unsigned kLeastPageWait = 500;
 constexpr unsigned kBetweenClicks = 100;
 constexpr unsigned kAfterAttack = 500;
 constexpr unsigned kNextFightInterval = 600000;
+constexpr unsigned kFirstRetry = 20000;  // after a run that did not fight, doubling up to kNextFightInterval
 }  // namespace
+
+void TForm1::ArenaSettingsChanged() {
+  // The user mended what kept the runs from fighting: try again at once.
+  if (ArenaRetry.delay_ms == 0) return;
+  ArenaRetry = {};
+  Timer1->SetInterval(1000);
+}
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
-  {
+  // The turn ends (its clicks in, its line logged) before the notice shows.
+  const bool fought = [this] {
     PaneTurn turn(*this, "arena", Timer1->Interval());
     // The last run's notice would cover the page and the user's positions.
     CloseModelessMessage();
     turn.Open(Edit1->Text(), kLeastPageWait);
     if (WebBrowser1->Busy()) {
       turn.Skip("strona areny się nie wczytała");
-      return;
+      return false;
     }
-    if (!turn.PointerFree()) return;
+    if (!turn.PointerFree()) return false;
     SavePointer();
     if (!turn.Click([this] { return StrToInt(Edit2->Text()); }, [this] { return StrToInt(Edit3->Text()); }, 1)) {
-      return;
+      return false;
+    }
+    if (!turn.Landed()) {
+      // Without the opponent chosen the attack would go to whoever is.
+      PutPointerBack();
+      return false;
     }
     turn.Wait(kBetweenClicks);
     if (UserMovedWithin(kBetweenClicks + 50)) {
       // The user took the mouse in between: it stays in their hand.
       turn.Skip("ktoś używa myszy");
-      return;
+      return false;
     }
     if (!turn.Click([this] { return StrToInt(Edit4->Text()); }, [this] { return StrToInt(Edit5->Text()); }, 1)) {
-      return;
+      return false;
     }
     PutPointerBack();
     turn.Wait(kAfterAttack);
     // The inbox may finish loading before the next turn.
+    const bool attacked = turn.Landed();
     turn.Open(InboxPage());
     turn.WorkOn(Edit1->Text());
+    return attacked;
+  }();
+  if (!fought) {
+    // A run that cannot fight would otherwise load the arena page every
+    // second all night.
+    ArenaRetry.delay_ms = ArenaRetry.delay_ms ? std::min(2 * ArenaRetry.delay_ms, kNextFightInterval) : kFirstRetry;
+    Timer1->SetInterval(ArenaRetry.delay_ms);
+    return;
   }
+  ArenaRetry = {};
   ShowModelessMessage("Następna walka za 10 minut");
   Timer1->SetInterval(kNextFightInterval);
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "shell/cycle_state.h"
 #include "shell/Unit1.h"
@@ -12,9 +13,9 @@ namespace rediv {
 namespace {
 
 constexpr unsigned kLongestPageWait = 15000;
-// A busy machine's browser engine can take its clicks seconds late; the
-// desktop gives up on a click that went elsewhere before this.
-constexpr unsigned kLongestInputWait = 12000;
+// The desktop gives up on a click at kLongestInputWaitMs; the turn's own
+// bound only keeps a desktop that never answers from holding it for good.
+constexpr unsigned kLongestInputWait = platform::kLongestInputWaitMs + 2000;
 constexpr unsigned kSettle = 150;
 constexpr unsigned kHandsOff = 2000;  // the user's last move must be this old
 
@@ -63,22 +64,46 @@ PaneTurn::PaneTurn(TForm1& form, std::string activity, unsigned period_ms)
 
 PaneTurn::~PaneTurn() {
   const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
-  if (clicks_ > 0 && !failing) {
+  if (sent_ > 0 && !failing) {
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
     AwaitClicks();
     RunLoop(kSettle, [] { return false; });
   }
-  ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing});
+  ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing, missed_, miss_});
 }
 
 void PaneTurn::AwaitClicks() {
-  if (clicks_awaited_ == clicks_) return;
-  clicks_awaited_ = clicks_;
-  // The desktop may answer after the wait has given up: the flag outlives the turn.
-  auto received = std::make_shared<bool>(false);
-  form_.WebBrowser1->WhenInputReceived([received] { *received = true; });
-  RunLoop(kLongestInputWait, [received] { return *received; });
+  if (sent_awaited_ == sent_) return;
+  const int sent = sent_ - sent_awaited_;
+  sent_awaited_ = sent_;
+  // The desktop may answer after the wait has given up: the answer outlives the turn.
+  auto receipt = std::make_shared<std::optional<platform::InputReceipt>>();
+  form_.WebBrowser1->WhenInputReceived([receipt](const platform::InputReceipt& r) { *receipt = r; });
+  RunLoop(kLongestInputWait, [receipt] { return receipt->has_value(); });
+  // A desktop that never answered: none of them is known to have landed.
+  const platform::InputReceipt r = receipt->value_or(platform::InputReceipt{0, sent});
+  clicks_ += r.landed;
+  if (r.missed > 0) {
+    missed_ += r.missed;
+    const std::string what = (r.missed == 1 ? "kliknięcie nie dotarło" : "kliknięcia nie dotarły") +
+                             std::string(" do strony w punkt, w który celowano");
+    if (miss_.empty()) miss_ = what;
+    const std::string text = "Chybione (" + activity_ + "): " + std::to_string(r.missed) + " — " + what;
+    form_.Label10->SetCaption(text);
+    ui::run_log::Skip(text);
+  }
+}
+
+void PaneTurn::AwaitDelivery() {
+  auto delivered = std::make_shared<bool>(false);
+  form_.WebBrowser1->WhenInputDelivered([delivered] { *delivered = true; });
+  RunLoop(kLongestInputWait, [delivered] { return *delivered; });
+}
+
+bool PaneTurn::Landed() {
+  AwaitClicks();
+  return missed_ == 0;
 }
 
 void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
@@ -122,7 +147,11 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
       } else {
         ClickAt(screen);
       }
-      ++clicks_;
+      ++sent_;
+      // Nothing moves the pointer before the pane's window has the click: a
+      // window manager that grabs the press holds the release back, and a
+      // move sent meanwhile would carry the release off with it.
+      AwaitDelivery();
       return true;
     }
   }

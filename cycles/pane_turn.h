@@ -40,17 +40,27 @@ class PaneTurn {
   // Clicks `clicks` times at a client point whose coordinates are read on
   // demand (y first), when a click there reaches the pane; otherwise nothing
   // is pressed, the pointer is put back, the skip is shown and false returned.
+  // Returns once the pane's window has the click. The page's word on where
+  // it landed comes later: see Landed.
   bool Click(const std::function<int()>& x, const std::function<int()>& y, int clicks);
   bool Click(ui::TPoint client, int clicks);
   // The turn does nothing more, for this reason (shown and logged).
   void Skip(const std::string& why);
 
+  // Waits until the page has taken or missed every click so far; true when
+  // none of the turn's clicks has missed. A miss (the page took the click
+  // elsewhere, or not at all) is shown and logged when it is known.
+  bool Landed();
+
   bool Skipped() const { return !skip_.empty(); }
   int Clicks() const { return clicks_; }
+  int Missed() const { return missed_; }
 
  private:
-  // Runs the loop until the pane has received every click so far (bounded).
+  // Runs the loop until the page has taken or missed every click so far (bounded).
   void AwaitClicks();
+  // Runs the loop until the pane's window has every click so far (bounded).
+  void AwaitDelivery();
 
   TForm1& form_;
   std::string activity_;
@@ -58,8 +68,11 @@ class PaneTurn {
   ui::TApplication::EventHold hold_;
   std::string page_;
   std::string skip_;
-  int clicks_ = 0;
-  int clicks_awaited_ = 0;
+  int clicks_ = 0;     // landed
+  int missed_ = 0;
+  std::string miss_;   // the first miss, for the log
+  int sent_ = 0;
+  int sent_awaited_ = 0;
   int exceptions_at_start_;
 };
 

@@ -157,6 +157,19 @@ enum class Reach {
   Covered,          // another window (the program's own notice included) lies over the point
 };
 
+// What became of clicks sent to the pane: a click landed when the page took
+// each of its presses and releases at the point aimed at; it missed when the
+// page took one elsewhere, or not within kLongestInputWaitMs.
+struct InputReceipt {
+  int landed = 0;
+  int missed = 0;
+  friend bool operator==(const InputReceipt&, const InputReceipt&) = default;
+};
+
+// How long a backend waits for the pane to take a click before it counts it
+// as missed. A busy machine's browser engine can take its input seconds late.
+constexpr unsigned kLongestInputWaitMs = 10000;
+
 class BrowserPeer : public Peer {
  public:
   // Starts loading the address as given (ui/ has made it final: a scheme,
@@ -165,11 +178,20 @@ class BrowserPeer : public Peer {
   // Asks the desktop, without moving the pointer, whether a press at this
   // screen point would go to the pane.
   virtual Reach reach_at(Point screen) = 0;
-  // Calls done once, from the loop, when the pane's widget has received every
-  // pointer event the backend sent before this call (at once, posted, when
-  // none is outstanding). A backend that cannot tell calls it when its event
-  // queue has been drained.
-  virtual void when_input_received(std::function<void()> done) = 0;
+  // Calls done once, from the loop, when every click the backend sent before
+  // this call has landed or missed (at once, posted, when none is
+  // outstanding), with what became of the clicks sent since the clicks the
+  // previous call reported on. A backend that cannot tell where a click
+  // landed counts the clicks its pane received as landed and the rest, once
+  // the wait runs out, as missed.
+  virtual void when_input_received(std::function<void(const InputReceipt&)> done) = 0;
+  // Calls done once, from the loop, when the pane's window has been handed
+  // every press and release sent so far (at once, posted, when none is
+  // outstanding), or kLongestInputWaitMs has passed. A window manager that
+  // grabs a press holds the rest of the click back until it lets the press
+  // through; a pointer move sent before then would carry the release along
+  // to wherever it goes.
+  virtual void when_input_delivered(std::function<void()> done) = 0;
 };
 
 using TimerId = uint32_t;

@@ -5,6 +5,7 @@
 #include "shell/game_site.h"
 #include "shell/keep_awake.h"
 #include "ui/application.h"
+#include "ui/run_log.h"
 
 namespace rediv {
 
@@ -31,6 +32,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     AwakeWhileTicked awake(backend, {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3});
     application.Run();
   }
+  ui::run_log::Flush();
   Form1 = nullptr;
   Form2 = nullptr;
   return 0;

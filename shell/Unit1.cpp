@@ -142,6 +142,8 @@ TForm1::TForm1() : TForm("Form1") {
   Button1->OnClick = [this] { Button1Click(); };
   Button2->OnClick = [this] { Button2Click(); };
   CheckBox3->OnClick = [this] { CheckBox3Click(); };
+  for (TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5}) edit->OnChange = [this] { ArenaSettingsChanged(); };
+  CheckBox1->OnClick = [this] { ArenaSettingsChanged(); };
 
   Timer1 = Make<TTimer>(this, "Timer1", 1000u, true);
   Timer2 = Make<TTimer>(this, "Timer2", 10u, true);

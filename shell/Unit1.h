@@ -77,6 +77,7 @@ class TForm1 : public TForm {
   void WebBrowser1StatusTextChange(const std::string& Text);
   // Cycles (cycles/).
   void Timer1Timer();
+  void ArenaSettingsChanged();  // Edit1-Edit5, CheckBox1
   void Timer2Timer();
   void Timer3Timer();
   void Timer4Timer();

@@ -8,6 +8,7 @@ int32_t szlugpos = 0;
 int32_t szlugstron = 0;
 int32_t LastFriendsPage = 0;
 PointerWatch Watch;
+ArenaRetryState ArenaRetry;
 
 void ResetCycleState() {
   CurrentPos = {};
@@ -16,6 +17,7 @@ void ResetCycleState() {
   szlugstron = 0;
   LastFriendsPage = 0;
   Watch = {};
+  ArenaRetry = {};
 }
 
 }  // namespace rediv

@@ -24,6 +24,13 @@ struct PointerWatch {
 };
 extern PointerWatch Watch;
 
+// The arena's retries after a run that did not fight (skipped or missed):
+// the delay of the next one, 0 when the last run fought or none was made.
+struct ArenaRetryState {
+  unsigned delay_ms = 0;
+};
+extern ArenaRetryState ArenaRetry;
+
 void ResetCycleState();
 
 }  // namespace rediv

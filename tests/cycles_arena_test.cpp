@@ -182,7 +182,7 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
       EXPECT_TRUE(presses.empty());
       EXPECT_EQ(navigations.size(), 1u) << "no inbox";
       EXPECT_EQ(C("Label10").shown, "Pominięto (arena): strona areny się nie wczytała");
-      EXPECT_EQ(Form1->Timer1->Interval(), 1000u) << "the next tick tries again";
+      EXPECT_EQ(Form1->Timer1->Interval(), 20000u) << "the next try after 20 s";
       return;
     }
     ASSERT_EQ(navigations.size(), 2u);

@@ -289,7 +289,7 @@ TEST_P(PositionTest, PositionsOffThePaneAreSkippedWithoutOverflow) {
     EXPECT_EQ(C("Label10").shown, std::string("Pominięto (arena): kliknięcie w (") + c.x + ", " + c.y +
                                       ") pominięte: punkt poza stroną");
     for (const auto& page : desktop.Navigations()) EXPECT_EQ(page, kArena) << "no inbox: the cycle tries again";
-    EXPECT_EQ(Form1->Timer1->Interval(), 1000u);
+    EXPECT_EQ(Form1->Timer1->Interval(), 20000u) << "after 20 s";
     EXPECT_TRUE(desktop.OpenBoxes().empty()) << "no notice";
   });
 }

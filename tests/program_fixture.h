@@ -19,6 +19,20 @@ namespace rediv::testing {
 
 inline constexpr const char* kSite = "http://127.0.0.1:8000";
 
+// How many times the log says something happened: each line that holds the
+// text once, and a line that counts its repeats ("… ×40 od 03:12") for the
+// repeats after the first.
+inline size_t LoggedTimes(const std::string& log, const std::string& text) {
+  size_t times = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    const size_t count = line.rfind(" ×");
+    times += count == std::string::npos ? 1 : std::stoul(line.substr(count + 3)) - 1;
+  }
+  return times;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   platform::sim::SimDesktop desktop;

@@ -86,10 +86,14 @@ struct Observed {
   // Reads the log, with the user's pointer at user all along, and empties it.
   void Take(platform::sim::SimDesktop& desktop, Point user) {
     const PointerOp* previous = nullptr;
+    const PointerOp* last_release = nullptr;
     for (const PointerOp& op : desktop.Ops()) {
       switch (op.kind) {
         case PointerOp::Query:
           ++samples;
+          // A sample while a click is being handed to the pane finds the
+          // pointer on it; the put-back follows at once.
+          if (last_release && op.at == last_release->at && op.time == last_release->time) break;
           if (op.at != user && op.at != allowed_away) {
             if (misplaced_samples++ == 0) {
               first_misplaced = "at " + std::to_string(op.time) + " ms the pointer was at " +
@@ -102,6 +106,7 @@ struct Observed {
           break;
         case PointerOp::Up:
           ++releases;
+          last_release = &op;
           if (!previous || previous->kind != PointerOp::Down || previous->at != op.at) ++unpaired_releases;
           break;
         case PointerOp::Navigate:
@@ -340,11 +345,8 @@ TEST_F(SoakTest, PositionThatDoesNotConvertGivesOneErrorBoxAtATime) {
     }
     // An error box stands open nearly all the time: the fights' clicks are
     // skipped, and said so.
-    const std::string text = skipped.str();
-    size_t skips = 0;
-    for (size_t at = 0; (at = text.find("okno programu czeka na zamknięcie komunikatu", at)) != std::string::npos; ++at) {
-      ++skips;
-    }
+    ui::run_log::Flush();
+    const size_t skips = LoggedTimes(skipped.str(), "okno programu czeka na zamknięcie komunikatu");
     EXPECT_GE(skips + seen.presses.size(), kHalfHour / kMapInterval - 1);
     EXPECT_GT(skips, 0u);
     EXPECT_EQ(seen.misplaced_samples, 0) << seen.first_misplaced;

@@ -57,9 +57,17 @@ platform::Reach TWebBrowser::ReachAt(TPoint screen) const {
   return browser_ ? browser_->reach_at(screen) : platform::Reach::WindowHidden;
 }
 
-void TWebBrowser::WhenInputReceived(std::function<void()> done) {
+void TWebBrowser::WhenInputReceived(std::function<void(const platform::InputReceipt&)> done) {
   if (browser_) {
     browser_->when_input_received(std::move(done));
+  } else {
+    Application->Backend().post([done = std::move(done)] { done({}); });
+  }
+}
+
+void TWebBrowser::WhenInputDelivered(std::function<void()> done) {
+  if (browser_) {
+    browser_->when_input_delivered(std::move(done));
   } else {
     Application->Backend().post(std::move(done));
   }

@@ -59,8 +59,10 @@ class TWebBrowser : public TControl {
   const std::string& LocationURL() const { return location_; }
   // Whether a press at a screen point would go to the pane now.
   platform::Reach ReachAt(TPoint screen) const;
-  // Calls done once the pane has received every pointer event sent so far.
-  void WhenInputReceived(std::function<void()> done);
+  // Calls done once the page has taken or missed every click sent so far.
+  void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
+  // Calls done once the pane's window has been handed every click sent so far.
+  void WhenInputDelivered(std::function<void()> done);
 
   std::function<void(int32_t Progress, int32_t ProgressMax)> OnProgressChange;
   std::function<void(const std::string& Text)> OnStatusTextChange;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 #include <iostream>
+#include <map>
 
 namespace rediv::ui::run_log {
 namespace {
@@ -43,10 +44,78 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-void Write(std::ostream* out, const std::string& line) {
+void Write(std::ostream* out, const std::string& line, const std::string& stamp) {
   if (!out) return;
-  *out << g_clock() << ' ' << OneLine(ShortenToken(line)) << '\n';
+  *out << stamp << ' ' << OneLine(ShortenToken(line)) << '\n';
   out->flush();
+}
+
+void Write(std::ostream* out, const std::string& line) { Write(out, line, g_clock()); }
+
+// A skip that comes again and again (a run that cannot click, every tick all
+// night) is written once; its repeats are counted and written as one line
+// with the count and the time of the first ("… ×40 od 03:12") when something
+// else comes for the same activity, every kSummaryEvery repeats, and at the end.
+constexpr int kSummaryEvery = 100;
+
+struct Repeats {
+  std::string line;
+  std::string first_at;  // time stamp of the first of them
+  int count = 0;         // all of them, the first included
+  int written = 1;       // how many the last line written stood for
+};
+
+struct Stream {
+  std::ostream** out;
+  std::map<std::string, Repeats> by_key;
+};
+
+Stream g_turns{&g_out, {}};
+Stream g_skips{&g_err, {}};
+
+std::string HourMinute(const std::string& stamp) {
+  // "2026-12-21 03:12:45" -> "03:12"
+  return stamp.size() >= 16 ? stamp.substr(11, 5) : stamp;
+}
+
+void Summarise(Stream& stream, Repeats& r) {
+  if (r.count > r.written) {
+    Write(*stream.out, r.line + " ×" + std::to_string(r.count) + " od " + HourMinute(r.first_at));
+    r.written = r.count;
+  }
+}
+
+// Writes a line that may repeat; key names what it is about (an activity).
+void WriteRepeatable(Stream& stream, const std::string& key, const std::string& line) {
+  auto it = stream.by_key.find(key);
+  if (it != stream.by_key.end() && it->second.line == line) {
+    Repeats& r = it->second;
+    if (++r.count % kSummaryEvery == 0) Summarise(stream, r);
+    return;
+  }
+  if (it != stream.by_key.end()) {
+    Summarise(stream, it->second);
+    stream.by_key.erase(it);
+  }
+  const std::string stamp = g_clock();
+  Write(*stream.out, line, stamp);
+  stream.by_key[key] = {line, stamp, 1, 1};
+}
+
+// A line that is no repeat ends the repeats of its key.
+void EndRepeats(Stream& stream, const std::string& key) {
+  auto it = stream.by_key.find(key);
+  if (it == stream.by_key.end()) return;
+  Summarise(stream, it->second);
+  stream.by_key.erase(it);
+}
+
+// "Pominięto (arena): …" and "Chybione (arena): …" are about "arena".
+std::string SkipKey(const std::string& text) {
+  const size_t open = text.find('('), close = text.find(')');
+  return open != std::string::npos && close != std::string::npos && close > open
+             ? text.substr(open + 1, close - open - 1)
+             : text;
 }
 
 std::string Column(const std::string& activity) {
@@ -70,25 +139,44 @@ bool TokenAt(const std::string& text, size_t at) {
 
 }  // namespace
 
-void SetOutput(std::ostream* out) { g_out = out; }
-void SetErrorOutput(std::ostream* err) { g_err = err; }
+void SetOutput(std::ostream* out) {
+  g_out = out;
+  g_turns.by_key.clear();
+}
+void SetErrorOutput(std::ostream* err) {
+  g_err = err;
+  g_skips.by_key.clear();
+}
 void SetClock(std::function<std::string()> now) { g_clock = now ? std::move(now) : WallClock; }
 
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome) {
   std::string line = Column(activity);
   if (!page.empty()) line += ' ' + page;
   line += " — kliknięć: " + std::to_string(outcome.clicks);
+  if (outcome.missed > 0) line += ", chybione: " + std::to_string(outcome.missed) + " (" + outcome.miss + ")";
   if (outcome.failed) {
     line += "; przerwano błędem";
   } else if (!outcome.skipped.empty()) {
     line += "; pominięto: " + outcome.skipped;
   }
-  Write(g_out, line);
+  if (outcome.failed || (outcome.skipped.empty() && outcome.missed == 0)) {
+    EndRepeats(g_turns, activity);
+    Write(g_out, line);
+  } else {
+    WriteRepeatable(g_turns, activity, line);
+  }
+}
+
+void Flush() {
+  for (Stream* stream : {&g_turns, &g_skips}) {
+    for (auto& [key, repeats] : stream->by_key) Summarise(*stream, repeats);
+    stream->by_key.clear();
+  }
 }
 
 void ErrorBox(const std::string& text) { Write(g_out, Column("błąd") + " — " + text); }
 
-void Skip(const std::string& text) { Write(g_err, text); }
+void Skip(const std::string& text) { WriteRepeatable(g_skips, SkipKey(text), text); }
 
 std::string ShortenToken(const std::string& address) {
   constexpr size_t kKept = 6;

@@ -3,7 +3,7 @@
 // the desktop session's journal keeps them. Skipped clicks are also reported
 // on standard error as they happen. Nothing is written to disk, and the value
 // of a token= field in an address is shortened, as every line may be read by
-// others.
+// others. A skip repeated turn after turn is written once, with a count.
 //
 //   2026-12-21 03:01:32 mapa    http://gra.example/Game/Fight/Index/HARBOR/?w=pl-world3 — kliknięć: 1
 //   2026-12-21 03:01:40 fajki   http://gra.example/Game/Social/… — kliknięć: 0; pominięto: strona znajomych wciąż się wczytuje
@@ -27,13 +27,21 @@ struct Outcome {
   int clicks = 0;        // clicks (double clicks counting once) that reached the pane
   std::string skipped;   // why the turn did nothing more; empty when it did all it meant to
   bool failed = false;   // an error stopped it (the error box's line follows)
+  int missed = 0;        // clicks the page took elsewhere or not at all
+  std::string miss;      // the first of them
 };
 
 // activity: "arena", "mapa", "fajki", "znajomi"; page: the address the turn
 // worked on ("" for none).
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome);
 void ErrorBox(const std::string& text);
+// A skipped or missed click, on the error output.
 void Skip(const std::string& text);
+// A turn's skip or miss that comes again and again is written once, and then
+// as one line with the count and the time of the first ("… ×40 od 03:12")
+// when the activity does something else, every 100 repeats and at Flush
+// (the end of the run).
+void Flush();
 
 // The address with the value of each token= field cut to a few characters
 // and "…" (never more than half of it is kept).

@@ -37,11 +37,15 @@ void TEdit::peer_text_edited(const std::string& text) {
   auto chars = utf8::Decode(text);
   if (MaxLength > 0 && chars.size() > static_cast<size_t>(MaxLength)) {
     chars.resize(static_cast<size_t>(MaxLength));
-    text_ = utf8::Encode(chars);
-    if (peer()) peer()->set_text(text_);
-    return;
+    const std::string kept = utf8::Encode(chars);
+    if (peer()) peer()->set_text(kept);
+    if (kept == text_) return;
+    text_ = kept;
+  } else {
+    if (text == text_) return;
+    text_ = text;
   }
-  text_ = text;
+  if (OnChange) OnChange();
 }
 
 platform::ControlSpec TLabeledEdit::Description() const {

@@ -36,6 +36,7 @@ class TEdit : public TControl {
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
   int MaxLength = 0;  // characters; 0 = no limit on typing
+  TNotifyEvent OnChange;  // the user changed the text
 
  protected:
   TEdit(TControl* parent, std::string name, platform::Kind kind) : TControl(parent, std::move(name), kind) {}

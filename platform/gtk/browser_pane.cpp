@@ -2,7 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <list>
 #include <optional>
 #include <string>
@@ -18,20 +20,20 @@ namespace rediv::platform::gtk {
 
 namespace {
 
-// How long the pane waits for releases that may have gone to another window.
-// Under load the web process handles a burst's events seconds late, and a
-// navigation in between would hand them to the next page.
-constexpr guint kLongestDeliveryMs = 10000;
-
-// A release counts as received once the page shown has handled it: the web
-// process takes the pane's events one at a time, long after the widget got
-// them. The script lives in a world of its own, out of the page's reach.
+// A click counts once the page shown has handled its presses and releases
+// where they were aimed: the web process takes the pane's events one at a
+// time, long after the widget got them, and a window manager can move the
+// pointer under a release it held back. The script lives in a world of its
+// own, out of the page's reach.
 constexpr const char* kInputWorld = "rediv";
 constexpr const char* kInputChannel = "redivInput";
-constexpr const char* kReleaseScript =
-    "window.addEventListener('mouseup', function (e) {"
-    "  if (e.button === 0) window.webkit.messageHandlers.redivInput.postMessage(e.screenX + ',' + e.screenY);"
-    "}, true);";
+constexpr const char* kButtonScript =
+    "['mousedown', 'mouseup'].forEach(function (type) {"
+    "  window.addEventListener(type, function (e) {"
+    "    if (e.button === 0)"
+    "      window.webkit.messageHandlers.redivInput.postMessage(type[5] + ',' + e.screenX + ',' + e.screenY);"
+    "  }, true);"
+    "});";
 
 GtkWidget* new_view(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -74,14 +76,22 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                        if (peer->loads_.abandoned()) peer->ended();
                      }),
                      this);
-    watch_releases();
+    watch_buttons();
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
+                       if (e->type == GDK_BUTTON_RELEASE && e->button == 1) static_cast<BrowserPeer*>(self)->delivered();
+                       return FALSE;
+                     }),
+                     this);
   }
 
   ~BrowserPeer() override {
     *alive_ = false;
     disconnect_handlers(widget(), this);
     g_signal_handlers_disconnect_matched(content_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-    for (auto& waiter : waiters_) g_source_remove(waiter.timeout);
+    for (auto& waiter : waiters_) {
+      if (waiter.timeout) g_source_remove(waiter.timeout);
+    }
+    if (delivery_timeout_) g_source_remove(delivery_timeout_);
   }
 
   platform::Reach reach_at(platform::Point screen) override {
@@ -95,7 +105,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (state & GDK_WINDOW_STATE_WITHDRAWN) return Reach::WindowHidden;
     if (state & GDK_WINDOW_STATE_ICONIFIED) return Reach::WindowMinimised;
     if (!gtk_widget_is_sensitive(widget()) || input_held_elsewhere()) return Reach::WindowDisabled;
-    if (!on_visible_area(top, top_window, screen)) return Reach::OutsidePane;
+    if (!on_visible_area(top, pointer_.origin_of(top_window), screen)) return Reach::OutsidePane;
     if (!on_a_monitor(screen)) return Reach::OffScreen;
     // The X server's stacking: the top-level uppermost at the point must be
     // the main window's own (its frame under a window manager).
@@ -105,16 +115,31 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     return uppermost == frame_ ? Reach::Reachable : Reach::Covered;
   }
 
-  void when_input_received(std::function<void()> done) override {
-    SentReleases& releases = pointer_.releases();
-    const uint64_t upto = releases.sent_count();
-    if (releases.settled_count() >= upto) {
+  void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
+    ClickLedger& clicks = pointer_.clicks();
+    const uint64_t from = reported_ + 1, upto = clicks.sent_count();
+    reported_ = upto;
+    if (clicks.settled_count() >= upto) {
+      const platform::InputReceipt receipt = clicks.receipt(from, upto);
+      clicks.forget(from);
+      loop_.post([done = std::move(done), receipt] { done(receipt); });
+      return;
+    }
+    waiters_.push_back({from, upto, std::move(done), 0, this});
+    Waiter& waiter = waiters_.back();
+    waiter.timeout = g_timeout_add(platform::kLongestInputWaitMs, given_up, &waiter);
+  }
+
+  void when_input_delivered(std::function<void()> done) override {
+    const uint64_t upto = pointer_.clicks().releases_sent();
+    if (releases_delivered_ >= upto) {
       loop_.post(std::move(done));
       return;
     }
-    waiters_.push_back({upto, std::move(done), 0, this});
-    Waiter& waiter = waiters_.back();
-    waiter.timeout = g_timeout_add(kLongestDeliveryMs, given_up, &waiter);
+    deliveries_.push_back({upto, std::move(done)});
+    if (!delivery_timeout_) {
+      delivery_timeout_ = g_timeout_add(platform::kLongestInputWaitMs, delivery_given_up, this);
+    }
   }
 
   bool navigate(const std::string& address) override {
@@ -136,8 +161,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   struct Waiter {
-    uint64_t upto;
-    std::function<void()> done;
+    uint64_t from, upto;
+    std::function<void(const platform::InputReceipt&)> done;
     guint timeout;
     BrowserPeer* peer;
   };
@@ -161,7 +186,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   // The pane's allocation clipped by each of its ancestors, on the screen.
-  bool on_visible_area(GtkWidget* top, GdkWindow* top_window, platform::Point screen) const {
+  bool on_visible_area(GtkWidget* top, platform::Point origin, platform::Point screen) const {
     if (!gtk_widget_is_drawable(widget())) return false;
     GdkRectangle visible{0, 0, 0, 0};
     for (GtkWidget* w = widget(); w; w = w == top ? nullptr : gtk_widget_get_parent(w)) {
@@ -173,11 +198,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
         return false;
       }
     }
-    // GDK keeps a top-level's root position from its configure events, as
-    // the program's client origin does.
-    int left = 0, top_y = 0;
-    gdk_window_get_position(top_window, &left, &top_y);
-    const int x = screen.x - left, y = screen.y - top_y;
+    const int x = screen.x - origin.x, y = screen.y - origin.y;
     return x >= visible.x && y >= visible.y && x < visible.x + visible.width && y < visible.y + visible.height;
   }
 
@@ -194,36 +215,65 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     return false;
   }
 
-  void watch_releases() {
+  void watch_buttons() {
     content_ = webkit_web_view_get_user_content_manager(view_);
     g_signal_connect(content_, (std::string("script-message-received::") + kInputChannel).c_str(),
                      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-                       static_cast<BrowserPeer*>(self)->page_released(result);
+                       static_cast<BrowserPeer*>(self)->page_took(result);
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler_in_world(content_, kInputChannel, kInputWorld);
     WebKitUserScript* script =
-        webkit_user_script_new_for_world(kReleaseScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new_for_world(kButtonScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
 
-  void page_released(WebKitJavascriptResult* result) {
+  // "d,x,y" for a press, "u,x,y" for a release, at a screen point.
+  void page_took(WebKitJavascriptResult* result) {
     char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    char kind = 0;
     int x = 0, y = 0;
-    const bool read = text && std::sscanf(text, "%d,%d", &x, &y) == 2;
+    const bool read = text && std::sscanf(text, "%c,%d,%d", &kind, &x, &y) == 3 && (kind == 'd' || kind == 'u');
     g_free(text);
-    if (read) released({x, y});
+    if (!read) return;
+    pointer_.clicks().taken(kind == 'd' ? ClickLedger::Button::Press : ClickLedger::Button::Release, {x, y});
+    settle_waiters();
   }
 
-  void released(platform::Point screen) {
-    pointer_.releases().received(screen);
-    const uint64_t settled = pointer_.releases().settled_count();
+  // The pane's window has been handed one more release.
+  void delivered() {
+    ++releases_delivered_;
+    settle_deliveries();
+  }
+
+  void settle_deliveries() {
+    while (!deliveries_.empty() && deliveries_.front().upto <= releases_delivered_) {
+      loop_.post(std::move(deliveries_.front().done));
+      deliveries_.pop_front();
+    }
+    if (deliveries_.empty() && delivery_timeout_) {
+      g_source_remove(delivery_timeout_);
+      delivery_timeout_ = 0;
+    }
+  }
+
+  // The releases still missing went to another window.
+  static gboolean delivery_given_up(gpointer data) {
+    auto* peer = static_cast<BrowserPeer*>(data);
+    peer->delivery_timeout_ = 0;
+    peer->releases_delivered_ = std::max(peer->releases_delivered_, peer->pointer_.clicks().releases_sent());
+    peer->settle_deliveries();
+    return G_SOURCE_REMOVE;
+  }
+
+  void settle_waiters() {
+    ClickLedger& clicks = pointer_.clicks();
     for (auto it = waiters_.begin(); it != waiters_.end();) {
-      if (it->upto <= settled) {
+      if (it->upto <= clicks.settled_count()) {
         g_source_remove(it->timeout);
-        loop_.post(std::move(it->done));
+        report(*it);
         it = waiters_.erase(it);
       } else {
         ++it;
@@ -231,19 +281,26 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     }
   }
 
-  // The releases still missing went to another window: the wait ends.
+  void report(Waiter& waiter) {
+    const platform::InputReceipt receipt = pointer_.clicks().receipt(waiter.from, waiter.upto);
+    pointer_.clicks().forget(waiter.from);
+    loop_.post([done = std::move(waiter.done), receipt] { done(receipt); });
+  }
+
+  // The clicks still open went to another window: the wait ends.
   static gboolean given_up(gpointer data) {
     auto* waiter = static_cast<Waiter*>(data);
     BrowserPeer* peer = waiter->peer;
-    peer->pointer_.releases().give_up(waiter->upto);
+    peer->pointer_.clicks().give_up(waiter->upto);
+    waiter->timeout = 0;
     for (auto it = peer->waiters_.begin(); it != peer->waiters_.end(); ++it) {
       if (&*it == waiter) {
-        auto done = std::move(it->done);
+        peer->report(*it);
         peer->waiters_.erase(it);
-        done();
         break;
       }
     }
+    peer->settle_waiters();
     return G_SOURCE_REMOVE;
   }
 
@@ -308,6 +365,14 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::list<Waiter> waiters_;
+  uint64_t reported_ = 0;  // the last click a when_input_received call has covered
+  struct Delivery {
+    uint64_t upto;  // releases
+    std::function<void()> done;
+  };
+  std::deque<Delivery> deliveries_;
+  uint64_t releases_delivered_ = 0;
+  guint delivery_timeout_ = 0;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
   std::optional<std::vector<TopLevel>> stacking_;
   uint64_t stacking_seen_at_ = 0;

@@ -20,7 +20,10 @@ class NoBrowser final : public platform::BrowserPeer {
   explicit NoBrowser(EventLoop& loop) : loop_(loop) {}
   bool navigate(const std::string&) override { return false; }
   platform::Reach reach_at(platform::Point) override { return platform::Reach::WindowHidden; }
-  void when_input_received(std::function<void()> done) override { loop_.post(std::move(done)); }
+  void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
+    loop_.post([done = std::move(done)] { done({}); });
+  }
+  void when_input_delivered(std::function<void()> done) override { loop_.post(std::move(done)); }
 
  private:
   EventLoop& loop_;

@@ -12,9 +12,12 @@
 //   point lies on the pane's visible area and on a monitor, and the X
 //   server's uppermost top-level there is the main window's (its frame
 //   under a window manager).
-// - Input counts as received once the page in the pane has handled every
-//   release sent (a script of the program's own reports each one), or after
-//   2 s for releases that went elsewhere.
+// - A click counts as landed once the page in the pane has handled each of
+//   its presses and releases at the point aimed at (a script of the
+//   program's own reports each one); one the page took elsewhere, or not
+//   within kLongestInputWaitMs, is missed.
+// - The client origin is asked of the X server, not taken from the window
+//   manager's configure events (weston's are off by its frame).
 // - The next-fight notice is a modeless window above the main window
 //   (transient for it, kept above); the other boxes are modal.
 // - Always on top and the position of windows are requests: the window

@@ -25,25 +25,6 @@ namespace {
 constexpr gint64 kLongestPollUs = 2000;
 }  // namespace
 
-void SentReleases::sent(platform::Point screen, int count) {
-  for (int i = 0; i < count; ++i) pending_.push_back({screen, ++sent_});
-}
-
-void SentReleases::received(platform::Point screen) {
-  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->screen == screen) {
-      settled_ = it->number;
-      pending_.erase(pending_.begin(), it + 1);
-      return;
-    }
-  }
-}
-
-void SentReleases::give_up(uint64_t upto) {
-  while (!pending_.empty() && pending_.front().number <= upto) pending_.pop_front();
-  if (settled_ < upto) settled_ = upto;
-}
-
 XPointer::XPointer(Display* display, const EventLoop& loop) : display_(display), loop_(loop) {
   // Asked now, so that the first look at the stacking waits for nothing more.
   xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shape_id);
@@ -96,7 +77,7 @@ void XPointer::click_at(platform::Point screen, int clicks) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   }
-  releases_.sent(screen, clicks);
+  clicks_.sent(screen, clicks);
 }
 
 namespace {
@@ -202,6 +183,16 @@ std::vector<TopLevel> XPointer::top_levels() const {
     result.push_back(std::move(t));
   }
   return result;
+}
+
+platform::Point XPointer::origin_of(GdkWindow* window) const {
+  int x = 0, y = 0;
+  Window child = 0;
+  checked("XTranslateCoordinates", [&] {
+    return XTranslateCoordinates(display_, gdk_x11_window_get_xid(window), DefaultRootWindow(display_), 0, 0, &x, &y,
+                                 &child) != 0;
+  });
+  return {x, y};
 }
 
 unsigned long XPointer::top_level_of(GdkWindow* window) const {

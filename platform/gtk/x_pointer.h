@@ -15,36 +15,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gtk/click_ledger.h"
 #include "platform/gtk/stacking.h"
 
 struct _XDisplay;
 typedef struct _GdkWindow GdkWindow;
 
 namespace rediv::platform::gtk {
-
-// The primary-button releases sent so far, for the pane to tick off as its
-// widget receives them.
-class SentReleases {
- public:
-  void sent(platform::Point screen, int count);
-  // A release reached the pane at this screen point: it and every release
-  // sent before it are settled (those that went elsewhere will not come).
-  void received(platform::Point screen);
-  // Every release sent up to now, counted from the first.
-  uint64_t sent_count() const { return sent_; }
-  uint64_t settled_count() const { return settled_; }
-  // Gives up on the releases up to `upto`: they went elsewhere.
-  void give_up(uint64_t upto);
-
- private:
-  struct Pending {
-    platform::Point screen;
-    uint64_t number;
-  };
-  std::deque<Pending> pending_;
-  uint64_t sent_ = 0;
-  uint64_t settled_ = 0;
-};
 
 class EventLoop;
 
@@ -56,7 +33,11 @@ class XPointer {
   void move_to(platform::Point screen);
   // Moves there and presses and releases button 1 `clicks` times, as one batch.
   void click_at(platform::Point screen, int clicks);
-  SentReleases& releases() { return releases_; }
+  ClickLedger& clicks() { return clicks_; }
+  // The screen point of a GDK window's top-left corner, asked of the X
+  // server: a window manager's word on it (a synthetic configure event) can
+  // be wrong.
+  platform::Point origin_of(GdkWindow* window) const;
 
   // The children of the root window (window managers' frames, or top-level
   // windows themselves), bottom first, as they stand now: two round trips
@@ -69,7 +50,7 @@ class XPointer {
  private:
   _XDisplay* display_;
   const EventLoop& loop_;
-  SentReleases releases_;
+  ClickLedger clicks_;
   std::optional<uint64_t> last_move_;  // the loop's turn, when the last pointer call was a move
 };
 

@@ -80,7 +80,10 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
     return true;
   }
   platform::Reach reach_at(Point screen) override { return c_.desktop->ReachAt(c_, screen); }
-  void when_input_received(std::function<void()> done) override { c_.desktop->WhenInputReceived(std::move(done)); }
+  void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
+    c_.desktop->WhenInputReceived(std::move(done));
+  }
+  void when_input_delivered(std::function<void()> done) override { c_.desktop->post(std::move(done)); }
 };
 
 }  // namespace
@@ -246,7 +249,10 @@ class StubBrowserPeer final : public platform::BrowserPeer {
   explicit StubBrowserPeer(SimDesktop& desktop) : desktop_(desktop) {}
   bool navigate(const std::string&) override { return false; }
   platform::Reach reach_at(Point) override { return platform::Reach::WindowHidden; }
-  void when_input_received(std::function<void()> done) override { desktop_.post(std::move(done)); }
+  void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
+    desktop_.post([done = std::move(done)] { done({}); });
+  }
+  void when_input_delivered(std::function<void()> done) override { desktop_.post(std::move(done)); }
 
  private:
   SimDesktop& desktop_;
@@ -398,6 +404,12 @@ void SimDesktop::click_at(Point p, int clicks) {
     ++clicks_pressed;
   }
   last_click_at_ = now_;
+  Astray astray = Astray::No;
+  if (clicks_astray > 0) {
+    --clicks_astray;
+    astray = astray_clicks_lost ? Astray::Lost : Astray::Elsewhere;
+  }
+  unreported_clicks_.push_back(astray);
 }
 
 namespace {
@@ -428,8 +440,16 @@ platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
   return Reach::Reachable;
 }
 
-void SimDesktop::WhenInputReceived(std::function<void()> done) {
-  Schedule(std::max(now_, last_click_at_ + input_delivery_ms), std::move(done));
+void SimDesktop::WhenInputReceived(std::function<void(const platform::InputReceipt&)> done) {
+  platform::InputReceipt receipt;
+  bool lost = false;
+  for (Astray a : unreported_clicks_) {
+    (a == Astray::No ? receipt.landed : receipt.missed) += 1;
+    lost = lost || a == Astray::Lost;
+  }
+  unreported_clicks_.clear();
+  const uint64_t at = lost ? last_click_at_ + platform::kLongestInputWaitMs : last_click_at_ + input_delivery_ms;
+  Schedule(std::max(now_, at), [done = std::move(done), receipt] { done(receipt); });
 }
 
 void SimDesktop::pump_events(unsigned ms, const std::function<bool()>& done) {

@@ -124,6 +124,11 @@ class SimDesktop : public platform::Backend {
   std::vector<platform::Rect> covering;
   // How long after a click the pane's widget has received it.
   uint64_t input_delivery_ms = 0;
+  // The next this many clicks go astray: the page takes them elsewhere (known
+  // once delivered) or, when astray_clicks_lost, never (known when the wait
+  // runs out).
+  int clicks_astray = 0;
+  bool astray_clicks_lost = false;
   int clicks_pressed = 0;  // presses made, all told
 
   void SetClientOrigin(Point origin) { client_origin_ = origin; }
@@ -215,7 +220,7 @@ class SimDesktop : public platform::Backend {
   SimControl& NewControl(const platform::ControlSpec& desc, platform::Peer* parent, platform::PeerEvents* ev);
   void Navigated(SimControl& pane, const std::string& address);
   platform::Reach ReachAt(SimControl& pane, Point screen);
-  void WhenInputReceived(std::function<void()> done);
+  void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
   SimControl* FormOf(SimControl& c);
 
  private:
@@ -255,6 +260,8 @@ class SimDesktop : public platform::Backend {
   uint64_t load_generation_ = 0;
   std::deque<SimBox> boxes_;
   uint64_t last_click_at_ = 0;
+  enum class Astray { No, Elsewhere, Lost };
+  std::vector<Astray> unreported_clicks_;  // since the last WhenInputReceived
   bool loading_ = false;
   std::string shown_page_;
   const std::string no_page_;

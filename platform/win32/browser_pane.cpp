@@ -142,8 +142,17 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     return Reach::Reachable;
   }
 
-  void when_input_received(std::function<void()> done) override {
-    backend_.pointer().when_received(std::move(done));
+  // The hook sees a release when the UI thread takes it for a window.
+  void when_input_delivered(std::function<void()> done) override {
+    PointerInput& pointer = backend_.pointer();
+    pointer.when_received(pointer.sent() + 1, [done = std::move(done)](const InputReceipt&) { done(); });
+  }
+
+  void when_input_received(std::function<void(const InputReceipt&)> done) override {
+    PointerInput& pointer = backend_.pointer();
+    const uint32_t from = reported_ + 1;
+    reported_ = pointer.sent();
+    pointer.when_received(from, std::move(done));
   }
 
   // PaneSiteOwner
@@ -272,6 +281,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
   HWND window_ = nullptr;
   PaneLoadTracker tracker_;
   bool inside_navigate_ = false;
+  uint32_t reported_ = 0;  // the last click batch a when_input_received call covered
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/win32/pointer_input.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace rediv::platform::win32 {
@@ -121,13 +123,14 @@ void PointerInput::click(Point screen, int clicks) {
   }
 }
 
-void PointerInput::when_received(std::function<void()> done) {
+void PointerInput::when_received(uint32_t from, std::function<void(const InputReceipt&)> done) {
   if (!done) return;
+  const int count = std::max(static_cast<int32_t>(sent_ - from) + 1, 0);
   if (static_cast<int32_t>(received_ - sent_) >= 0) {  // nothing on its way
-    post_(std::move(done));
+    post_([done = std::move(done), count] { done({count, 0}); });
     return;
   }
-  waiters_.push_back({sent_, GetTickCount64() + kLongestWaitMs, std::move(done)});
+  waiters_.push_back({from, sent_, GetTickCount64() + kLongestWaitMs, std::move(done)});
   SetTimer(timer_window_, kWaitTimer, 100, nullptr);
 }
 
@@ -155,7 +158,10 @@ void PointerInput::settle(bool timed_out) {
   const uint64_t now = GetTickCount64();
   for (auto it = waiters_.begin(); it != waiters_.end();) {
     if (static_cast<int32_t>(received_ - it->batch) >= 0 || (timed_out && now >= it->deadline)) {
-      post_(std::move(it->done));
+      // Batches are taken in order: those up to the latest taken landed.
+      const int32_t covered = static_cast<int32_t>(it->batch - it->from) + 1;
+      const int32_t taken = std::clamp(static_cast<int32_t>(received_ - it->from) + 1, 0, covered);
+      post_([done = std::move(it->done), r = InputReceipt{taken, covered - taken}] { done(r); });
       it = waiters_.erase(it);
     } else {
       ++it;

@@ -35,17 +35,20 @@ class PointerInput {
   void click(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
   // far from its queue, or after kLongestWaitMs when it never comes (it went
-  // to another program's window).
-  void when_received(std::function<void()> done);
+  // to another program's window), with what became of the clicks sent from
+  // batch `from` on: those taken landed, the rest missed.
+  void when_received(uint32_t from, std::function<void(const InputReceipt&)> done);
+  uint32_t sent() const { return sent_; }
   void on_timer();
 
-  static constexpr unsigned kLongestWaitMs = 10000;
+  static constexpr unsigned kLongestWaitMs = kLongestInputWaitMs;
 
  private:
   struct Waiter {
+    uint32_t from;  // the first batch it covers
     uint32_t batch;
     uint64_t deadline;
-    std::function<void()> done;
+    std::function<void(const InputReceipt&)> done;
   };
   static LRESULT CALLBACK hook_proc(int code, WPARAM wp, LPARAM lp);
   void received(uint32_t batch);

@@ -1,6 +1,7 @@
 """One run of Rediv Bot on a private X display, against a private practice site.
 
-A Session starts Xvfb (on a display of its own), the practice site on a free
+A Session starts a desktop (an X display of its own, bare or with the window
+manager or compositor REDIV_DESKTOP names), the practice site on a free
 loopback port and the program with REDIV_GAME_SITE pointing at it, then lets a
 test use the program the way a person does: the real pointer and keyboard
 through xdotool, the screen read back through the accessibility tree (AT-SPI),
@@ -28,11 +29,9 @@ from practice_site import PracticeSite  # noqa: E402
 from processes import start_process, stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from desktops import Desktop  # noqa: E402
+from xvfb import Xvfb  # noqa: E402,F401  (for the tests that start a server of their own)
 
-# Where the main window's client area lies on a desktop without a window
-# manager: the window's own position.
-CLIENT_ORIGIN = (31, 177)
 # The pane's top 8 rows are hidden under the window's top edge.
 PAGE_OFFSET_Y = 8
 
@@ -49,10 +48,6 @@ run_in_dbus_session = functools.partial(dbus_session.run_in_dbus_session, "e2e")
 def load_practice_site(path):
     """The practice site's definitions, for the positions of its click targets."""
     return types.SimpleNamespace(**runpy.run_path(path))
-
-
-def screen_point(client_x, client_y):
-    return (CLIENT_ORIGIN[0] + client_x, CLIENT_ORIGIN[1] + client_y)
 
 
 def page_point(client_x, client_y):
@@ -205,7 +200,7 @@ class Session:
         self.site_latency_ms = site_latency_ms
         self.extra_env = env or {}
         self.args = list(args)
-        self.xvfb = None
+        self.desktop = None
         self.env = None
         self.site = None
         self.program = None
@@ -217,8 +212,8 @@ class Session:
 
     def __enter__(self):
         try:
-            self.xvfb = Xvfb()
-            self.env = self.xvfb.env()
+            self.desktop = Desktop()
+            self.env = self.desktop.env()
             self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
@@ -227,7 +222,8 @@ class Session:
             self.program = start_process([self.program_path] + self.args, env=env, stdout=self.stdout,
                                          stderr=self.log)
             self.started_at = time.monotonic()
-            os.environ["DISPLAY"] = self.xvfb.display  # for AT-SPI and the tests' own X clients
+            # For AT-SPI and the tests' own X clients.
+            os.environ.update(DISPLAY=self.desktop.display, **self.desktop.extra_env)
             self.a11y = Accessibility()
         except BaseException:
             self.__exit__(None, None, None)
@@ -238,8 +234,8 @@ class Session:
         stop_process(self.program)
         if self.site:
             self.site.stop()
-        if self.xvfb:
-            self.xvfb.stop()
+        if self.desktop:
+            self.desktop.stop()
         for f in (self.log, self.stdout):
             if f:
                 f.close()
@@ -283,8 +279,17 @@ class Session:
         self.xdotool("mousemove", x, y)
         wait_for("the pointer at (%d, %d)" % (x, y), lambda: self.pointer() == (x, y), 5)
 
+    def client_origin(self):
+        """Where the main window's client area lies on the screen now, as the
+        X server has it (a window manager moves and frames the window)."""
+        return self.desktop.client_origin(int(self.main_window()))
+
+    def screen_point(self, client_x, client_y):
+        left, top = self.client_origin()
+        return (left + client_x, top + client_y)
+
     def move_pointer_to_client(self, x, y):
-        self.move_pointer_to_screen(*screen_point(x, y))
+        self.move_pointer_to_screen(*self.screen_point(x, y))
 
     def click_client(self, x, y):
         self.move_pointer_to_client(x, y)
@@ -352,11 +357,15 @@ class Session:
         self.click_client(left + 6, top + height // 2)
         wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)
 
+    def main_window(self):
+        return wait_for("the main window", lambda: self.check_running() or self.visible_windows(
+            "^%s" % re.escape(MAIN_CAPTION_PREFIX)), 30, 0.2)[0]
+
     def close_main_window(self):
         """Asks the main window to close, as its close box does, and waits for the program's exit code."""
         from x_client import XClient
-        window = int(self.visible_windows("^%s" % re.escape(MAIN_CAPTION_PREFIX))[0])
-        x = XClient(self.xvfb.display)
+        window = int(self.main_window())
+        x = XClient(self.desktop.display)
         try:
             x.close_window(window)
         finally:

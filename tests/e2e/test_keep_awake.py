@@ -75,7 +75,7 @@ class FakeScreenSaverService:
 class KeepAwakeTest(unittest.TestCase):
     def test_the_x_servers_saver_is_held_off_while_an_activity_is_ticked(self):
         with rs.Session(PROGRAM, SITE) as session:
-            x = XClient(session.xvfb.display)
+            x = XClient(session.desktop.display)
             try:
                 x.set_screen_saver(SAVER_TIMEOUT_S)
                 session.start()
@@ -99,7 +99,7 @@ class KeepAwakeTest(unittest.TestCase):
         service = FakeScreenSaverService()
         try:
             with rs.Session(PROGRAM, SITE) as session:
-                x = XClient(session.xvfb.display)
+                x = XClient(session.desktop.display)
                 try:
                     x.set_screen_saver(SAVER_TIMEOUT_S)
                     session.start()

@@ -49,12 +49,12 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(lines[0].startswith("Witaj drogi użytkowniku Rediv Bot!\nAby bot"))
 
     def test_window_sits_at_its_place_with_its_client_size(self):
-        self.assertEqual(self.session.a11y.extents("Form1"), rs.screen_point(0, 0) + (1160, 649))
+        self.assertEqual(self.session.a11y.extents("Form1"), self.session.screen_point(0, 0) + (1160, 649))
 
     def test_controls_have_their_bounds(self):
         for name, (left, top, width, height) in CONTROLS.items():
             with self.subTest(control=name):
-                self.assertEqual(self.session.a11y.extents(name), rs.screen_point(left, top) + (width, height))
+                self.assertEqual(self.session.a11y.extents(name), self.session.screen_point(left, top) + (width, height))
 
     def test_labels_read_as_their_captions(self):
         for name, text in LABEL_TEXTS.items():
@@ -123,7 +123,7 @@ class MainWindowTest(unittest.TestCase):
         return Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text()
 
     def readout_picture(self):
-        left, top = rs.screen_point(PANEL[0] + 4, PANEL[1] + 17)
+        left, top = self.session.screen_point(PANEL[0] + 4, PANEL[1] + 17)
         return self.session.screen_pixels(left, top, 50, 36)
 
     def readout(self):

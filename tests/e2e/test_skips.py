@@ -37,7 +37,7 @@ class SkipTest(unittest.TestCase):
             self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="another program's window over the fight button"):
-                x, y = rs.screen_point(*FIGHT_BUTTON_CLIENT)
+                x, y = session.screen_point(*FIGHT_BUTTON_CLIENT)
                 cover = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
                                           "240x120+%d+%d" % (x - 120, y - 60), "zasłona"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

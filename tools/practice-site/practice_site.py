@@ -287,6 +287,8 @@ _EVENT_FIELDS["pipe_closed"] = _EVENT_FIELDS["pipe_open"]
 PAGE_NAMES = ("start", "arena", "attack_result", "inbox", "fight", "friends", "error")
 _EVENT_FIELDS["press"] = (None, {"page": lambda v: v in PAGE_NAMES,
                                  "path": lambda v: isinstance(v, str) and v.startswith("/") and len(v) <= MAX_PRESS_PATH})
+# And every release, so that a click whose release went elsewhere shows.
+_EVENT_FIELDS["release"] = _EVENT_FIELDS["press"]
 
 
 def validate_event(data):
@@ -408,6 +410,10 @@ function setText(el, text) {
   document.addEventListener('mousedown', function (e) {
     var p = pagePoint(e);
     sendEvent({kind: 'press', page: page, path: where, x: p.x, y: p.y});
+  }, true);
+  document.addEventListener('mouseup', function (e) {
+    var p = pagePoint(e);
+    sendEvent({kind: 'release', page: page, path: where, x: p.x, y: p.y});
   }, true);
 })();
 (function () {

@@ -1,0 +1,55 @@
+// The clicks the pointer has sent and what the page in the pane made of
+// them. A click counts as landed once the page has taken every press and
+// release of it at the screen point it was aimed at. It is missed when the
+// page takes a press or release anywhere else while the click is open (a
+// window manager that replays a press it grabbed can let a later move
+// overtake the release), or when the wait for it runs out (the events went
+// to another window).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/backend.h"
+
+namespace rediv::platform::gtk {
+
+class ClickLedger {
+ public:
+  enum class Button { Press, Release };
+
+  // A click of `count` presses and releases (2: a double click) at a screen point.
+  void sent(platform::Point screen, int count);
+  // The page took a press or a release of the primary button at this screen point.
+  void taken(Button button, platform::Point screen);
+  // Every click sent up to `upto` (numbered from 1) that is still open is missed.
+  void give_up(uint64_t upto);
+
+  uint64_t sent_count() const { return sent_; }
+  // Every release sent, a double click's two counting apart.
+  uint64_t releases_sent() const { return releases_sent_; }
+  // Clicks settled so far, from the first: landed or missed.
+  uint64_t settled_count() const { return settled_; }
+  // What became of the settled clicks numbered from..upto.
+  platform::InputReceipt receipt(uint64_t from, uint64_t upto) const;
+  // Settled clicks older than `before` are no longer asked about.
+  void forget(uint64_t before);
+
+ private:
+  struct Open {
+    platform::Point screen;
+    int count = 0;
+    int presses = 0;
+    int releases = 0;
+  };
+  void settle(bool landed);
+
+  std::deque<Open> open_;            // oldest first; the oldest is number settled_ + 1
+  std::deque<bool> landed_;          // outcome of each settled click not yet forgotten
+  uint64_t forgotten_ = 0;           // clicks before landed_.front()
+  uint64_t sent_ = 0;
+  uint64_t releases_sent_ = 0;
+  uint64_t settled_ = 0;
+};
+
+}  // namespace rediv::platform::gtk

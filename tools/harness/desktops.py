@@ -1,0 +1,200 @@
+"""An X display as a user's desktop gives it: a bare X server, or one managed
+by the window manager or compositor of one of Debian's desktops.
+
+    bare            Xvfb alone (no window manager)
+    openbox         openbox 3.6 (LXDE, LXQt)
+    xfwm4           xfwm4 4.18 with its compositor (Xfce)
+    mutter-x11      mutter 43 on X11 (GNOME on X11; Cinnamon's muffin is its fork)
+    mutter-wayland  mutter 43 as a headless Wayland compositor; the program runs on its Xwayland
+    weston          weston 10 on an Xvfb of its own, the program on its Xwayland
+
+Every desktop is started here and stopped here, by its PIDs. Start one from a
+D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
+talk to the session bus, and mutter and weston put their sockets in
+XDG_RUNTIME_DIR. The desktop's name comes from REDIV_DESKTOP when a harness
+does not give one.
+"""
+
+import glob
+import os
+import re
+import subprocess
+import tempfile
+
+from processes import start_process, stop_process
+from waiting import wait_for
+from xvfb import Xvfb
+
+NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston")
+# The programs each desktop needs besides Xvfb.
+PROGRAMS = {"bare": [], "openbox": ["openbox"], "xfwm4": ["xfwm4"], "mutter-x11": ["mutter"],
+            "mutter-wayland": ["mutter", "Xwayland"], "weston": ["weston", "Xwayland"]}
+STARTING_S = 60
+
+
+def chosen():
+    """The desktop REDIV_DESKTOP names (bare when unset)."""
+    name = os.environ.get("REDIV_DESKTOP", "") or "bare"
+    if name not in NAMES:
+        raise ValueError("REDIV_DESKTOP=%s: not one of %s" % (name, ", ".join(NAMES)))
+    return name
+
+
+def _x(display, env, *args):
+    return subprocess.run(list(args), env=dict(env, DISPLAY=display), capture_output=True, text=True,
+                          timeout=30).stdout
+
+
+def managed(display, env):
+    """Whether a window manager has taken the display (the EWMH check window is set)."""
+    return "window id #" in _x(display, env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+
+
+def _x_sockets():
+    return set(glob.glob("/tmp/.X11-unix/X*"))
+
+
+class Desktop:
+    """A running desktop; display is the X display a program of the user's
+    opens its windows on, env() the environment for such a program."""
+
+    def __init__(self, name=None, screen="1280x1024"):
+        self.name = name or chosen()
+        self.screen = screen
+        self.display = None
+        self.xvfb = None
+        self.processes = []
+        self.extra_env = {}
+        self.runtime_dir = None
+        try:
+            getattr(self, "_start_" + self.name.replace("-", "_"))()
+        except BaseException:
+            self.stop()
+            raise
+
+    def __repr__(self):
+        return "<desktop %s on %s>" % (self.name, self.display)
+
+    @property
+    def wayland(self):
+        return self.name in ("mutter-wayland", "weston")
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.display, **self.extra_env, **extra)
+        env.pop("WAYLAND_DISPLAY", None)  # the program is an X client, as the user's is on Xwayland
+        return env
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop_process(process)
+        self.processes = []
+        if self.xvfb:
+            self.xvfb.stop()
+            self.xvfb = None
+
+    # -- the desktops
+
+    def _private_runtime_dir(self):
+        # The harness's D-Bus session gave it one of its own; otherwise make one.
+        runtime = os.environ.get("XDG_RUNTIME_DIR")
+        if not runtime or not os.path.isdir(runtime) or os.stat(runtime).st_uid != os.getuid():
+            runtime = tempfile.mkdtemp(prefix="rediv-desktop-")
+        os.chmod(runtime, 0o700)
+        self.runtime_dir = runtime
+        return runtime
+
+    def _start_bare(self):
+        self.xvfb = Xvfb(screen=self.screen)
+        self.display = self.xvfb.display
+
+    def _window_manager(self, args):
+        self._start_bare()
+        env = dict(os.environ, DISPLAY=self.display)
+        self.processes.append(start_process(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for("%s to manage %s" % (self.name, self.display), lambda: self._check_alive() or managed(
+            self.display, env), STARTING_S, 0.2)
+
+    def _check_alive(self):
+        for process in self.processes:
+            if process.poll() is not None:
+                raise RuntimeError("%s ended at start (code %s)" % (self.name, process.returncode))
+        return False
+
+    def _start_openbox(self):
+        self._window_manager(["openbox", "--sm-disable"])
+
+    def _start_xfwm4(self):
+        self._window_manager(["xfwm4", "--compositor=on", "--sm-client-disable"])
+
+    def _start_mutter_x11(self):
+        self._window_manager(["mutter", "--x11", "--replace", "--sm-disable"])
+
+    def _start_mutter_wayland(self):
+        runtime = self._private_runtime_dir()
+        log = os.path.join(runtime, "mutter.log")
+        socket = "rediv-mutter-%d" % os.getpid()
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env.pop("DISPLAY", None)
+        with open(log, "wb") as out:
+            self.processes.append(start_process(
+                ["mutter", "--wayland", "--headless", "--virtual-monitor", self.screen,
+                 "--wayland-display", socket, "--sm-disable"],
+                env=env, stdout=out, stderr=subprocess.STDOUT))
+        self.display = wait_for("mutter's Xwayland", lambda: self._logged(log, r"Using public X11 display (:\d+)"),
+                                STARTING_S, 0.2)
+        auth = wait_for("mutter's Xwayland authority",
+                        lambda: glob.glob(os.path.join(runtime, ".mutter-Xwaylandauth.*")), STARTING_S, 0.2)
+        self.extra_env = {"XAUTHORITY": auth[0]}
+        wait_for("mutter to manage %s" % self.display,
+                 lambda: self._check_alive() or managed(self.display, self.env()), STARTING_S, 0.2)
+
+    def _logged(self, log, pattern):
+        """The first group of pattern in a desktop's log, once it is there."""
+        self._check_alive()
+        try:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                found = re.search(pattern, f.read())
+        except FileNotFoundError:
+            return None
+        return found and found.group(1)
+
+    def _start_weston(self):
+        runtime = self._private_runtime_dir()
+        # weston draws into a window of an X server of its own, whose pointer
+        # and keyboard are the seat its Wayland and X clients get.
+        self.xvfb = Xvfb(screen=self.screen)
+        width, height = self.screen.split("x")
+        log = os.path.join(runtime, "weston.log")
+        socket = "rediv-weston-%d" % os.getpid()
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, DISPLAY=self.xvfb.display)
+        self.processes.append(start_process(
+            ["weston", "--backend=x11-backend.so", "--xwayland", "--width=" + width, "--height=" + height,
+             "--socket=" + socket, "--log=" + log, "--idle-time=0"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.display = wait_for("weston's Xwayland",
+                                lambda: self._logged(log, r"xserver listening on display (:\d+)"), STARTING_S, 0.2)
+        # Xwayland starts with its first client; the window manager is weston's own.
+        wait_for("weston to manage %s" % self.display,
+                 lambda: self._check_alive() or managed(self.display, self.env()), STARTING_S, 0.3)
+
+    # -- what the desktop tells of a window
+
+    def screen_size(self):
+        found = re.search(r"Width: (\d+).*?Height: (\d+)", _x(self.display, self.env(), "xwininfo", "-root"), re.S)
+        return int(found.group(1)), int(found.group(2))
+
+    def client_origin(self, window):
+        """The screen point of a window's client area, as the X server has it."""
+        info = _x(self.display, self.env(), "xwininfo", "-id", str(window))
+        x = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+        y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
+        if not x or not y:
+            raise RuntimeError("xwininfo -id %s told no position: %s" % (window, info.strip()))
+        return int(x.group(1)), int(y.group(1))
+
+
+def missing_programs(name):
+    """The programs a desktop needs that this machine lacks."""
+    from shutil import which
+    return [p for p in ["Xvfb", "xprop", "xwininfo"] + PROGRAMS[name] if not which(p)]
+
