@@ -52,6 +52,58 @@ TEST_F(CycleArenaTest, NoCycleActsWhileItsBoxIsClear) {
   });
 }
 
+// A run that cannot fight (its click off the pane, here) tries again after
+// 20 s, then 40, 80, ... up to the ten-minute beat, instead of loading the
+// arena page every second all night; a change to its settings, or ticking
+// its box again, tries again at once.
+TEST_F(CycleArenaTest, RunsThatDoNotFightTryAgainLaterAndLaterUntilTheSettingsChange) {
+  Run([&] {
+    Quiet();
+    desktop.SetPageLoadTime(200);
+    SetPositions("900", "20", "30", "40");  // the nick on the side panel
+    Tick("CheckBox1");
+    desktop.Advance(2700000);  // 45 minutes
+    std::vector<uint64_t> tries;
+    for (const auto& op : NavigationsOps()) tries.push_back(op.time);
+    // Each run takes its 500 ms after the page before it gives up.
+    // At the ten-minute beat the timer is not restarted: every ten minutes on.
+    const std::vector<uint64_t> expected = {1000, 21500, 62000, 142500, 303000, 623500, 1224000, 1824000, 2424000};
+    EXPECT_EQ(tries, expected);
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+    EXPECT_TRUE(desktop.OpsOf({PointerOp::Down}).empty());
+
+    // The user mends the nick position: the next try comes within a second,
+    // and fights.
+    const uint64_t mended = desktop.Now();
+    C("Edit2").EditText("10");
+    desktop.Advance(3000);
+    const auto presses = desktop.OpsOf({PointerOp::Down});
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_LE(presses[0].time, mended + 1000 + 500 + 200);
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u) << "the ten-minute beat after a fight";
+  });
+}
+
+TEST_F(CycleArenaTest, ANickClickThePageTookElsewhereIsNoFightAndNoAttackFollows) {
+  Run([&] {
+    Quiet();
+    desktop.SetPageLoadTime(200);
+    SetPositions("10", "20", "30", "40");
+    desktop.clicks_astray = 1;
+    Tick("CheckBox1");
+    desktop.MoveUserPointer({100, 100});
+    desktop.Advance(5000);
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 1u) << "no attack without the opponent chosen";
+    EXPECT_EQ(C("Label10").shown.rfind("Chybione (arena): 1", 0), 0u) << C("Label10").shown;
+    EXPECT_EQ(Form1->Timer1->Interval(), 20000u);
+    EXPECT_EQ(desktop.PointerPos(), (Point{100, 100})) << "the pointer put back";
+    for (const auto& box : desktop.Boxes()) EXPECT_NE(box.text, kNextFight);
+    desktop.Advance(20000);
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 3u) << "the next try fights";
+    EXPECT_EQ(Form1->Timer1->Interval(), 600000u);
+  });
+}
+
 struct FullCycleCase {
   const char* name;
   const char* positions[4];  // nick x, nick y, attack x, attack y

@@ -1,5 +1,6 @@
 // The run log: what a user who left the program running reads in the
 // morning, one line per turn of an activity and per error box.
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -133,6 +134,61 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"Covered", [](platform::sim::SimDesktop& d) { d.covering.push_back({0, 0, 1920, 1080}); },
                                "kliknięcie w (280, 205) pominięte: punkt zasłania inne okno"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A click the page took elsewhere, or never, is a miss: the burst goes on,
+// and its line counts only the clicks that landed.
+class RunLogMissTest : public RunLogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunLogMissTest, MissedClicksAreCountedApartFromTheClicksThatLanded) {
+  Run([&] {
+    desktop.clicks_astray = 1;
+    desktop.astray_clicks_lost = GetParam();
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);  // the lighting alone
+    ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(1); }));
+    const std::string miss = "kliknięcie nie dotarło do strony w punkt, w który celowano";
+    EXPECT_EQ(Untimed(out)[0], "fajki   " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + miss + ")");
+    EXPECT_EQ(Untimed(err), std::vector<std::string>{"Chybione (fajki): 1 — " + miss});
+    EXPECT_EQ(C("Label10").shown, "Chybione (fajki): 1 — " + miss);
+    EXPECT_EQ(desktop.OpsOf({platform::sim::PointerOp::Down}).size(), 60u) << "the whole burst";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(RunLog, RunLogMissTest, ::testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "NeverTaken" : "TakenElsewhere"); });
+
+// The same skip turn after turn is one line, and then one with its count and
+// the time of the first, once the activity does something else.
+TEST_F(RunLogTest, ASkipThatComesAgainAndAgainIsWrittenOnceWithACount) {
+  Run([&] {
+    ui::run_log::SetClock([this] {
+      const uint64_t s = desktop.Now() / 1000;
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "2026-12-21 %02u:%02u:%02u", static_cast<unsigned>(3 + s / 3600),
+                    static_cast<unsigned>(s / 60 % 60), static_cast<unsigned>(s % 60));
+      return std::string(stamp);
+    });
+    desktop.covering.push_back({0, 0, 1920, 1080});
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);
+    desktop.Advance(125000);  // twelve lightings, all skipped
+    desktop.covering.clear();
+    desktop.Advance(10000);   // one that lights
+    const std::string skip = "fajki   " + kFriends1 + " — kliknięć: 0; pominięto: kliknięcie w (280, 205) pominięte: "
+                             "punkt zasłania inne okno";
+    const std::string lit = "fajki   " + kFriends1 + " — kliknięć: 30";
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(out)) lines.push_back(line.substr(11));
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_EQ(lines[0].substr(9), skip);
+    EXPECT_EQ(lines[1].substr(9), skip + " ×12 od " + lines[0].substr(0, 5));
+    EXPECT_EQ(lines[2].substr(9), lit);
+    const std::string err_text = err.str();
+    EXPECT_EQ(LoggedTimes(err_text, "punkt zasłania inne okno"), 1u) << "standard error: not yet summed up";
+    ui::run_log::Flush();
+    EXPECT_EQ(LoggedTimes(err.str(), "punkt zasłania inne okno"), 12u) << err.str();
+  });
+}
 
 TEST_F(RunLogTest, AnErrorStopsTheTurnAndItsBoxGetsALine) {
   Run([&] {

@@ -53,9 +53,14 @@ from procfs import memory_kib as memory  # noqa: E402
 from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import pointer, xdotool  # noqa: E402
+from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
-CLIENT_ORIGIN = (31, 177)
+# The main window's client origin on the display of the bursts, read from
+# the X server once the window is up (a window manager moves and frames it).
+CLIENT_ORIGIN = [31, 177]
+# The window manager the bursts are made under, beside the bare server.
+WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)              # screen point outside the main window
 PIPE_CHECK_BOX = (864 + 6, 416 + 8)
@@ -388,16 +393,22 @@ def xdotool_burst_args():
 
 
 def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
+    """xvfb: a desktops.Desktop (bare or managed)."""
     env = xvfb.env()
-    process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts")
+    process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts-" + xvfb.name)
+    main = wait_for("the main window", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Rediv Bot - ",
+                                                       check=False).split(), 30, 0.2)[0]
+    CLIENT_ORIGIN[:] = xvfb.client_origin(int(main))
+    log("client origin %s on %s" % (tuple(CLIENT_ORIGIN), xvfb.name))
     xdotool(env, "mousemove", *screen(PIPE_CHECK_BOX), "click", 1)
     xdotool(env, "mousemove", *PARKED)
     recorder = BurstRecorder(procs, tools, env)
     runs = []          # (label, begin_ns, end_ns, own figures): own has "pair", the program burst it follows
+    origin = [str(n) for n in CLIENT_ORIGIN]
     alternatives = [
-        ("xtest", [os.path.join(tools, "xtest_burst")]),
-        ("xtest_like_program", [os.path.join(tools, "xtest_burst"), "--query-each", "--flush-each"]),
-        ("xtest_as_program", [os.path.join(tools, "xtest_burst"), "--as-program"]),
+        ("xtest", [os.path.join(tools, "xtest_burst")] + origin),
+        ("xtest_like_program", [os.path.join(tools, "xtest_burst"), "--query-each", "--flush-each"] + origin),
+        ("xtest_as_program", [os.path.join(tools, "xtest_burst"), "--as-program"] + origin),
         ("xdotool", ["xdotool"] + [str(a) for a in xdotool_burst_args()]),
     ]
     seen_program = 0
@@ -519,9 +530,24 @@ def machine():
 
 
 def good_bursts(items):
-    # A burst whose events all reached the recorder in one read has no span.
+    # A burst whose events all reached the recorder in one read has no span;
+    # one that did not light every row (the site's record) did not land, and
+    # its speed is no figure.
     return [b for b in items if b.get("moves") == 60 and b.get("presses") == 60 and b.get("releases") == 60
-            and b.get("span_us", 0) > 0]
+            and b.get("span_us", 0) > 0 and b.get("pipes_lit", ROWS) >= ROWS]
+
+
+def summarise_managed(bursts):
+    """The bursts made under a window manager: how many of each kind landed
+    whole, their spans, and the program against each alternative."""
+    s = {}
+    for key in ("program", "xtest", "xtest_like_program", "xtest_as_program", "xdotool"):
+        made = [g for g in bursts.get(key, []) if g.get("presses") == 60]
+        good = good_bursts(made)
+        s[key] = {"made": len(made), "landed": len(good), "span_us": median([g["span_us"] for g in good]),
+                  "wall_us": median([g["wall_us"] for g in good if "wall_us" in g]),
+                  "lit": [g.get("pipes_lit") for g in made]}
+    return s
 
 
 def summarise(raw):
@@ -571,6 +597,8 @@ def summarise(raw):
     s["idle_bare_sched_pct"] = idle["bare"]["schedstat_percent"]
     s["idle_gtk_pct"] = idle["gtk"]["cpu_percent"]
     s["idle_gtk_sched_pct"] = idle["gtk"]["schedstat_percent"]
+    if "bursts_managed" in raw:
+        s["managed"] = summarise_managed(raw["bursts_managed"])
     return s
 
 
@@ -693,6 +721,29 @@ def report(raw, s):
             if name not in shown and us >= 0.05:
                 add("| %s | — | %.2f |" % (name, us))
         add("| all | %.2f | %.2f |" % (sum(u for _, u in idle["perf_program"]), sum(bare.values())))
+    if "managed" in s:
+        wm = s["managed"]
+        add("")
+        add("Under %s (the same bursts on a display the window manager frames, focuses and raises on a click; a "
+            "burst counts only when all fifteen rows lit, by the site's record):" % raw.get("window_manager", "?"))
+        add("")
+        add("| burst | made | landed whole | median span of those (µs) | pipes lit per burst |")
+        add("| --- | ---: | ---: | ---: | --- |")
+        names = {"program": "program", "xtest": "bare XTest, one XSync", "xtest_like_program":
+                 "bare XTest, pointer read before every row", "xtest_as_program": "bare XTest, the program's requests",
+                 "xdotool": "one xdotool call (span)"}
+        for key, name in names.items():
+            w = wm[key]
+            add("| %s | %d | %d | %s | %s |" % (name, w["made"], w["landed"],
+                                               "%.0f" % w["span_us"] if w["landed"] else "—",
+                                               ", ".join(str(n) for n in w["lit"]) or "—"))
+        p, x, d = wm["program"], wm["xtest"], wm["xdotool"]
+        add("")
+        add("Program / bare XTest: %s; one xdotool call, whole call / the program's span: %s."
+            % ("%.2f×" % ratio(p["span_us"], x["span_us"]) if p["landed"] and x["landed"] else
+               "no figure (bare XTest landed %d of %d)" % (x["landed"], x["made"]),
+               "%.1f×" % ratio(d["wall_us"], p["span_us"]) if p["landed"] and d["landed"] else
+               "no figure (xdotool landed %d of %d)" % (d["landed"], d["made"])))
     add("")
     add("How: each burst is timed by the X server's RECORD extension as it processes the pointer events "
         "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by bench/real/xrecord_bursts.c), "
@@ -748,7 +799,7 @@ def main(argv=None):
     raw["machine"]["load_limit"] = args.max_load
     xvfb_a = xvfb_b = site = None
     try:
-        xvfb_a = Xvfb()
+        xvfb_a = Desktop("bare")
         xvfb_b = Xvfb()
         site = PracticeSite(args.site)
         site.calibrate()
@@ -763,6 +814,12 @@ def main(argv=None):
         log("pipe bursts")
         raw["bursts"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, args.bursts,
                                      40 + 12 * args.bursts)
+        xvfb_a.stop()
+        log("pipe bursts under %s" % WINDOW_MANAGER)
+        xvfb_a = Desktop(WINDOW_MANAGER)
+        raw["window_manager"] = WINDOW_MANAGER
+        raw["bursts_managed"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir,
+                                             max(5, args.bursts // 2), 40 + 12 * max(5, args.bursts // 2))
     finally:
         procs.stop_all()
         for started in (site, xvfb_b, xvfb_a):

@@ -44,8 +44,11 @@ class FormWindow final : public platform::FormPeer, public Container {
                        return TRUE;
                      }),
                      this);
-    g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer self) {
-                       static_cast<FormWindow*>(self)->moved(e->x, e->y);
+    // The position a configure event carries is the window manager's word
+    // when it comes from one (weston's counts its frame in): the X server is
+    // asked instead, once per event.
+    g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer self) {
+                       static_cast<FormWindow*>(self)->ask_origin();
                        return FALSE;
                      }),
                      this);
@@ -89,6 +92,7 @@ class FormWindow final : public platform::FormPeer, public Container {
     origin_known_ = true;
   }
 
+  // gdk_window_get_origin asks the X server (TranslateCoordinates).
   void ask_origin() {
     gtk_widget_realize(window_);
     int x = 0, y = 0;

@@ -24,6 +24,7 @@ import types
 import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))  # main_window_layout
 import dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from processes import start_process, stop_process  # noqa: E402
@@ -43,6 +44,17 @@ ACTIVITY_BOXES = {"CheckBox1": (864, 136, 249, 17), "CheckBox2": (864, 219, 113,
 
 
 run_in_dbus_session = functools.partial(dbus_session.run_in_dbus_session, "e2e")
+
+
+def edit_at(client_x, client_y):
+    """The edit box of the main window at a client point, or None."""
+    import main_window_layout
+    for control in main_window_layout.controls():
+        if control.kind == "Edit" and control.parent == "Form1":
+            left, top, width, height = control.bounds
+            if left <= client_x < left + width and top <= client_y < top + height:
+                return control.name
+    return None
 
 
 def load_practice_site(path):
@@ -158,6 +170,14 @@ class Accessibility:
                 return self.Atspi.Text.get_text(child, 0, -1)
         return None
 
+    def text(self, accessible_id):
+        """The text an edit box holds."""
+        node = self.find(accessible_id)
+        if node is None:
+            return None
+        node.clear_cache()
+        return self.Atspi.Text.get_text(node, 0, -1)
+
     def press(self, accessible_id):
         """Runs the control's own click action, as a screen reader does."""
         node = self.find(accessible_id)
@@ -230,7 +250,11 @@ class Session:
             raise
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
+        if exc_type is not None and self.stdout:
+            # What the program said of its turns is the first thing to read
+            # when a test fails.
+            print("--- the program's log (%s):\n%s" % (self.desktop, self.program_output()[-6000:]), file=sys.stderr)
         stop_process(self.program)
         if self.site:
             self.site.stop()
@@ -294,6 +318,17 @@ class Session:
     def click_client(self, x, y):
         self.move_pointer_to_client(x, y)
         self.xdotool("click", "1")
+        if self.desktop.wayland:
+            self.give_keyboard_to_main_window()
+
+    def give_keyboard_to_main_window(self):
+        """A click into a window gives it the keyboard, where the window
+        manager sees the click. weston sees only the input of its own seat,
+        not XTest's inside Xwayland: there the harness gives the keyboard to
+        the window itself, as the user's click would have."""
+        main = self.main_window()
+        if self.keyboard_window() != main:
+            self.xdotool("windowfocus", "--sync", main)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "60", *keys)
@@ -301,11 +336,23 @@ class Session:
     def type_text(self, text):
         self.xdotool("type", "--delay", "80", text)
 
-    def type_into_edit(self, client_x, client_y, text):
-        """Clicks into an edit box, selects what it holds and types over it."""
-        self.click_client(client_x, client_y)
-        self.key("ctrl+a")
-        self.type_text(text)
+    def type_into_edit(self, client_x, client_y, text, attempts=3):
+        """Clicks into an edit box, selects what it holds and types over it.
+        A user who sees the box hold something else (keys typed before the
+        desktop gave the window the keyboard went elsewhere) types it again."""
+        name = edit_at(client_x, client_y)
+        for _ in range(attempts):
+            self.click_client(client_x, client_y)
+            self.key("ctrl+a")
+            self.type_text(text)
+            if name is None:
+                return
+            try:
+                wait_for("%s to hold %r" % (name, text), lambda: self.a11y.text(name) == text, 3)
+                return
+            except AssertionError:
+                continue
+        raise AssertionError("%s holds %r after %d tries to type %r" % (name, self.a11y.text(name), attempts, text))
 
     # -- the program's windows
 
@@ -321,7 +368,14 @@ class Session:
             self.check_running()
             return self.visible_windows(caption)
         box = wait_for("a notice box", notice, timeout, 0.2)[0]
-        wait_for("the notice box to take the keyboard", lambda: self.keyboard_window() == box, 10)
+        try:
+            wait_for("the notice box to take the keyboard", lambda: self.keyboard_window() == box, 10)
+        except AssertionError:
+            if not self.desktop.wayland:
+                raise
+            # The compositor did not give the new box the keyboard, and it sees
+            # no XTest click inside Xwayland that would: the user's click on it.
+            self.xdotool("windowfocus", "--sync", box)
         texts = self.a11y.window_texts(NOTICE_CAPTION) if self.a11y.app else []
         self.key("Return")
         wait_for("the notice box to close", lambda: not self.visible_windows(caption), 10, 0.2)
@@ -356,6 +410,15 @@ class Session:
         left, top, width, height = ACTIVITY_BOXES[box]
         self.click_client(left + 6, top + height // 2)
         wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)
+
+    def stacked_above(self, upper, lower):
+        """Whether the window upper lies above the window lower on the screen."""
+        from x_client import XClient
+        x = XClient(self.desktop.display)
+        try:
+            return x.stacked_above(int(upper), int(lower))
+        finally:
+            x.close()
 
     def main_window(self):
         return wait_for("the main window", lambda: self.check_running() or self.visible_windows(

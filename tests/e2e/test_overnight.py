@@ -1,7 +1,8 @@
 """Unattended all night: the user types in the arena address and positions,
 chooses "Porty", ticks the three activities in a random order at random
 moments and walks away; nobody answers the next-fight notice, and the site
-takes 300 ms to answer each page. Over five minutes, from the site's record
+takes 300 ms to answer each page. Over five minutes (REDIV_E2E_OBSERVED_S
+seconds), from the site's record
 of the pages shown and of every press that reached a page:
 - at least 90 % of the map fights due are pressed on the fight page;
 - at least 80 % of the friends pages the walker opens get a complete burst
@@ -33,7 +34,7 @@ MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
 PIPES_CHECK_BOX = (864, 416, 145, 17)   # CheckBox3
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 LATENCY_MS = 300
-OBSERVED_S = 300
+OBSERVED_S = int(os.environ.get("REDIV_E2E_OBSERVED_S", 300))
 LONGEST_PAUSE_S = 25                    # before each tick
 FIGHT_PERIOD_S = 20
 WALKER_PERIOD_S = 20

@@ -37,13 +37,23 @@ class SkipTest(unittest.TestCase):
             self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="another program's window over the fight button"):
+                # Where the window manager keeps the main window on top, the
+                # new window opens beneath it and the fights go on; where it
+                # does not, the window covers the button and the fights are
+                # skipped, and said so.
                 x, y = session.screen_point(*FIGHT_BUTTON_CLIENT)
                 cover = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
                                           "240x120+%d+%d" % (x - 120, y - 60), "zasłona"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 try:
-                    rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"), 10)
-                    self.expect_skip(COVERED)
+                    window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"),
+                                         10)[0]
+                    if session.stacked_above(session.main_window(), window):
+                        print("the main window stays above another program's window", flush=True)
+                        self.expect_fight_press(site.last_seq())
+                    else:
+                        print("another program's window covers the main window", flush=True)
+                        self.expect_skip(COVERED)
                 finally:
                     cover.terminate()
                     cover.wait(timeout=10)
@@ -71,7 +81,9 @@ class SkipTest(unittest.TestCase):
                 self.tick(ARENA_CHECK_BOX)
                 rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 60, 0.3)
                 caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
-                rs.wait_for("the next-fight notice", lambda: session.visible_windows(caption), 30, 0.2)
+                notice = rs.wait_for("the next-fight notice", lambda: session.visible_windows(caption), 30, 0.2)[0]
+                self.assertTrue(session.stacked_above(notice, session.main_window()),
+                                "the next-fight notice is beneath the main window")
                 seq = site.last_seq()
                 for _ in range(2):
                     seq = self.expect_fight_press(seq)

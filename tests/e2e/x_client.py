@@ -1,6 +1,7 @@
 """The few Xlib requests the tests make on an X connection of their own:
-the server's screen saver (MIT-SCREEN-SAVER) and a window manager's polite
-close request (WM_DELETE_WINDOW), which no window manager sends on Xvfb."""
+the server's screen saver (MIT-SCREEN-SAVER), a window manager's polite
+close request (WM_DELETE_WINDOW), which no window manager sends on Xvfb,
+and the stacking of top-level windows (QueryTree)."""
 
 import ctypes
 
@@ -37,6 +38,10 @@ class XClient:
                                  ctypes.POINTER(_Event)]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFree.argtypes = [ctypes.c_void_p]
         xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_SaverInfo)]
         self.display = x.XOpenDisplay(display_name.encode())
         if not self.display:
@@ -72,3 +77,28 @@ class XClient:
         m.data[1] = 0  # CurrentTime
         self.x.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
         self.x.XSync(self.display, 0)
+
+    def _tree(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            raise RuntimeError("XQueryTree of 0x%x failed" % window)
+        listed = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        return parent.value, listed
+
+    def top_level_of(self, window):
+        """The child of the root window that holds the window (its frame
+        under a window manager)."""
+        while True:
+            parent, _ = self._tree(window)
+            if parent in (self.root, 0):
+                return window
+            window = parent
+
+    def stacked_above(self, upper, lower):
+        """Whether the top-level of window upper lies above that of lower."""
+        _, children = self._tree(self.root)  # bottom first
+        return children.index(self.top_level_of(upper)) > children.index(self.top_level_of(lower))

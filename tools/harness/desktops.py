@@ -66,6 +66,7 @@ class Desktop:
         self.processes = []
         self.extra_env = {}
         self.runtime_dir = None
+        self.seat_display = None  # where the user's keyboard and mouse are, when not on display
         try:
             getattr(self, "_start_" + self.name.replace("-", "_"))()
         except BaseException:
@@ -176,6 +177,9 @@ class Desktop:
         # Xwayland starts with its first client; the window manager is weston's own.
         wait_for("weston to manage %s" % self.display,
                  lambda: self._check_alive() or managed(self.display, self.env()), STARTING_S, 0.3)
+        # The user's own keyboard and mouse: what weston's seat gets from the
+        # X server it draws on.
+        self.seat_display = self.xvfb.display
 
     # -- what the desktop tells of a window
 

@@ -1,0 +1,77 @@
+// What the page made of the clicks sent: landed where aimed, taken
+// elsewhere, or never taken.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gtk/click_ledger.h"
+
+namespace rediv::platform::gtk {
+namespace {
+
+using Button = ClickLedger::Button;
+constexpr Point kRow{311, 390};
+constexpr Point kLight{311, 609};
+constexpr Point kRest{1200, 900};
+
+struct Taken {
+  Button button;
+  Point at;
+};
+
+TEST(ClickLedger, AClickLandsOnlyWhenThePageTookEachPressAndReleaseWhereItWasAimed) {
+  struct Case {
+    const char* name;
+    int count;                 // presses and releases of the click
+    std::vector<Taken> taken;  // what the page reported
+    InputReceipt receipt;      // once the wait has run out
+  };
+  const Case cases[] = {
+      {"a click", 1, {{Button::Press, kRow}, {Button::Release, kRow}}, {1, 0}},
+      {"a double click", 2,
+       {{Button::Press, kRow}, {Button::Release, kRow}, {Button::Press, kRow}, {Button::Release, kRow}}, {1, 0}},
+      // A window manager held the release back and the put-back move overtook it.
+      {"the release where the pointer went next", 1, {{Button::Press, kRow}, {Button::Release, kRest}}, {0, 1}},
+      {"the second press of a double click elsewhere", 2,
+       {{Button::Press, kRow}, {Button::Release, kRow}, {Button::Press, kRest}}, {0, 1}},
+      {"half a double click, then nothing", 2, {{Button::Press, kRow}, {Button::Release, kRow}}, {0, 1}},
+      {"nothing", 1, {}, {0, 1}},
+      // A release with no press of ours before it is not this click's.
+      {"a stray release first", 1, {{Button::Release, kRow}, {Button::Press, kRow}, {Button::Release, kRow}}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickLedger ledger;
+    ledger.sent(kRow, c.count);
+    for (const Taken& t : c.taken) ledger.taken(t.button, t.at);
+    ledger.give_up(ledger.sent_count());
+    EXPECT_EQ(ledger.settled_count(), 1u);
+    EXPECT_EQ(ledger.receipt(1, 1), c.receipt);
+  }
+}
+
+TEST(ClickLedger, APressOfTheNextClickSettlesTheOneBeforeAsMissed) {
+  ClickLedger ledger;
+  ledger.sent(kRow, 2);
+  ledger.sent(kLight, 2);
+  ledger.taken(Button::Press, kRow);  // the row's click: its release never came
+  for (int i = 0; i < 2; ++i) {
+    ledger.taken(Button::Press, kLight);
+    ledger.taken(Button::Release, kLight);
+  }
+  EXPECT_EQ(ledger.settled_count(), 2u);
+  EXPECT_EQ(ledger.receipt(1, 1), (InputReceipt{0, 1}));
+  EXPECT_EQ(ledger.receipt(2, 2), (InputReceipt{1, 0}));
+  EXPECT_EQ(ledger.receipt(1, 2), (InputReceipt{1, 1}));
+  EXPECT_EQ(ledger.releases_sent(), 4u);
+  ledger.forget(2);
+  EXPECT_EQ(ledger.receipt(2, 2), (InputReceipt{1, 0})) << "the clicks not forgotten are still known";
+
+  // Input the user makes while no click of ours is open changes nothing.
+  ledger.taken(Button::Press, kRest);
+  ledger.taken(Button::Release, kRest);
+  EXPECT_EQ(ledger.settled_count(), 2u);
+}
+
+}  // namespace
+}  // namespace rediv::platform::gtk

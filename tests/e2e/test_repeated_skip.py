@@ -1,0 +1,79 @@
+"""An arena run that cannot click does not load the arena page again and
+again: with the opponent's position typed onto the side panel every run is
+skipped, and the next one comes 20 s later, then 40 s, and so on. The log
+says the skip once, on standard output and on standard error alike, and
+once the user types a position on the page the arena fights within seconds;
+the log then sums the repeats up ("… ×3 od 03:12")."""
+
+import re
+import sys
+import time
+import unittest
+
+import rediv_session as rs
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+
+ADDRESS_EDIT = (864, 104, 249, 23)      # Edit1
+ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
+NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
+ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
+PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
+OFF_THE_PAGE_X = 900                    # on the side panel
+WATCHED_S = 75                          # tries at about 1, 21 and 61 s
+
+
+class RepeatedSkipTest(unittest.TestCase):
+    def test_a_run_that_cannot_click_backs_off_and_is_logged_once(self):
+        defs = rs.load_practice_site(SITE)
+        nick, attack = defs.ARENA_NAMES[1].client_centre, defs.ATTACK_BUTTON.client_centre
+        with rs.Session(PROGRAM, SITE) as session:
+            site = session.site
+            session.start()
+            session.open_start_page()
+            left, top, width, height = ADDRESS_EDIT
+            session.type_into_edit(left + 20, top + height // 2, site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
+            for box, value in ((NAME_X_EDIT, OFF_THE_PAGE_X), (NAME_Y_EDIT, nick[1]),
+                               (ATTACK_X_EDIT, attack[0]), (ATTACK_Y_EDIT, attack[1])):
+                left, top, width, height = box
+                session.type_into_edit(left + width // 2, top + height // 2, str(value))
+            left, top, width, height = ARENA_CHECK_BOX
+            session.click_client(left + 6, top + height // 2)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            ticked = site.now()
+            time.sleep(WATCHED_S)
+
+            tries = [v["time"] - ticked for v in site.views("arena") if v["time"] >= ticked]
+            print("arena pages at %s s" % ", ".join("%.1f" % t for t in tries), flush=True)
+            self.assertEqual(len(tries), 3, "the arena page loaded %d times in %d s" % (len(tries), WATCHED_S))
+            gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
+            self.assertTrue(19 <= gaps[0] <= 24 and 39 <= gaps[1] <= 45, gaps)
+            self.assertEqual(site.presses(), [], "a press on a page")
+            skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
+            out_lines = [l for l in session.program_stdout().splitlines() if " arena " in l]
+            err_lines = [l for l in session.program_stderr().splitlines() if "(arena)" in l]
+            self.assertEqual(len(out_lines), 1, out_lines)
+            self.assertTrue(out_lines[0].endswith("kliknięć: 0; pominięto: " + skip), out_lines)
+            self.assertEqual(len(err_lines), 1, err_lines)
+            self.assertTrue(err_lines[0].endswith("Pominięto (arena): " + skip), err_lines)
+            self.assertEqual(session.a11y.name("Label10"), "Pominięto (arena): " + skip)
+
+            # The user mends the position: the arena tries at once and fights.
+            left, top, width, height = NAME_X_EDIT
+            session.type_into_edit(left + width // 2, top + height // 2, str(nick[0]))
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            mended = site.now()
+            fight = rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 30, 0.3)[0]
+            self.assertLess(fight["time"] - mended, 10, "the try after the mend waited")
+            rs.wait_for("the pointer back", lambda: session.pointer() == PARKED_POINTER, 10)
+            out_lines = rs.wait_for("the fight in the log", lambda: (lambda ls: ls if len(ls) >= 3 else None)(
+                [l for l in session.program_stdout().splitlines() if " arena " in l]), 30, 0.3)
+            first_at = re.match(r"\S+ (\d\d:\d\d)", out_lines[0]).group(1)
+            self.assertTrue(out_lines[1].endswith(skip + " ×3 od " + first_at), out_lines)
+            self.assertTrue(out_lines[2].endswith("kliknięć: 2"), out_lines)
+            session.check_running()
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
