@@ -327,8 +327,17 @@ class Session:
         not XTest's inside Xwayland: there the harness gives the keyboard to
         the window itself, as the user's click would have."""
         main = self.main_window()
-        if self.keyboard_window() != main:
-            self.xdotool("windowfocus", "--sync", main)
+        steady = 0
+        deadline = time.monotonic() + 10
+        # The compositor may yet hand the keyboard elsewhere (to the window
+        # it last activated): it must stay with the main window a moment.
+        while steady < 3 and time.monotonic() < deadline:
+            if self.keyboard_window() != main:
+                self.xdotool("windowfocus", "--sync", main)
+                steady = 0
+            else:
+                steady += 1
+            time.sleep(0.15)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "60", *keys)

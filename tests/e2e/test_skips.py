@@ -8,6 +8,7 @@ next-fight notice, left open, holds none of this up."""
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 import rediv_session as rs
@@ -48,6 +49,8 @@ class SkipTest(unittest.TestCase):
                 try:
                     window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"),
                                          10)[0]
+                    session.xdotool("windowraise", window)  # and raised, as its user would
+                    time.sleep(0.5)
                     if session.stacked_above(session.main_window(), window):
                         print("the main window stays above another program's window", flush=True)
                         self.expect_fight_press(site.last_seq())

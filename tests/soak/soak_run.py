@@ -48,7 +48,7 @@ from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
-CLIENT_ORIGIN = (31, 177)
+CLIENT_ORIGIN = [31, 177]              # read from the X server once the main window is up
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)                  # screen point outside the main window
 PAGE_OFFSET_Y = 8                     # client y + 8 = page y
@@ -423,7 +423,10 @@ class Soak:
     def set_up(self):
         self.hold_boxes = 3600.0        # boxes are answered by hand here
         self.answer_box("the welcome notice")
-        self.wait_until("the main window", lambda: self.windows("^%s" % re.escape(MAIN_PREFIX)), 30)
+        main = self.wait_until("the main window", lambda: self.windows("^%s" % re.escape(MAIN_PREFIX)), 30)[0]
+        info = subprocess.run(["xwininfo", "-id", str(main)], env=self.env, capture_output=True, text=True).stdout
+        CLIENT_ORIGIN[:] = [int(re.search(r"Absolute upper-left %s:\s+(-?\d+)" % axis, info).group(1))
+                            for axis in "XY"]
         self.type_into(NICK_X, "abc")
         self.type_into(NICK_Y, str(ARENA_NAME[1]))
         self.type_into(ATTACK_X, str(ARENA_ATTACK[0]))

@@ -178,8 +178,13 @@ class Desktop:
         wait_for("weston to manage %s" % self.display,
                  lambda: self._check_alive() or managed(self.display, self.env()), STARTING_S, 0.3)
         # The user's own keyboard and mouse: what weston's seat gets from the
-        # X server it draws on.
+        # X server it draws on. The user's pointer rests off the program's
+        # window: over an X window, weston hands Xwayland its place whenever
+        # the windows under it change, and Xwayland's pointer jumps there.
         self.seat_display = self.xvfb.display
+        width, height = map(int, self.screen.split("x"))
+        subprocess.run(["xdotool", "mousemove", str(width - 1), str(height - 1)],
+                       env=dict(os.environ, DISPLAY=self.seat_display), check=True, timeout=30)
 
     # -- what the desktop tells of a window
 
