@@ -2,6 +2,9 @@
 BUILD_LINUX := build/linux
 BUILD_WIN32 := build/win32
 JOBS ?= $(shell nproc)
+# The desktop tests wait on timers more than they compute: eight side by side
+# (four on a small machine) keep a fresh machine's `make test` short.
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n >= 8 ? 8 : 4 )))
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
 .PHONY: setup build build-linux build-win32 test unit demo run bench soak package package-win32 clean
@@ -21,7 +24,7 @@ build-win32: setup
 build: build-win32 build-linux
 
 test: build
-	ctest --test-dir $(BUILD_LINUX) --output-on-failure -j 4
+	ctest --test-dir $(BUILD_LINUX) --output-on-failure -j $(TEST_JOBS)
 
 unit: build-linux
 	ctest --test-dir $(BUILD_LINUX) --output-on-failure -L unit

@@ -133,6 +133,34 @@ TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
   });
 }
 
+// A window manager that grabs a press holds the rest of the click back
+// until it lets the press through: a move sent meanwhile would carry the
+// release along. Each move of a burst waits until the pane's window has the
+// click before it.
+TEST_F(CyclePipeTest, ABurstMovesOnOnlyOnceThePanesWindowHasEachClick) {
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    desktop.window_delivery_ms = 40;
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);
+    Form1->WebBrowser1->Navigate(FriendsPage(1));
+    desktop.FinishLoad();
+    desktop.MoveUserPointer({600, 500});
+    desktop.ClearOps();
+    desktop.Advance(15000);
+    const auto ops = desktop.OpsOf({PointerOp::Move, PointerOp::Up});
+    ASSERT_EQ(ops.size(), 30u * 4);  // per double click: a move there, two releases, a move back
+    size_t moves_after_a_click = 0;
+    for (size_t i = 1; i < ops.size(); ++i) {
+      if (ops[i].kind != PointerOp::Move || ops[i - 1].kind != PointerOp::Up) continue;
+      ++moves_after_a_click;
+      EXPECT_GE(ops[i].time, ops[i - 1].time + 40) << "the move " << i << " went before the window had the click";
+    }
+    EXPECT_EQ(moves_after_a_click, 30u);
+    EXPECT_EQ(desktop.PointerPos(), (Point{600, 500}));
+  });
+}
+
 TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsEmpty) {
   struct Case {
     const char* name;

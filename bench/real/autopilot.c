@@ -22,7 +22,6 @@
 #include <string.h>
 #include <time.h>
 
-static const int kOriginX = 31, kOriginY = 177;  /* client (0,0) on the screen */
 static const int kUruchomX = 864 + 37, kUruchomY = 496 + 12;
 
 static long long now_ns(void) {
@@ -193,7 +192,12 @@ int main(int argc, char** argv) {
   stamp("main_seen", main_seen);
   int presses = 0;
   for (;;) {
-    XTestFakeMotionEvent(d, -1, kOriginX + kUruchomX, kOriginY + kUruchomY, CurrentTime);
+    /* Client (0, 0) on the screen, as the X server has it: a window manager
+     * moves and frames the window. */
+    int origin_x = 0, origin_y = 0;
+    Window child;
+    XTranslateCoordinates(d, main_window, DefaultRootWindow(d), 0, 0, &origin_x, &origin_y, &child);
+    XTestFakeMotionEvent(d, -1, origin_x + kUruchomX, origin_y + kUruchomY, CurrentTime);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);

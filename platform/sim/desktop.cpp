@@ -83,7 +83,7 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
   void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
     c_.desktop->WhenInputReceived(std::move(done));
   }
-  void when_input_delivered(std::function<void()> done) override { c_.desktop->post(std::move(done)); }
+  void when_input_delivered(std::function<void()> done) override { c_.desktop->WhenInputDelivered(std::move(done)); }
 };
 
 }  // namespace
@@ -438,6 +438,10 @@ platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
     if (box.open && Inside(box.screen_rect, p)) return Reach::Covered;
   }
   return Reach::Reachable;
+}
+
+void SimDesktop::WhenInputDelivered(std::function<void()> done) {
+  Schedule(std::max(now_, last_click_at_ + window_delivery_ms), std::move(done));
 }
 
 void SimDesktop::WhenInputReceived(std::function<void(const platform::InputReceipt&)> done) {

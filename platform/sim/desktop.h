@@ -122,8 +122,11 @@ class SimDesktop : public platform::Backend {
   // The monitor, and other programs' windows lying over the main window.
   platform::Rect screen{0, 0, 1920, 1080};
   std::vector<platform::Rect> covering;
-  // How long after a click the pane's widget has received it.
+  // How long after a click the page has taken it (input_delivery_ms), and
+  // the pane's window has been handed it (window_delivery_ms: a window
+  // manager that grabs the press holds the rest back meanwhile).
   uint64_t input_delivery_ms = 0;
+  uint64_t window_delivery_ms = 0;
   // The next this many clicks go astray: the page takes them elsewhere (known
   // once delivered) or, when astray_clicks_lost, never (known when the wait
   // runs out).
@@ -221,6 +224,7 @@ class SimDesktop : public platform::Backend {
   void Navigated(SimControl& pane, const std::string& address);
   platform::Reach ReachAt(SimControl& pane, Point screen);
   void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
+  void WhenInputDelivered(std::function<void()> done);
   SimControl* FormOf(SimControl& c);
 
  private:
