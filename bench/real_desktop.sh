@@ -7,8 +7,10 @@
 # Usage: bash bench/real_desktop.sh BUILD_DIR
 #   BUILD_DIR holds rediv-bot (build/linux by default).
 # Environment: REDIV_BENCH_BURSTS (20), REDIV_BENCH_IDLE_S (60),
-#   REDIV_BENCH_STARTS (5).  Needs Xvfb, xdotool, xdpyinfo, dbus-run-session,
-#   cc and the development files of gtk+-3.0, webkit2gtk-4.1, x11, xtst and xext.
+#   REDIV_BENCH_STARTS (5), REDIV_BENCH_WM (xfwm4: the window manager the
+#   bursts are made under beside the bare server).  Needs Xvfb, xdotool,
+#   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, cc and the
+#   development files of gtk+-3.0, webkit2gtk-4.1, x11, xtst and xext.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -23,7 +25,7 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 missing=()
-for tool in Xvfb xdotool xdpyinfo dbus-run-session cc pkg-config; do
+for tool in Xvfb xdotool xdpyinfo xprop xwininfo "${REDIV_BENCH_WM:-xfwm4}" dbus-run-session cc pkg-config; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -45,7 +47,7 @@ cflags="-O2 -Wall -Wextra -Werror"
   cc $cflags -o "$tools/webkit_min" "$here/real/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 }
 
-echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 11 + ${REDIV_BENCH_IDLE_S:-60} + 90 )) s of measuring" >&2
+echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDLE_S:-60} + 120 )) s of measuring" >&2
 # desktop_bench.py runs itself inside a D-Bus session of its own.
 /usr/bin/python3 "$here/real/desktop_bench.py" \
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \

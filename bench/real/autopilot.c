@@ -67,21 +67,28 @@ static int viewable(Display* d, Window w) {
   return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
 }
 
-/* A viewable top-level window with this title that is not `except`. */
-static Window find_window(Display* d, const char* want, int prefix, Window except) {
+/* A viewable top-level window with this title that is not `except`: a child
+ * of the root window, or under a window manager a child of its frame. */
+static Window find_in(Display* d, Window parent_window, const char* want, int prefix, Window except, int depth) {
   Window root_ret, parent, *children = NULL;
   unsigned n = 0;
   Window found = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return 0;
+  if (!XQueryTree(d, parent_window, &root_ret, &parent, &children, &n)) return 0;
   char title[512];
   for (unsigned i = 0; i < n && !found; ++i) {
-    if (children[i] == except) continue;
-    if (window_title(d, children[i], title, sizeof title) && title_matches(title, want, prefix) &&
-        viewable(d, children[i]))
+    if (children[i] == except || !viewable(d, children[i])) continue;
+    if (window_title(d, children[i], title, sizeof title) && title_matches(title, want, prefix)) {
       found = children[i];
+    } else if (depth > 0) {
+      found = find_in(d, children[i], want, prefix, except, depth - 1);
+    }
   }
   if (children) XFree(children);
   return found;
+}
+
+static Window find_window(Display* d, const char* want, int prefix, Window except) {
+  return find_in(d, DefaultRootWindow(d), want, prefix, except, 1);
 }
 
 /* Waits until such a window is mapped; returns it (0 on timeout). */

@@ -392,8 +392,12 @@ def xdotool_burst_args():
     return args
 
 
-def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
-    """xvfb: a desktops.Desktop (bare or managed)."""
+def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, alternatives_first_after=0):
+    """xvfb: a desktops.Desktop (bare or managed). alternatives_first_after:
+    the alternatives begin only after this many program bursts, and only
+    those program bursts count. Under a window manager an alternative whose
+    release went astray leaves the page with a press and no release, which
+    would spoil the program bursts after it."""
     env = xvfb.env()
     process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts-" + xvfb.name)
     main = wait_for("the main window", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Rediv Bot - ",
@@ -418,19 +422,29 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
     friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
     counted_from = int((friends_view["time"] + site.offset) * 1e9)
 
+    counted_until = [None]  # the program bursts after the first alternative, where they are not counted
+
     def program_groups_now():
         return [g for g in recorder.groups() if not owner(g, runs) and g[0][2] > counted_from]
+
+    def counted(group):
+        return group[0][2] > counted_from and (counted_until[0] is None or group[0][2] < counted_until[0])
 
     pointer_faults = []
     while time.monotonic() < deadline:
         if process.poll() is not None:
             raise RuntimeError("the program ended during the burst benchmark")
         program_groups = program_groups_now()
-        if len(program_groups) >= wanted:
+        if len(program_groups) >= wanted + alternatives_first_after:
             break
         if len(program_groups) > seen_program:
             seen_program = len(program_groups)
             pair = seen_program - 1
+            if seen_program <= alternatives_first_after:
+                log("program burst %d/%d before the alternatives" % (seen_program, alternatives_first_after))
+                continue
+            if counted_until[0] is None and alternatives_first_after:
+                counted_until[0] = time.monotonic_ns()
             log("program burst %d/%d" % (seen_program, wanted))
             time.sleep(2.0)
             for label, args in alternatives:
@@ -478,7 +492,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s):
         if run:
             facts.update(run[3])
             results[run[0]].append(facts)
-        elif group[0][2] > counted_from:
+        elif counted(group):
             facts["pair"] = len(results["program"])
             results["program"].append(facts)
     results["pipe_lit_events"] = len(lit_ns)
@@ -818,8 +832,9 @@ def main(argv=None):
         log("pipe bursts under %s" % WINDOW_MANAGER)
         xvfb_a = Desktop(WINDOW_MANAGER)
         raw["window_manager"] = WINDOW_MANAGER
-        raw["bursts_managed"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir,
-                                             max(5, args.bursts // 2), 40 + 12 * max(5, args.bursts // 2))
+        managed = max(5, args.bursts // 2)
+        raw["bursts_managed"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, managed,
+                                             40 + 24 * managed, alternatives_first_after=managed)
     finally:
         procs.stop_all()
         for started in (site, xvfb_b, xvfb_a):

@@ -248,10 +248,13 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     settle_deliveries();
   }
 
+  // Called from the loop (the widget's event, the wait's end): the waits
+  // that are over end at once, with no turn of the loop in between.
   void settle_deliveries() {
     while (!deliveries_.empty() && deliveries_.front().upto <= releases_delivered_) {
-      loop_.post(std::move(deliveries_.front().done));
+      auto done = std::move(deliveries_.front().done);
       deliveries_.pop_front();
+      done();
     }
     if (deliveries_.empty() && delivery_timeout_) {
       g_source_remove(delivery_timeout_);

@@ -250,7 +250,11 @@ void Win32Backend::show_notice(const std::string& caption, const std::string& te
 void Win32Backend::show_error(const std::string& caption, const std::string& text) {
   HWND owner = box_owner();
   ModalScope scope(owner);
-  MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(), MB_OK | MB_ICONSTOP);
+  // Topmost, as every box: one opened behind another program would hold
+  // every turn unseen.
+  flash_unless_in_front(app_window_);
+  MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(),
+              MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 void Win32Backend::show_modeless_notice(const std::string& caption, const std::string& text) {

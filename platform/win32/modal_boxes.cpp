@@ -147,8 +147,11 @@ HWND create_notice(Win32Backend& backend, HWND owner, const std::string& caption
   n->text_rect = RECT{margin_x, margin_y, margin_x + tr.right, margin_y + tr.bottom};
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  // The modeless box stays above the main window, which is always on top.
-  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | (modeless ? WS_EX_TOPMOST : 0);
+  // Every box is topmost. The modeless one stays above the main window, which
+  // is always on top. A modal one opened by a timer while another program is in
+  // front would open behind it, since Windows does not bring a background
+  // program to the front, and every turn would wait on it unseen all night.
+  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
   RECT outer{0, 0, client_w, client_h};
   AdjustWindowRectEx(&outer, style, FALSE, ex_style);
   const int w = outer.right - outer.left;
@@ -174,6 +177,17 @@ HWND create_notice(Win32Backend& backend, HWND owner, const std::string& caption
 
 }  // namespace
 
+void flash_unless_in_front(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &process);
+  if (process == GetCurrentProcessId()) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = window;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;  // until the program comes to the front
+  FlashWindowEx(&flash);
+}
+
 bool notice_copy_key(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || msg.wParam != 'C' || GetKeyState(VK_CONTROL) >= 0 || !msg.hwnd) return false;
   HWND box = GetAncestor(msg.hwnd, GA_ROOT);
@@ -190,6 +204,7 @@ void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const 
   if (!box) return;
   ShowWindow(box, SW_SHOWNORMAL);
   SetForegroundWindow(box);
+  flash_unless_in_front(box);
   if (const Notice* n = notice_of(box)) SetFocus(n->button);
 
   MSG msg;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/win32/absolute_move.h"
 #include "platform/win32/win32_api.h"
 
 namespace rediv::platform::win32 {
@@ -63,15 +64,5 @@ class PointerInput {
   uint32_t received_ = 0;  // the latest of them the UI thread has taken
   std::vector<Waiter> waiters_;
 };
-
-// Normalised absolute coordinate (0..65535) of pixel `pixel` on a virtual
-// desktop that starts at `origin` and spans `extent` pixels: the middle of
-// the pixel's share, so that either rounding of the way back lands on it.
-inline int32_t normalised_coordinate(int32_t pixel, int32_t origin, int32_t extent) {
-  if (extent <= 0) return 0;
-  const int64_t offset = static_cast<int64_t>(pixel) - origin;
-  const int64_t n = ((2 * offset + 1) * 65536) / (2 * static_cast<int64_t>(extent));
-  return static_cast<int32_t>(n < 0 ? 0 : n > 65535 ? 65535 : n);
-}
 
 }  // namespace rediv::platform::win32

@@ -27,6 +27,7 @@ class Navigation(wh.ProgramTestCase):
         box = wh.wait_for("the notice", d.notice)
         during = {w["class"]: w for w in d.top_windows() if w["visible"]}
         self.assertEqual(box["owner"], self.main["hwnd"], "the box stays above the main window")
+        self.assertTrue(box["exstyle"] & wh.WS_EX_TOPMOST, "and above every other program's")
         self.assertTrue(box["enabled"])
         for name in ("RedivBotForm", "RedivBotApplication"):
             self.assertFalse(during[name]["enabled"], name + " is disabled while the box is open")
