@@ -2,9 +2,10 @@
 BUILD_LINUX := build/linux
 BUILD_WIN32 := build/win32
 JOBS ?= $(shell nproc)
-# The desktop tests wait on timers more than they compute: eight side by side
-# (four on a small machine) keep a fresh machine's `make test` short.
-TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n >= 8 ? 8 : 4 )))
+# The desktop tests wait on timers more than they compute: twelve side by
+# side on a large machine (eight, or four on a small one) keep a fresh
+# machine's `make test` short.
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n >= 12 ? 12 : n >= 8 ? 8 : 4 )))
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
 .PHONY: setup build build-linux build-win32 test unit demo run bench soak package package-win32 clean

@@ -16,8 +16,9 @@
 //   its presses and releases at the point aimed at (a script of the
 //   program's own reports each one); one the page took elsewhere, or not
 //   within kLongestInputWaitMs, is missed.
-// - The client origin is asked of the X server, not taken from the window
-//   manager's configure events (weston's are off by its frame).
+// - The client origin is asked of the X server at each configure event and
+//   whenever the last answer is older than 100 ms, not taken from the window
+//   manager's configure events (weston's are off by its frame, or missing).
 // - The next-fight notice is a modeless window above the main window
 //   (transient for it, kept above); the other boxes are modal.
 // - Always on top and the position of windows are requests: the window

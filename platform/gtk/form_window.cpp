@@ -76,9 +76,12 @@ class FormWindow final : public platform::FormPeer, public Container {
   }
   void hide() override { gtk_widget_hide(window_); }
 
-  // Asked many times a second: the window's configure events keep it current.
+  // Asked many times a second. The window's configure events keep it
+  // current where the window manager sends them; weston does not always
+  // after it has placed a window, so the X server is asked again as well
+  // when the last answer is older than kOriginFreshUs.
   platform::Point client_origin() override {
-    if (!origin_known_) ask_origin();
+    if (!origin_known_ || g_get_monotonic_time() - origin_asked_at_ > kOriginFreshUs) ask_origin();
     return origin_;
   }
 
@@ -94,6 +97,7 @@ class FormWindow final : public platform::FormPeer, public Container {
 
   // gdk_window_get_origin asks the X server (TranslateCoordinates).
   void ask_origin() {
+    origin_asked_at_ = g_get_monotonic_time();
     gtk_widget_realize(window_);
     int x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(window_), &x, &y);
@@ -126,6 +130,8 @@ class FormWindow final : public platform::FormPeer, public Container {
   std::shared_ptr<ChildArea> area_;
   platform::Point origin_;
   bool origin_known_ = false;
+  gint64 origin_asked_at_ = 0;  // monotonic µs
+  static constexpr gint64 kOriginFreshUs = 100000;
   bool shown_before_ = false;
 };
 

@@ -437,7 +437,9 @@ class Soak:
         self.wait_until("the start page", lambda: self.site.collect() or self.site.events("view", page="start"), 30)
         # The activities take turns on the pane, so they are ticked at any
         # moment, as a user would. The arena goes last: with its bad position
-        # its error box takes the window's input from the first second.
+        # its error box takes the window's input from its first run (the
+        # first second, or 20 s on when that tick found the harness's hand
+        # still moving the pointer away).
         rng = random.Random()
         ticks = [("map", MAP_BOX), ("pipes", PIPES_BOX)]
         rng.shuffle(ticks)
@@ -527,7 +529,7 @@ class Soak:
             # One round of faults takes about 150 s; a long run repeats it.
             rounds = max(1, int(total // 150))
             normal = max(25.0, (total - rounds * 60.0) / (2 * rounds))
-            self.bad_position(10.0)
+            self.bad_position(30.0)  # longer than the arena's first retry
             for r in range(rounds):
                 self.phase("normal %d" % (r + 1), normal)
                 if r == 0:

@@ -31,7 +31,8 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "user32.dll": """
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
         CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DispatchMessageW DrawEdge DrawFrameControl
-        DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect GetActiveWindow GetAncestor
+        DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect FlashWindowEx GetActiveWindow
+        GetAncestor GetForegroundWindow GetWindowThreadProcessId
         GetClassNameW GetClientRect GetComboBoxInfo GetCursorPos GetDC GetFocus GetKeyState GetLastActivePopup
         GetMessageW GetMonitorInfoW GetNextDlgTabItem GetPropW GetSysColor GetSystemMetrics GetWindowLongW
         GetWindowRect GetWindowTextLengthW GetWindowTextW IntersectRect InvalidateRect IsChild IsDialogMessageW
