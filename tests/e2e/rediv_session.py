@@ -318,8 +318,6 @@ class Session:
     def click_client(self, x, y):
         self.move_pointer_to_client(x, y)
         self.xdotool("click", "1")
-        if self.desktop.wayland:
-            self.give_keyboard_to_main_window()
 
     def give_keyboard_to_main_window(self):
         """A click into a window gives it the keyboard, where the window
@@ -340,10 +338,19 @@ class Session:
             time.sleep(0.15)
 
     def key(self, *keys):
+        self.keyboard_to_main_window()
         self.xdotool("key", "--delay", "60", *keys)
 
     def type_text(self, text):
+        self.keyboard_to_main_window()
         self.xdotool("type", "--delay", "80", text)
+
+    def keyboard_to_main_window(self):
+        """Under Wayland the keys typed after a click go to the window the
+        click was in (see give_keyboard_to_main_window); a notice takes the
+        keyboard itself."""
+        if self.desktop.wayland and not self.visible_windows("^%s$" % re.escape(NOTICE_CAPTION)):
+            self.give_keyboard_to_main_window()
 
     def type_into_edit(self, client_x, client_y, text, attempts=3):
         """Clicks into an edit box, selects what it holds and types over it.

@@ -74,10 +74,14 @@ class OvernightTest(unittest.TestCase):
             boxes = {"arena": ARENA_CHECK_BOX, "map": MAP_CHECK_BOX, "pipes": PIPES_CHECK_BOX}
             order = list(boxes)
             chance.shuffle(order)
-            ticked = {}
+            ticked, clicked = {}, {}
             for activity in order:
                 time.sleep(chance.uniform(0, LONGEST_PAUSE_S))  # the user's own moment
                 left, top, width, height = boxes[activity]
+                # A press may come before the harness has parked the pointer
+                # again: presses count from before the click, the fights due
+                # from after it.
+                clicked[activity] = site.now()
                 session.click_client(left + 6, top + height // 2)
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 ticked[activity] = site.now()
@@ -87,9 +91,9 @@ class OvernightTest(unittest.TestCase):
             while site.now() < end:
                 session.check_running()
                 time.sleep(1)
-            events = [e for e in site.events() if e["time"] >= ticked[order[0]]]
+            events = [e for e in site.events() if e["time"] >= clicked[order[0]]]
 
-            self.check_presses(events, ticked, nick, attack)
+            self.check_presses(events, clicked, nick, attack)
             self.check_fights(events, ticked["map"], end)
             self.check_bursts(events, end)
             self.check_arena(events, ticked["arena"], nick, attack)
