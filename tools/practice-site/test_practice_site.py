@@ -412,6 +412,8 @@ class RecordTest(SiteTestCase):
          {"page": "friends", "friends_page": 1, "row": 8}),
         ({"kind": "press", "page": "inbox", "path": INBOX, "x": 280, "y": 213},
          {"page": "inbox", "path": INBOX}),
+        ({"kind": "release", "page": "inbox", "path": INBOX, "x": 1168, "y": 711},
+         {"page": "inbox", "path": INBOX}),
     ]
 
     def test_valid_events_are_recorded_in_order(self):
