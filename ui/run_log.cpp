@@ -85,6 +85,14 @@ void Summarise(Stream& stream, Repeats& r) {
   }
 }
 
+// A line that is no repeat ends the repeats of its key.
+void EndRepeats(Stream& stream, const std::string& key) {
+  auto it = stream.by_key.find(key);
+  if (it == stream.by_key.end()) return;
+  Summarise(stream, it->second);
+  stream.by_key.erase(it);
+}
+
 // Writes a line that may repeat; key names what it is about (an activity).
 void WriteRepeatable(Stream& stream, const std::string& key, const std::string& line) {
   auto it = stream.by_key.find(key);
@@ -93,21 +101,10 @@ void WriteRepeatable(Stream& stream, const std::string& key, const std::string& 
     if (++r.count % kSummaryEvery == 0) Summarise(stream, r);
     return;
   }
-  if (it != stream.by_key.end()) {
-    Summarise(stream, it->second);
-    stream.by_key.erase(it);
-  }
+  EndRepeats(stream, key);
   const std::string stamp = g_clock();
   Write(*stream.out, line, stamp);
   stream.by_key[key] = {line, stamp, 1, 1};
-}
-
-// A line that is no repeat ends the repeats of its key.
-void EndRepeats(Stream& stream, const std::string& key) {
-  auto it = stream.by_key.find(key);
-  if (it == stream.by_key.end()) return;
-  Summarise(stream, it->second);
-  stream.by_key.erase(it);
 }
 
 // "Pominięto (arena): …" and "Chybione (arena): …" are about "arena".

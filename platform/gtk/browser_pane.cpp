@@ -105,7 +105,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (state & GDK_WINDOW_STATE_WITHDRAWN) return Reach::WindowHidden;
     if (state & GDK_WINDOW_STATE_ICONIFIED) return Reach::WindowMinimised;
     if (!gtk_widget_is_sensitive(widget()) || input_held_elsewhere()) return Reach::WindowDisabled;
-    if (!on_visible_area(top, pointer_.origin_of(top_window), screen)) return Reach::OutsidePane;
+    if (!on_visible_area(top, server_origin(top_window), screen)) return Reach::OutsidePane;
     if (!on_a_monitor(screen)) return Reach::OffScreen;
     // The X server's stacking: the top-level uppermost at the point must be
     // the main window's own (its frame under a window manager).
@@ -183,6 +183,14 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   bool input_held_elsewhere() const {
     GtkWidget* grab = gtk_grab_get_current();
     return grab && grab != widget() && !gtk_widget_is_ancestor(widget(), grab);
+  }
+
+  // Where the top-level lies, asked of the X server (gdk_window_get_origin
+  // translates coordinates there), as the form's client origin is.
+  static platform::Point server_origin(GdkWindow* top_window) {
+    int x = 0, y = 0;
+    gdk_window_get_origin(top_window, &x, &y);
+    return {x, y};
   }
 
   // The pane's allocation clipped by each of its ancestors, on the screen.

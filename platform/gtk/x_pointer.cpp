@@ -185,16 +185,6 @@ std::vector<TopLevel> XPointer::top_levels() const {
   return result;
 }
 
-platform::Point XPointer::origin_of(GdkWindow* window) const {
-  int x = 0, y = 0;
-  Window child = 0;
-  checked("XTranslateCoordinates", [&] {
-    return XTranslateCoordinates(display_, gdk_x11_window_get_xid(window), DefaultRootWindow(display_), 0, 0, &x, &y,
-                                 &child) != 0;
-  });
-  return {x, y};
-}
-
 unsigned long XPointer::top_level_of(GdkWindow* window) const {
   const Window root = DefaultRootWindow(display_);
   Window current = gdk_x11_window_get_xid(window);

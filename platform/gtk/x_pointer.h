@@ -34,10 +34,6 @@ class XPointer {
   // Moves there and presses and releases button 1 `clicks` times, as one batch.
   void click_at(platform::Point screen, int clicks);
   ClickLedger& clicks() { return clicks_; }
-  // The screen point of a GDK window's top-left corner, asked of the X
-  // server: a window manager's word on it (a synthetic configure event) can
-  // be wrong.
-  platform::Point origin_of(GdkWindow* window) const;
 
   // The children of the root window (window managers' frames, or top-level
   // windows themselves), bottom first, as they stand now: two round trips

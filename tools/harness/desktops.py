@@ -26,9 +26,6 @@ from waiting import wait_for
 from xvfb import Xvfb
 
 NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston")
-# The programs each desktop needs besides Xvfb.
-PROGRAMS = {"bare": [], "openbox": ["openbox"], "xfwm4": ["xfwm4"], "mutter-x11": ["mutter"],
-            "mutter-wayland": ["mutter", "Xwayland"], "weston": ["weston", "Xwayland"]}
 STARTING_S = 60
 
 
@@ -200,10 +197,3 @@ class Desktop:
         if not x or not y:
             raise RuntimeError("xwininfo -id %s told no position: %s" % (window, info.strip()))
         return int(x.group(1)), int(y.group(1))
-
-
-def missing_programs(name):
-    """The programs a desktop needs that this machine lacks."""
-    from shutil import which
-    return [p for p in ["Xvfb", "xprop", "xwininfo"] + PROGRAMS[name] if not which(p)]
-
