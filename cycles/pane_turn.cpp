@@ -31,6 +31,8 @@ const char* ReachText(platform::Reach reach) {
     case Reach::WindowMinimised: return "okno programu jest zminimalizowane";
     case Reach::WindowDisabled: return "okno programu czeka na zamknięcie komunikatu";
     case Reach::Covered: return "punkt zasłania inne okno";
+    case Reach::SessionLocked: return "sesja zablokowana";
+    case Reach::SessionDisconnected: return "sesja rozłączona";
   }
   return "";
 }
@@ -85,14 +87,17 @@ void PaneTurn::AwaitClicks() {
   const platform::InputReceipt r = receipt->value_or(platform::InputReceipt{0, sent});
   clicks_ += r.landed;
   if (r.missed > 0) {
-    missed_ += r.missed;
-    const std::string what = (r.missed == 1 ? "kliknięcie nie dotarło" : "kliknięcia nie dotarły") +
-                             std::string(" do strony w punkt, w który celowano");
-    if (miss_.empty()) miss_ = what;
-    const std::string text = "Chybione (" + activity_ + "): " + std::to_string(r.missed) + " — " + what;
-    form_.Label10->SetCaption(text);
-    ui::run_log::Skip(text);
+    Miss(r.missed, (r.missed == 1 ? "kliknięcie nie dotarło" : "kliknięcia nie dotarły") +
+                       std::string(" do strony w punkt, w który celowano"));
   }
+}
+
+void PaneTurn::Miss(int count, const std::string& what) {
+  missed_ += count;
+  if (miss_.empty()) miss_ = what;
+  const std::string text = "Chybione (" + activity_ + "): " + std::to_string(count) + " — " + what;
+  form_.Label10->SetCaption(text);
+  ui::run_log::Skip(text);
 }
 
 void PaneTurn::AwaitDelivery() {
@@ -142,10 +147,13 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
     } else if (const platform::Reach reach = form_.WebBrowser1->ReachAt(screen); reach != platform::Reach::Reachable) {
       why = ReachText(reach);
     } else {
-      if (clicks == 2) {
-        DoubleClickAt(screen);
-      } else {
-        ClickAt(screen);
+      const platform::ClickSent made = clicks == 2 ? DoubleClickAt(screen) : ClickAt(screen);
+      if (made != platform::ClickSent::Whole) {
+        // Nothing (or only part of it) was pressed: a miss the desktop knew at once.
+        Miss(1, made == platform::ClickSent::PointerOffTarget
+                    ? "wskaźnik nie stanął w punkcie, w który celowano; nic nie naciśnięto"
+                    : "system nie przyjął kliknięcia");
+        return true;
       }
       ++sent_;
       // Nothing moves the pointer before the pane's window has the click: a

@@ -41,7 +41,8 @@ class PaneTurn {
   // demand (y first), when a click there reaches the pane; otherwise nothing
   // is pressed, the pointer is put back, the skip is shown and false returned.
   // Returns once the pane's window has the click. The page's word on where
-  // it landed comes later: see Landed.
+  // it landed comes later: see Landed. A click the desktop would not make is
+  // a miss, shown and logged at once; the turn goes on.
   bool Click(const std::function<int()>& x, const std::function<int()>& y, int clicks);
   bool Click(ui::TPoint client, int clicks);
   // The turn does nothing more, for this reason (shown and logged).
@@ -61,6 +62,8 @@ class PaneTurn {
   void AwaitClicks();
   // Runs the loop until the pane's window has every click so far (bounded).
   void AwaitDelivery();
+  // Counts missed clicks, shows and logs why.
+  void Miss(int count, const std::string& what);
 
   TForm1& form_;
   std::string activity_;

@@ -13,13 +13,11 @@ int Clamp(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void Put(ui::TPoint screen, int clicks) {
+platform::ClickSent Put(ui::TPoint screen, int clicks) {
   Watch.last_set = screen;
-  if (clicks > 0) {
-    ui::desktop::ClickAt(screen, clicks);
-  } else {
-    ui::desktop::MovePointer(screen);
-  }
+  if (clicks > 0) return ui::desktop::ClickAt(screen, clicks);
+  ui::desktop::MovePointer(screen);
+  return platform::ClickSent::Whole;
 }
 
 }  // namespace
@@ -47,8 +45,8 @@ ui::TPoint ScreenPoint(const ui::TForm& form, ui::TPoint client) {
 }
 
 void MovePointer(ui::TPoint screen) { Put(screen, 0); }
-void ClickAt(ui::TPoint screen) { Put(screen, 1); }
-void DoubleClickAt(ui::TPoint screen) { Put(screen, 2); }
+platform::ClickSent ClickAt(ui::TPoint screen) { return Put(screen, 1); }
+platform::ClickSent DoubleClickAt(ui::TPoint screen) { return Put(screen, 2); }
 
 void SavePointer() { CurrentPos = ui::desktop::CursorPos(); }
 

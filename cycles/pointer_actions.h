@@ -28,8 +28,9 @@ ui::TPoint ScreenPoint(const ui::TForm& form, const std::function<int()>& client
 ui::TPoint ScreenPoint(const ui::TForm& form, ui::TPoint client);
 
 void MovePointer(ui::TPoint screen);
-void ClickAt(ui::TPoint screen);
-void DoubleClickAt(ui::TPoint screen);
+// Whether the desktop made the click (see platform::ClickSent).
+platform::ClickSent ClickAt(ui::TPoint screen);
+platform::ClickSent DoubleClickAt(ui::TPoint screen);
 
 void SavePointer();     // into CurrentPos
 void PutPointerBack();  // to CurrentPos

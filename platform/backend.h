@@ -155,6 +155,15 @@ enum class Reach {
   WindowMinimised,  // the pane's window is minimised (iconified)
   WindowDisabled,   // the pane's window takes no input (a modal box is open)
   Covered,          // another window (the program's own notice included) lies over the point
+  SessionLocked,    // the input goes to another desktop: a locked session, the secure desktop, a screen saver
+  SessionDisconnected,  // the session has no screen or input of its own (a disconnected remote session)
+};
+
+// What became of a click the desktop was asked to make.
+enum class ClickSent {
+  Whole,             // the move, every press and every release went into the desktop's input
+  PointerOffTarget,  // after the move the pointer was not at the point aimed at; nothing was pressed
+  Refused,           // the desktop took none or only part of it (a release always follows a press taken)
 };
 
 // What became of clicks sent to the pane: a click landed when the page took
@@ -242,7 +251,7 @@ class Backend {
   // Moves the pointer to the screen point and presses and releases the
   // primary button `clicks` times there (1: a click, 2: a double click), as
   // one batch that neither the user's movement nor a later move can split.
-  virtual void click_at(Point screen, int clicks) = 0;
+  virtual ClickSent click_at(Point screen, int clicks) = 0;
   // Runs the event loop until done() holds (checked after each event) or
   // ms have passed, whichever comes first.
   virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;

@@ -234,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TurnsTest&) { ui::CloseModelessMessage(); }, "punkt zasłania inne okno"},
         SkipCase{"Minimised", [](TurnsTest& f) { f.Ctl("Form1").minimised = true; },
                  [](TurnsTest& f) { f.Ctl("Form1").minimised = false; }, "okno programu jest zminimalizowane"},
+        // Windows locked after idle, or its secure desktop in front; a
+        // remote session whose client went away. The next fight after it clicks.
+        SkipCase{"SessionLocked", [](TurnsTest& f) { f.Desk().session_locked = true; },
+                 [](TurnsTest& f) { f.Desk().session_locked = false; }, "sesja zablokowana"},
+        SkipCase{"SessionDisconnected", [](TurnsTest& f) { f.Desk().session_disconnected = true; },
+                 [](TurnsTest& f) { f.Desk().session_disconnected = false; }, "sesja rozłączona"},
         SkipCase{"Hidden", [](TurnsTest& f) { f.Ctl("Form1").shown_on_screen = false; },
                  [](TurnsTest& f) { f.Ctl("Form1").shown_on_screen = true; }, "okno programu jest ukryte"},
         SkipCase{"ABoxIsOpen",

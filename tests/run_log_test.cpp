@@ -135,27 +135,55 @@ INSTANTIATE_TEST_SUITE_P(
                                "kliknięcie w (280, 205) pominięte: punkt zasłania inne okno"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A click the page took elsewhere, or never, is a miss: the burst goes on,
-// and its line counts only the clicks that landed.
-class RunLogMissTest : public RunLogTest, public ::testing::WithParamInterface<bool> {};
+// A click the page took elsewhere, or never, or that the desktop would not
+// make, is a miss: the burst goes on, and its line counts only the clicks
+// that landed.
+struct MissCase {
+  const char* name;
+  std::function<void(platform::sim::SimDesktop&)> arrange;
+  std::string why;
+  size_t presses;  // of the burst's 60
+};
+void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLogMissTest : public RunLogTest, public ::testing::WithParamInterface<MissCase> {};
 
 TEST_P(RunLogMissTest, MissedClicksAreCountedApartFromTheClicksThatLanded) {
+  const MissCase& c = GetParam();
   Run([&] {
-    desktop.clicks_astray = 1;
-    desktop.astray_clicks_lost = GetParam();
+    c.arrange(desktop);
     Tick("CheckBox3");
     Form1->Timer5->SetEnabled(false);  // the lighting alone
     ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(1); }));
-    const std::string miss = "kliknięcie nie dotarło do strony w punkt, w który celowano";
-    EXPECT_EQ(Untimed(out)[0], "fajki   " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + miss + ")");
-    EXPECT_EQ(Untimed(err), std::vector<std::string>{"Chybione (fajki): 1 — " + miss});
-    EXPECT_EQ(C("Label10").shown, "Chybione (fajki): 1 — " + miss);
-    EXPECT_EQ(desktop.OpsOf({platform::sim::PointerOp::Down}).size(), 60u) << "the whole burst";
+    EXPECT_EQ(Untimed(out)[0], "fajki   " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + c.why + ")");
+    EXPECT_EQ(Untimed(err), std::vector<std::string>{"Chybione (fajki): 1 — " + c.why});
+    EXPECT_EQ(C("Label10").shown, "Chybione (fajki): 1 — " + c.why);
+    EXPECT_EQ(desktop.OpsOf({platform::sim::PointerOp::Down}).size(), c.presses) << "the rest of the burst";
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(RunLog, RunLogMissTest, ::testing::Values(false, true),
-                         [](const auto& p) { return std::string(p.param ? "NeverTaken" : "TakenElsewhere"); });
+const char kNotOnThePage[] = "kliknięcie nie dotarło do strony w punkt, w który celowano";
+
+INSTANTIATE_TEST_SUITE_P(
+    RunLog, RunLogMissTest,
+    ::testing::Values(MissCase{"TakenElsewhere", [](platform::sim::SimDesktop& d) { d.clicks_astray = 1; },
+                               kNotOnThePage, 60},
+                      MissCase{"NeverTaken",
+                               [](platform::sim::SimDesktop& d) {
+                                 d.clicks_astray = 1;
+                                 d.astray_clicks_lost = true;
+                               },
+                               kNotOnThePage, 60},
+                      MissCase{"PointerStoppedShort",
+                               [](platform::sim::SimDesktop& d) { d.clicks_refused = 1; },
+                               "wskaźnik nie stanął w punkcie, w który celowano; nic nie naciśnięto", 58},
+                      MissCase{"InputRefused",
+                               [](platform::sim::SimDesktop& d) {
+                                 d.clicks_refused = 1;
+                                 d.click_refusal = platform::ClickSent::Refused;
+                               },
+                               "system nie przyjął kliknięcia", 58}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The same skip turn after turn is one line, and then one with its count and
 // the time of the first, once the activity does something else.

@@ -6,7 +6,7 @@ namespace rediv::ui::desktop {
 
 TPoint CursorPos() { return Application->Backend().cursor_pos(); }
 void MovePointer(TPoint screen) { Application->Backend().set_cursor_pos(screen); }
-void ClickAt(TPoint screen, int clicks) { Application->Backend().click_at(screen, clicks); }
+platform::ClickSent ClickAt(TPoint screen, int clicks) { return Application->Backend().click_at(screen, clicks); }
 uint64_t NowMs() { return Application->Backend().now_ms(); }
 bool OpenInDesktopBrowser(const std::string& address) {
   return Application->Backend().open_in_desktop_browser(address);

@@ -12,7 +12,7 @@ namespace rediv::ui::desktop {
 TPoint CursorPos();
 void MovePointer(TPoint screen);
 // Moves there and clicks `clicks` times as one batch.
-void ClickAt(TPoint screen, int clicks);
+platform::ClickSent ClickAt(TPoint screen, int clicks);
 uint64_t NowMs();
 bool OpenInDesktopBrowser(const std::string& address);
 

@@ -65,7 +65,7 @@ class GtkDesktop final : public platform::Backend {
 
   platform::Point cursor_pos() override { return pointer_.position(); }
   void set_cursor_pos(platform::Point screen) override { pointer_.move_to(screen); }
-  void click_at(platform::Point screen, int clicks) override { pointer_.click_at(screen, clicks); }
+  platform::ClickSent click_at(platform::Point screen, int clicks) override { return pointer_.click_at(screen, clicks); }
 
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;

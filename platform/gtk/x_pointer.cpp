@@ -70,14 +70,17 @@ void XPointer::move_to(platform::Point screen) {
   last_move_ = loop_.iterations();
 }
 
-void XPointer::click_at(platform::Point screen, int clicks) {
+platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
   last_move_.reset();
+  // The X server queues what it is sent and says nothing of where it goes:
+  // the page's record of the click tells (see ClickLedger).
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
   for (int i = 0; i < clicks; ++i) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   }
   clicks_.sent(screen, clicks);
+  return platform::ClickSent::Whole;
 }
 
 namespace {

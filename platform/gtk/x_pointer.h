@@ -32,7 +32,7 @@ class XPointer {
   platform::Point position();
   void move_to(platform::Point screen);
   // Moves there and presses and releases button 1 `clicks` times, as one batch.
-  void click_at(platform::Point screen, int clicks);
+  platform::ClickSent click_at(platform::Point screen, int clicks);
   ClickLedger& clicks() { return clicks_; }
 
   // The children of the root window (window managers' frames, or top-level

@@ -396,7 +396,12 @@ void SimDesktop::set_cursor_pos(Point p) {
   ops_.push_back({PointerOp::Move, pointer_, now_, 0, {}});
 }
 
-void SimDesktop::click_at(Point p, int clicks) {
+platform::ClickSent SimDesktop::click_at(Point p, int clicks) {
+  if (clicks_refused > 0) {
+    --clicks_refused;
+    if (click_refusal == platform::ClickSent::PointerOffTarget) set_cursor_pos(p);
+    return click_refusal;
+  }
   set_cursor_pos(p);
   for (int i = 0; i < clicks; ++i) {
     ops_.push_back({PointerOp::Down, pointer_, now_, 0, ShownPage()});
@@ -410,6 +415,7 @@ void SimDesktop::click_at(Point p, int clicks) {
     astray = astray_clicks_lost ? Astray::Lost : Astray::Elsewhere;
   }
   unreported_clicks_.push_back(astray);
+  return platform::ClickSent::Whole;
 }
 
 namespace {
@@ -421,6 +427,8 @@ bool Inside(const platform::Rect& r, Point p) {
 platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
   using platform::Reach;
   SimControl* form = FormOf(pane);
+  if (session_disconnected) return Reach::SessionDisconnected;
+  if (session_locked) return Reach::SessionLocked;
   if (!form->shown_on_screen) return Reach::WindowHidden;
   if (form->minimised) return Reach::WindowMinimised;
   if (modal_depth_ > 0) return Reach::WindowDisabled;

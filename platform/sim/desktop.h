@@ -8,8 +8,9 @@
 // - Virtual time only: timers, posted tasks and page loads run when the test
 //   advances the clock; nothing waits on a real clock.
 // - The pointer and clicks are recorded operations; a press reaches the pane
-//   unless the window is hidden or minimised, a box is open, the point is off
-//   the pane or the screen, or a covering window or a box lies over it.
+//   unless the session is locked or disconnected, the window is hidden or
+//   minimised, a box is open, the point is off the pane or the screen, or a
+//   covering window or a box lies over it. A test can have clicks refused.
 // - The pane loads nothing: navigations are recorded and the test raises the
 //   engine's events (or lets each navigation load by itself).
 // - Boxes are answered by the test; a box nobody answers stops the run.
@@ -133,6 +134,15 @@ class SimDesktop : public platform::Backend {
   int clicks_astray = 0;
   bool astray_clicks_lost = false;
   int clicks_pressed = 0;  // presses made, all told
+  // The next this many clicks are not made: the desktop answers
+  // click_refusal (PointerOffTarget: the pointer moved, nothing pressed;
+  // Refused: nothing happened).
+  int clicks_refused = 0;
+  platform::ClickSent click_refusal = platform::ClickSent::PointerOffTarget;
+  // The session's input goes elsewhere (locked, the secure desktop) or
+  // nowhere (a disconnected remote session).
+  bool session_locked = false;
+  bool session_disconnected = false;
 
   void SetClientOrigin(Point origin) { client_origin_ = origin; }
   Point ClientOrigin() const { return client_origin_; }
@@ -212,7 +222,7 @@ class SimDesktop : public platform::Backend {
   void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
-  void click_at(Point screen, int clicks) override;
+  platform::ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
   void keep_awake(bool on) override { keep_awake_calls.push_back(on); }

@@ -283,7 +283,7 @@ Point Win32Backend::cursor_pos() { return pointer_->position(); }
 
 void Win32Backend::set_cursor_pos(Point p) { pointer_->move(p); }
 
-void Win32Backend::click_at(Point screen, int clicks) { pointer_->click(screen, clicks); }
+ClickSent Win32Backend::click_at(Point screen, int clicks) { return pointer_->click(screen, clicks); }
 
 void Win32Backend::pump_events(unsigned ms, const std::function<bool()>& done) {
   const uint64_t deadline = now_ms() + ms;
