@@ -70,6 +70,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
       in_place_->GetWindow(&window_);
       if (window_) parent.adopt(window_, desc.tab_order);
     }
+    if (window_) backend_.pointer().set_target(window_);
     IConnectionPointContainer* points = nullptr;
     if (SUCCEEDED(object_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)))) {
       if (SUCCEEDED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, &events_point_))) {
@@ -82,6 +83,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
 
   ~PanePeer() override {
     backend_.remove_key_filter(this);
+    if (window_) backend_.pointer().set_target(nullptr);
     if (events_point_) {
       if (cookie_) events_point_->Unadvise(cookie_);
       events_point_->Release();
@@ -118,6 +120,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
   }
 
   Reach reach_at(Point screen) override {
+    if (const Reach session = backend_.session_reach(); session != Reach::Reachable) return session;
     if (!window_) return Reach::WindowHidden;
     HWND main = GetAncestor(window_, GA_ROOT);
     if (!main || !IsWindowVisible(main)) return Reach::WindowHidden;

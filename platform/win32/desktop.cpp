@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/log_output.h"
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
@@ -28,6 +29,7 @@ constexpr UINT kRunTasks = WM_APP + 1;
 }  // namespace
 
 std::unique_ptr<Win32Backend> Win32Backend::create() {
+  route_log_output();
   std::unique_ptr<Win32Backend> backend(new Win32Backend());
   if (!backend->init()) return nullptr;
   return backend;
@@ -62,12 +64,14 @@ bool Win32Backend::init() {
   }
   pointer_ = std::make_unique<PointerInput>([this](std::function<void()> task) { post(std::move(task)); },
                                             app_window_);
+  session_ = std::make_unique<SessionWatch>(app_window_);
   return true;
 }
 
 Win32Backend::~Win32Backend() {
   keep_awake(false);
   pointer_.reset();
+  session_.reset();
   for (auto& [id, tick] : timers_) KillTimer(app_window_, id);
   timers_.clear();
   if (app_window_) DestroyWindow(app_window_);
@@ -96,6 +100,9 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
       } else {
         run_timer(wp);
       }
+      return 0;
+    case WM_WTSSESSION_CHANGE:
+      if (session_) session_->on_session_change(wp);
       return 0;
     case WM_ACTIVATE:
       // The taskbar button activates this window; hand that on to the form

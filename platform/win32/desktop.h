@@ -5,12 +5,15 @@
 // - 32-bit Win32 (mingw-w64 i686), common controls 6 through the manifest;
 //   the browser pane is the system WebBrowser control hosted in place (OLE),
 //   its events delivered from the loop with the engine's own values.
-// - A click travels with its move as one SendInput batch; input counts as
-//   received when a mouse hook sees the batch's last release taken from the
-//   queue.
-// - A press reaches the pane when the main window is shown, not minimised,
-//   enabled, the point lies on the pane's part of the client area and on a
-//   monitor's work area, and WindowFromPoint finds the pane there.
+// - A click moves the pointer, checks that it stands at the point, and then
+//   travels with the move again as one SendInput batch; a mouse hook sees
+//   each press and release taken from the queue, and a click landed when the
+//   pane's window took them all at the point aimed at.
+// - A press reaches the pane when the session's input desktop is the user's
+//   (not locked, no secure desktop or screen saver, not disconnected), the
+//   main window is shown, not minimised, enabled, the point lies on the
+//   pane's part of the client area and on a monitor's work area, and
+//   WindowFromPoint finds the pane there.
 // - Modal boxes disable the program's windows and take them out of the
 //   always-on-top band while open; the next-fight notice is modeless.
 // - The main window fits its monitor's work area; the display and the
@@ -30,6 +33,7 @@
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
 #include "platform/win32/pointer_input.h"
+#include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
 namespace rediv::platform::win32 {
@@ -87,6 +91,8 @@ class Win32Backend final : public Backend {
   void remove_key_filter(void* owner);
 
   PointerInput& pointer() { return *pointer_; }
+  // Whether the session takes the program's input now (see SessionWatch).
+  Reach session_reach() const { return session_ ? session_->reach() : Reach::Reachable; }
   void modeless_notice_gone(HWND box);
   // The window's place was moved to fit its monitor but it does not fit
   // whole: the user is told once, from the loop, after it is first shown.
@@ -126,6 +132,7 @@ class Win32Backend final : public Backend {
   std::vector<std::pair<void*, KeyFilter>> key_filters_;
   bool awake_ = false;
   std::unique_ptr<PointerInput> pointer_;
+  std::unique_ptr<SessionWatch> session_;
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;
 };

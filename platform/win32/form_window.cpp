@@ -127,6 +127,20 @@ class FormWindow final : public FormPeer, public Container {
     return to_rect(fit.outer);
   }
 
+  // After a display or taskbar change the window lies where the new work
+  // area has room for it, as at start; a window that still fits stays put.
+  // No box for a window that no longer fits whole: a monitor that sleeps can
+  // shrink the screen for a while, and a box would stop every turn until
+  // answered. The turns' skips say which points are off the screen.
+  void refit() {
+    RECT outer{};
+    if (!window_ || !GetWindowRect(window_, &outer)) return;
+    const RECT place = fitted(outer);
+    if (place.left != outer.left || place.top != outer.top) {
+      SetWindowPos(window_, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
   void focus_first_control() {
     HWND first = GetNextDlgTabItem(window_, nullptr, FALSE);
     SetFocus(first ? first : window_);
@@ -146,6 +160,12 @@ class FormWindow final : public FormPeer, public Container {
         limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, size_.cy);
         return 0;
       }
+      case WM_DISPLAYCHANGE:
+        refit();
+        return DefWindowProcW(w, msg, wp, lp);
+      case WM_SETTINGCHANGE:
+        if (wp == SPI_SETWORKAREA) refit();
+        return DefWindowProcW(w, msg, wp, lp);
       case WM_ERASEBKGND:
         return 1;
       case WM_PAINT:

@@ -8,11 +8,16 @@ namespace rediv::platform::win32 {
 
 namespace {
 
-// Extra information of our own events: a tag, and in the last release of a
-// batch the low 24 bits of the batch's number (0 in every other event).
+// Extra information of our own events: a tag; in every press and release the
+// low 23 bits of its batch's number (0 in moves), and in the batch's last
+// release a flag besides.
 constexpr ULONG_PTR kTag = 0x52000000;
 constexpr ULONG_PTR kTagMask = 0xFF000000;
-constexpr uint32_t kBatchMask = 0x00FFFFFF;
+constexpr ULONG_PTR kLastRelease = 0x00800000;
+constexpr uint32_t kBatchMask = 0x007FFFFF;
+constexpr size_t kBatchesKept = 1024;
+// How long the pointer may take to stand at the point a move aimed at.
+constexpr ULONGLONG kMoveSettleMs = 50;
 
 PointerInput* g_input = nullptr;  // the hook has no context of its own
 
@@ -23,6 +28,12 @@ void note(const char* what) {
 bool is_release(WPARAM message) {
   return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_NCLBUTTONUP ||
          message == WM_NCRBUTTONUP;
+}
+
+bool is_press(WPARAM message) {
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+         message == WM_RBUTTONDBLCLK || message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK ||
+         message == WM_NCRBUTTONDOWN || message == WM_NCRBUTTONDBLCLK;
 }
 
 struct Desk {
@@ -64,7 +75,7 @@ PointerInput::PointerInput(Post post, HWND timer_window) : post_(std::move(post)
     last_good_ = {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
   }
   hook_ = SetWindowsHookExW(WH_MOUSE, hook_proc, nullptr, GetCurrentThreadId());
-  if (!hook_) note("no mouse hook; clicks count as received after the longest wait");
+  if (!hook_) note("no mouse hook; every click counts as missed once the longest wait is over");
 }
 
 PointerInput::~PointerInput() {
@@ -104,51 +115,92 @@ void PointerInput::move(Point screen) {
   }
 }
 
-void PointerInput::click(Point screen, int clicks) {
-  if (clicks <= 0) return;
+// Monitors of different scale with a program that is not DPI-aware, a
+// clipped cursor, input a program of higher integrity blocks: the move goes
+// in, and the pointer stands somewhere else.
+bool PointerInput::pointer_stands_at(Point screen) {
+  const ULONGLONG until = GetTickCount64() + kMoveSettleMs;
+  for (;;) {
+    POINT p{};
+    if (GetCursorPos(&p)) {
+      last_good_ = {p.x, p.y};
+      if (p.x == screen.x && p.y == screen.y) return true;
+    }
+    if (GetTickCount64() >= until) return false;
+    Sleep(1);
+  }
+}
+
+ClickSent PointerInput::click(Point screen, int clicks) {
+  if (clicks <= 0) return ClickSent::Whole;
+  std::vector<INPUT> first{absolute_move(screen)};
+  if (!send(first)) return ClickSent::Refused;
+  if (!pointer_stands_at(screen)) {
+    note("the pointer does not stand where it was moved; nothing pressed");
+    return ClickSent::PointerOffTarget;
+  }
   // With swapped buttons the primary button is the right one.
   const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
   const DWORD down = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
   const DWORD up = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-  const uint32_t batch_number = sent_ + 1;
-  const uint32_t tagged = (batch_number & kBatchMask) ? (batch_number & kBatchMask) : 1;
+  uint32_t number = ++numbered_;
+  if ((number & kBatchMask) == 0) number = ++numbered_;  // 0 marks a move
+  const ULONG_PTR tag = kTag | (number & kBatchMask);
+  // The move again: the user's hand since the check must not carry the press off.
   std::vector<INPUT> batch{absolute_move(screen)};
   for (int i = 0; i < clicks; ++i) {
-    batch.push_back(mouse_input(down, 0, 0, kTag));
-    batch.push_back(mouse_input(up, 0, 0, i + 1 == clicks ? kTag | tagged : kTag));
+    batch.push_back(mouse_input(down, 0, 0, tag));
+    batch.push_back(mouse_input(up, 0, 0, i + 1 == clicks ? tag | kLastRelease : tag));
   }
-  if (send(batch)) {
-    sent_ = batch_number;
-    last_good_ = screen;
-  }
+  if (!send(batch)) return ClickSent::Refused;
+  sent_ = number;
+  last_good_ = screen;
+  batches_.push_back({number, screen, 2 * clicks});
+  if (batches_.size() > kBatchesKept) batches_.pop_front();
+  return ClickSent::Whole;
 }
 
 void PointerInput::when_received(uint32_t from, std::function<void(const InputReceipt&)> done) {
   if (!done) return;
-  const int count = std::max(static_cast<int32_t>(sent_ - from) + 1, 0);
-  if (static_cast<int32_t>(received_ - sent_) >= 0) {  // nothing on its way
-    post_([done = std::move(done), count] { done({count, 0}); });
-    return;
-  }
   waiters_.push_back({from, sent_, GetTickCount64() + kLongestWaitMs, std::move(done)});
-  SetTimer(timer_window_, kWaitTimer, 100, nullptr);
+  settle(false);
+  if (!waiters_.empty()) SetTimer(timer_window_, kWaitTimer, 100, nullptr);
 }
 
 LRESULT CALLBACK PointerInput::hook_proc(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION && g_input && is_release(wp)) {
+  if (code == HC_ACTION && g_input && (is_press(wp) || is_release(wp))) {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lp);
     const ULONG_PTR extra = info->dwExtraInfo;
     if ((extra & kTagMask) == kTag && (extra & kBatchMask) != 0) {
-      g_input->received(static_cast<uint32_t>(extra & kBatchMask));
+      g_input->taken(static_cast<uint32_t>(extra & kBatchMask), is_release(wp) && (extra & kLastRelease),
+                     info->hwnd, info->pt);
     }
   }
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
-void PointerInput::received(uint32_t low_bits) {
-  // The latest batch sent whose number ends in these bits.
-  const uint32_t batch = sent_ - ((sent_ - low_bits) & kBatchMask);
-  if (static_cast<int32_t>(batch - received_) > 0) received_ = batch;
+PointerInput::Batch* PointerInput::batch(uint32_t number) {
+  for (Batch& b : batches_) {
+    if (b.number == number) return &b;
+  }
+  return nullptr;
+}
+
+void PointerInput::taken(uint32_t low_bits, bool last, HWND window, POINT at) {
+  // The latest batch numbered whose number ends in these bits.
+  const uint32_t number = numbered_ - ((numbered_ - low_bits) & kBatchMask);
+  Batch* b = batch(number);
+  if (!b) return;  // one that did not go in whole: already counted as missed
+  const bool on_target = target_ && window && (window == target_ || IsChild(target_, window));
+  if (on_target && at.x == b->aim.x && at.y == b->aim.y) {
+    ++b->taken;
+  } else {
+    b->stray = true;  // the notice, the side panel, a page's drop-down list, ...
+  }
+  if (last) {
+    b->ended = true;
+    if (static_cast<int32_t>(number - ended_) > 0) ended_ = number;
+  }
   settle(false);
 }
 
@@ -157,11 +209,16 @@ void PointerInput::on_timer() { settle(true); }
 void PointerInput::settle(bool timed_out) {
   const uint64_t now = GetTickCount64();
   for (auto it = waiters_.begin(); it != waiters_.end();) {
-    if (static_cast<int32_t>(received_ - it->batch) >= 0 || (timed_out && now >= it->deadline)) {
-      // Batches are taken in order: those up to the latest taken landed.
-      const int32_t covered = static_cast<int32_t>(it->batch - it->from) + 1;
-      const int32_t taken = std::clamp(static_cast<int32_t>(received_ - it->from) + 1, 0, covered);
-      post_([done = std::move(it->done), r = InputReceipt{taken, covered - taken}] { done(r); });
+    // Batches are taken in order: once the last one covered has ended, one
+    // before it that has not went elsewhere.
+    if (static_cast<int32_t>(ended_ - it->last) >= 0 || (timed_out && now >= it->deadline)) {
+      InputReceipt r;
+      for (const Batch& b : batches_) {
+        const bool covered = static_cast<int32_t>(b.number - it->from) >= 0 &&
+                             static_cast<int32_t>(it->last - b.number) >= 0;
+        if (covered) (b.landed() ? r.landed : r.missed) += 1;
+      }
+      post_([done = std::move(it->done), r] { done(r); });
       it = waiters_.erase(it);
     } else {
       ++it;

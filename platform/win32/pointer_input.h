@@ -1,13 +1,14 @@
-// The pointer input the program makes. A click travels with the move to its
-// target as one SendInput batch, so neither the user's own movement nor the
-// later put-back move can come between them, and the put-back goes into the
-// same input stream after it. The last release of every batch carries a
-// sequence number in its extra information; a mouse hook on the UI thread
-// sees it when the thread takes it from its queue for the window under it,
-// which is how the program learns that its clicks have been received.
+// The pointer input the program makes. A click first moves the pointer and
+// checks that it stands where it was aimed; then the move again, the presses
+// and the releases travel as one SendInput batch, so neither the user's own
+// movement nor the later put-back move can come between them. Every press
+// and release carries its batch's number in its extra information; a mouse
+// hook on the UI thread sees each as the thread takes it from its queue for
+// a window, which is how the program learns where its clicks went.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -28,16 +29,22 @@ class PointerInput {
 
   static constexpr UINT_PTR kWaitTimer = 0x7E1D0001;
 
+  // The window whose clicks count: a press or release lands when this window
+  // or one inside it takes it at the point aimed at.
+  void set_target(HWND target) { target_ = target; }
+
   // Where the pointer is; when the desktop cannot tell (a locked session),
   // where it was last seen.
   Point position();
   void move(Point screen);
-  // Moves to screen and presses and releases the primary button `clicks` times.
-  void click(Point screen, int clicks);
+  // Moves to screen and, once the pointer stands there, presses and releases
+  // the primary button `clicks` times.
+  ClickSent click(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
   // far from its queue, or after kLongestWaitMs when it never comes (it went
   // to another program's window), with what became of the clicks sent from
-  // batch `from` on: those taken landed, the rest missed.
+  // batch `from` on: those the target took whole at their point landed, the
+  // rest missed.
   void when_received(uint32_t from, std::function<void(const InputReceipt&)> done);
   uint32_t sent() const { return sent_; }
   void on_timer();
@@ -45,23 +52,37 @@ class PointerInput {
   static constexpr unsigned kLongestWaitMs = kLongestInputWaitMs;
 
  private:
+  struct Batch {
+    uint32_t number;
+    Point aim;
+    int expected;    // presses and releases
+    int taken = 0;   // of them, by the target at the aim
+    bool stray = false;  // one went to another window or point
+    bool ended = false;  // its last release was taken
+    bool landed() const { return ended && !stray && taken == expected; }
+  };
   struct Waiter {
     uint32_t from;  // the first batch it covers
-    uint32_t batch;
+    uint32_t last;
     uint64_t deadline;
     std::function<void(const InputReceipt&)> done;
   };
   static LRESULT CALLBACK hook_proc(int code, WPARAM wp, LPARAM lp);
-  void received(uint32_t batch);
+  void taken(uint32_t low_bits, bool last, HWND window, POINT at);
+  Batch* batch(uint32_t number);
   void settle(bool timed_out);
   bool send(std::vector<INPUT>& batch);
+  bool pointer_stands_at(Point screen);
 
   Post post_;
   HWND timer_window_;
+  HWND target_ = nullptr;
   HHOOK hook_ = nullptr;
   Point last_good_{};
-  uint32_t sent_ = 0;      // batches whose last release went into the stream
-  uint32_t received_ = 0;  // the latest of them the UI thread has taken
+  uint32_t numbered_ = 0;  // the last batch number given out
+  uint32_t sent_ = 0;      // the last batch that went into the stream whole
+  uint32_t ended_ = 0;     // the latest of them whose last release the UI thread has taken
+  std::deque<Batch> batches_;  // the latest sent whole, oldest first
   std::vector<Waiter> waiters_;
 };
 

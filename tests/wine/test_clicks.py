@@ -3,13 +3,16 @@ press travels in one batch with the move to its target and the pointer goes
 back to the user's place after it; no press while a box is open or another
 window covers the point; the primary button is pressed when the buttons are
 swapped. On a 1366 x 768 screen the window and every point it clicks fit the
-work area; on a smaller one the program says that it does not fit."""
+work area, and fit it again after a display or taskbar change; on a smaller
+one the program says that it does not fit. The turn lines come from the
+program's standard output sent to a file, as `RedivBot.exe > noc.txt`."""
 
 import unittest
 
 import wine_harness as wh
 
 TAG_MASK, TAG = 0xFF000000, 0x52000000  # the extra information of the program's own events
+LAST_RELEASE, BATCH = 0x00800000, 0x007FFFFF  # in a press or release: its batch's last release, its number
 PANE = (857, 649)  # the pane's visible part of the client area
 ROWS = [(280, 180 + 25 * k) for k in range(1, 16)]
 LIGHT_BUTTON = (280, 424)
@@ -72,6 +75,25 @@ class Clicks(unittest.TestCase):
             self.assertTrue(wl <= x < wl + ww and wt <= y < wt + wh_, "%s at %s" % (client, (x, y)))
         self.assertIsNone(self.desktop.notice(), "no notice: it fits")
 
+    def test_the_window_fits_again_after_a_display_or_taskbar_change(self):
+        d, hwnd = self.desktop, str(self.main["hwnd"])
+        wl, wt, ww, wh_ = d.probe("monitor", hwnd)["work"]
+        left, top, width, height = self.main["outer"]
+        try:
+            for change in ("display", "workarea"):
+                with self.subTest(change=change):
+                    d.probe("place", hwnd, str(wl + ww - width // 2), str(wt + wh_ - height // 3))
+                    d.probe("tell", hwnd, change)
+                    now = wh.wait_for("the window back on the work area", lambda: next(
+                        (w["outer"] for w in d.top_windows() if w["hwnd"] == self.main["hwnd"]
+                         and w["outer"][0] + width <= wl + ww and w["outer"][1] + height <= wt + wh_), None),
+                        timeout=20)
+                    self.assertEqual((now[0] + width, now[1] + height), (wl + ww, wt + wh_),
+                                     "moved back just enough")
+        finally:
+            d.probe("place", hwnd, str(left), str(top))
+        self.assertIsNone(d.notice(), "no box for it: a turn would wait behind it")
+
     def test_each_click_travels_with_its_move_and_the_pointer_goes_back(self):
         watch = self.desktop.watch_mouse(120)
         try:
@@ -94,7 +116,8 @@ class Clicks(unittest.TestCase):
             self.assertEqual((e["x"], e["y"]), (move["x"], move["y"]), "event %d acts where its move went" % i)
             if e["event"] == "ldown":
                 pressed.add((e["x"], e["y"]))
-            if e["extra"] != TAG:  # the batch's last release: the put-back comes next
+            self.assertNotEqual(e["extra"] & BATCH, 0, "event %d carries its batch's number" % i)
+            if e["extra"] & LAST_RELEASE:  # the put-back comes next
                 after = next(a for a in events[i + 1:] if own(a))
                 self.assertEqual((after["event"], after["x"], after["y"]), ("move",) + self.user_at)
         self.assertEqual(pressed, targets, "every row and the light button, at their exact pixels")

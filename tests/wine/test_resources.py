@@ -11,7 +11,8 @@ from pe_file import RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, PeFile, ver
 
 # DLLs every Windows 7 (or later) installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32.dll", "oleaut32.dll",
-               "shell32.dll", "msvcrt.dll", "msimg32.dll", "advapi32.dll", "uxtheme.dll"}
+               "shell32.dll", "msvcrt.dll", "msimg32.dll", "advapi32.dll", "uxtheme.dll",
+               "wtsapi32.dll"}
 
 # The functions the program may import, each checked to be in Windows 7's
 # DLLs. Anything new has to be looked up and added here.
@@ -27,12 +28,14 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         ReleaseSemaphore RemoveVectoredExceptionHandler ResetEvent ResumeThread SetEvent SetLastError
         SetProcessAffinityMask SetThreadContext SetThreadPriority SetUnhandledExceptionFilter Sleep SuspendThread
         TlsAlloc TlsGetValue TlsSetValue TryEnterCriticalSection VirtualProtect VirtualQuery WaitForMultipleObjects
-        WaitForSingleObject WideCharToMultiByte lstrcpynW""",
+        WaitForSingleObject WideCharToMultiByte lstrcpynW
+        AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP""",
     "user32.dll": """
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
         CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DispatchMessageW DrawEdge DrawFrameControl
         DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect FlashWindowEx GetActiveWindow
         GetAncestor GetForegroundWindow GetWindowThreadProcessId
+        CloseDesktop GetThreadDesktop GetUserObjectInformationW OpenInputDesktop
         GetClassNameW GetClientRect GetComboBoxInfo GetCursorPos GetDC GetFocus GetKeyState GetLastActivePopup
         GetMessageW GetMonitorInfoW GetNextDlgTabItem GetPropW GetSysColor GetSystemMetrics GetWindowLongW
         GetWindowRect GetWindowTextLengthW GetWindowTextW IntersectRect InvalidateRect IsChild IsDialogMessageW
@@ -53,12 +56,13 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "shell32.dll": "ShellExecuteW",
     "advapi32.dll": "RegCloseKey RegCreateKeyExW RegSetValueExW",
     "msimg32.dll": "AlphaBlend",
+    "wtsapi32.dll": "WTSRegisterSessionNotification WTSUnRegisterSessionNotification",
     # Windows 7's own C runtime (not a Visual C++ one).
     "msvcrt.dll": """
         __getmainargs __initenv __mb_cur_max __p__acmdln __p__commode __p__fmode __set_app_type __setusermatherr
         _amsg_exit _beginthreadex _cexit _close _endthreadex _errno _fdopen _filelengthi64 _fileno _fstat64
         _initterm _iob _lock _lseeki64 _onexit _read _setjmp3 _strdup _ultoa _unlock _wfopen _write abort atoi
-        calloc exit fclose fflush fgetpos fopen fprintf fputc fputs fread free fsetpos fwrite getc getenv getwc
+        calloc exit fclose fflush fgetpos fopen fprintf fputc fputs fread free freopen fsetpos fwrite getc getenv getwc
         isalnum isalpha islower isspace isupper iswctype isxdigit localeconv localtime longjmp malloc memchr memcmp
         memcpy memmove memset printf putc putwc realloc setlocale setvbuf signal strchr strcmp strcoll strerror
         strftime strlen strncmp strncpy strtol strtoul strxfrm time tolower towlower towupper ungetc ungetwc

@@ -350,6 +350,22 @@ int main(int argc, char** argv) {
                                  SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) ? 0 : 1;
   }
   if (argc >= 3 && std::string(argv[1]) == "clipboard") return set_clipboard(argv[2]);
+  if (argc >= 5 && std::string(argv[1]) == "place") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return SetWindowPos(w, nullptr, std::atoi(argv[3]), std::atoi(argv[4]), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+  }
+  if (argc >= 4 && std::string(argv[1]) == "tell") {
+    // What Windows sends every top-level window after a display or taskbar change.
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    const std::string what = argv[3];
+    DWORD_PTR result = 0;
+    const LRESULT sent = what == "display"
+        ? SendMessageTimeoutW(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                              SMTO_ABORTIFHUNG, 10000, &result)
+        : SendMessageTimeoutW(w, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    return sent ? 0 : 1;
+  }
   if (argc >= 3 && std::string(argv[1]) == "watch") {
     const auto seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
     if (argc >= 8 && std::string(argv[3]) == "cover") {
@@ -360,6 +376,7 @@ int main(int argc, char** argv) {
     return watch(seconds, nullptr);
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
-                       "clipboard <text> | watch <seconds> [cover <x> <y> <w> <h>]\n");
+                       "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea | "
+                       "watch <seconds> [cover <x> <y> <w> <h>]\n");
   return 2;
 }

@@ -1,0 +1,158 @@
+// The program's pointer input on a real Windows message queue (Wine's): which
+// clicks count as landed, and a move that does not get there. A Windows
+// program of its own, run under Wine; prints each failed check and exits
+// non-zero on any.
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/win32/pointer_input.h"
+
+using rediv::platform::ClickSent;
+using rediv::platform::InputReceipt;
+using rediv::platform::Point;
+using rediv::platform::win32::PointerInput;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what, int line) {
+  if (!ok) {
+    ++failures;
+    std::printf("FAILED line %d: %s\n", line, what);
+  }
+}
+#define CHECK(x) check((x), #x, __LINE__)
+
+std::vector<std::function<void()>> tasks;
+PointerInput* input = nullptr;
+
+LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && wp == PointerInput::kWaitTimer && input) {
+    input->on_timer();
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND make_window(const RECT& r, bool topmost) {
+  return CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"PointerInputTest", L"", WS_POPUP | WS_VISIBLE, r.left,
+                         r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                         nullptr);
+}
+
+// Runs the thread's messages and the posted tasks until done holds or ms pass.
+void pump(unsigned ms, const std::function<bool()>& done) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  while (!done() && GetTickCount64() < until) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    auto now = std::move(tasks);
+    tasks.clear();
+    for (auto& t : now) t();
+    if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// What became of the clicks sent since `from`.
+std::optional<InputReceipt> receipt_from(uint32_t from, unsigned ms) {
+  std::optional<InputReceipt> r;
+  input->when_received(from, [&r](const InputReceipt& got) { r = got; });
+  pump(ms, [&r] { return r.has_value(); });
+  return r;
+}
+
+bool same(const std::optional<InputReceipt>& r, InputReceipt want) { return r && *r == want; }
+
+// Another program swallowing the program's moves, as one of higher integrity
+// or a game's anti-cheat hook would: a low-level hook on a thread of its own.
+std::atomic<bool> block_moves{false};
+
+LRESULT CALLBACK blocking_hook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && wp == WM_MOUSEMOVE && block_moves) return 1;
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+DWORD WINAPI hook_thread(void* ready) {
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, blocking_hook, GetModuleHandleW(nullptr), 0);
+  SetEvent(static_cast<HANDLE>(ready));
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+  if (hook) UnhookWindowsHookEx(hook);
+  return hook ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"PointerInputTest";
+  wc.style = CS_DBLCLKS;
+  RegisterClassW(&wc);
+  HWND timer_window = CreateWindowExW(0, L"PointerInputTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      wc.hInstance, nullptr);
+  // The pane stands in as a child of a top-level window, as the browser's is.
+  HWND form = make_window({100, 100, 600, 500}, false);
+  HWND pane = CreateWindowExW(0, L"PointerInputTest", L"", WS_CHILD | WS_VISIBLE, 50, 50, 400, 300, form, nullptr,
+                              wc.hInstance, nullptr);
+  HWND inner = CreateWindowExW(0, L"PointerInputTest", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, pane,
+                               nullptr, wc.hInstance, nullptr);
+  // A window of the same program over part of the pane, as the notice would be.
+  HWND notice = make_window({400, 350, 500, 420}, true);
+  CHECK(form && pane && inner && notice);
+  pump(300, [] { return false; });
+
+  PointerInput pointer([](std::function<void()> t) { tasks.push_back(std::move(t)); }, timer_window);
+  input = &pointer;
+  pointer.set_target(pane);
+
+  // A click and a double click on the pane, one inside a window within it.
+  uint32_t from = pointer.sent() + 1;
+  CHECK(pointer.click({300, 400}, 1) == ClickSent::Whole);
+  CHECK(pointer.click({170, 170}, 2) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, 3000), {2, 0}));
+
+  // The notice takes a click aimed at the pane: it did not land; the next did.
+  from = pointer.sent() + 1;
+  CHECK(pointer.click({450, 380}, 2) == ClickSent::Whole);
+  CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, 3000), {1, 1}));
+
+  // A click on the side panel: the form's own client area, beside the pane.
+  from = pointer.sent() + 1;
+  CHECK(pointer.click({580, 480}, 1) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, 3000), {0, 1}));
+
+  // A click no window of the program takes: missed once the wait runs out.
+  from = pointer.sent() + 1;
+  const ULONGLONG before = GetTickCount64();
+  CHECK(pointer.click({900, 700}, 1) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, PointerInput::kLongestWaitMs + 3000), {0, 1}));
+  CHECK(GetTickCount64() - before >= PointerInput::kLongestWaitMs - 200);
+
+  // A pointer kept from the point: nothing is pressed, and nothing is sent.
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD hook_thread_id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, hook_thread, ready, 0, &hook_thread_id);
+  WaitForSingleObject(ready, 5000);
+  SetCursorPos(120, 120);
+  block_moves = true;
+  const uint32_t sent = pointer.sent();
+  CHECK(pointer.click({300, 300}, 1) == ClickSent::PointerOffTarget);
+  CHECK(pointer.sent() == sent);
+  block_moves = false;
+  PostThreadMessageW(hook_thread_id, WM_QUIT, 0, 0);
+  WaitForSingleObject(thread, 5000);
+  from = pointer.sent() + 1;
+  CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, 3000), {1, 0}));
+
+  input = nullptr;
+  std::printf("%s (%d failed)\n", failures ? "FAILED" : "ok", failures);
+  return failures ? 1 : 0;
+}
