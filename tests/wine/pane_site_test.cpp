@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "native_check.h"
 #include "platform/win32/pane_site.h"
 
 using rediv::platform::win32::PaneSite;
 using rediv::platform::win32::PaneSiteOwner;
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what, int line) {
-  if (!ok) {
-    ++failures;
-    std::printf("FAILED line %d: %s\n", line, what);
-  }
-}
-#define CHECK(x) check((x), #x, __LINE__)
 
 struct Owner final : PaneSiteOwner {
   std::vector<DISPID> events;
@@ -203,6 +194,5 @@ int main() {
   references_go_back_to_zero();
   ambient_properties_it_does_not_set_are_not_found();
   a_new_window_is_cancelled_and_its_address_opened_in_the_pane();
-  std::printf("%s (%d failed)\n", failures ? "FAILED" : "ok", failures);
-  return failures ? 1 : 0;
+  return native_check::report();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "native_check.h"
 #include "platform/win32/pointer_input.h"
 
 using rediv::platform::ClickSent;
@@ -16,16 +17,6 @@ using rediv::platform::Point;
 using rediv::platform::win32::PointerInput;
 
 namespace {
-
-int failures = 0;
-
-void check(bool ok, const char* what, int line) {
-  if (!ok) {
-    ++failures;
-    std::printf("FAILED line %d: %s\n", line, what);
-  }
-}
-#define CHECK(x) check((x), #x, __LINE__)
 
 std::vector<std::function<void()>> tasks;
 PointerInput* input = nullptr;
@@ -153,6 +144,5 @@ int main() {
   CHECK(same(receipt_from(from, 3000), {1, 0}));
 
   input = nullptr;
-  std::printf("%s (%d failed)\n", failures ? "FAILED" : "ok", failures);
-  return failures ? 1 : 0;
+  return native_check::report();
 }
