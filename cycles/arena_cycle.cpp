@@ -21,6 +21,46 @@ constexpr unsigned kBetweenClicks = 100;
 constexpr unsigned kAfterAttack = 500;
 constexpr unsigned kNextFightInterval = 600000;
 constexpr unsigned kFirstRetry = 20000;  // after a run that did not fight, doubling up to kNextFightInterval
+
+// One arena run; true when it attacked and the page took the attack.
+bool Fight(TForm1& form, PaneTurn& turn) {
+  // The last run's notice would cover the page and the user's positions.
+  CloseModelessMessage();
+  turn.Open(form.Edit1->Text(), kLeastPageWait);
+  if (form.WebBrowser1->Busy()) {
+    turn.Skip("strona areny się nie wczytała");
+    return false;
+  }
+  if (!turn.PointerFree()) return false;
+  SavePointer();
+  if (!turn.Click([&form] { return StrToInt(form.Edit2->Text()); }, [&form] { return StrToInt(form.Edit3->Text()); },
+                  1)) {
+    return false;
+  }
+  if (!turn.Landed()) {
+    // Without the opponent chosen the attack would go to whoever is.
+    PutPointerBack();
+    return false;
+  }
+  turn.Wait(kBetweenClicks);
+  if (UserMovedWithin(kBetweenClicks + 50)) {
+    // The user took the mouse in between: it stays in their hand.
+    turn.Skip("ktoś używa myszy");
+    return false;
+  }
+  if (!turn.Click([&form] { return StrToInt(form.Edit4->Text()); }, [&form] { return StrToInt(form.Edit5->Text()); },
+                  1)) {
+    return false;
+  }
+  PutPointerBack();
+  turn.Wait(kAfterAttack);
+  // The inbox may finish loading before the next turn.
+  const bool attacked = turn.Landed();
+  turn.Open(InboxPage());
+  turn.WorkOn(form.Edit1->Text());
+  return attacked;
+}
+
 }  // namespace
 
 void TForm1::ArenaSettingsChanged() {
@@ -32,43 +72,10 @@ void TForm1::ArenaSettingsChanged() {
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
-  // The turn ends (its clicks in, its line logged) before the notice shows.
-  const bool fought = [this] {
-    PaneTurn turn(*this, "arena", Timer1->Interval());
-    // The last run's notice would cover the page and the user's positions.
-    CloseModelessMessage();
-    turn.Open(Edit1->Text(), kLeastPageWait);
-    if (WebBrowser1->Busy()) {
-      turn.Skip("strona areny się nie wczytała");
-      return false;
-    }
-    if (!turn.PointerFree()) return false;
-    SavePointer();
-    if (!turn.Click([this] { return StrToInt(Edit2->Text()); }, [this] { return StrToInt(Edit3->Text()); }, 1)) {
-      return false;
-    }
-    if (!turn.Landed()) {
-      // Without the opponent chosen the attack would go to whoever is.
-      PutPointerBack();
-      return false;
-    }
-    turn.Wait(kBetweenClicks);
-    if (UserMovedWithin(kBetweenClicks + 50)) {
-      // The user took the mouse in between: it stays in their hand.
-      turn.Skip("ktoś używa myszy");
-      return false;
-    }
-    if (!turn.Click([this] { return StrToInt(Edit4->Text()); }, [this] { return StrToInt(Edit5->Text()); }, 1)) {
-      return false;
-    }
-    PutPointerBack();
-    turn.Wait(kAfterAttack);
-    // The inbox may finish loading before the next turn.
-    const bool attacked = turn.Landed();
-    turn.Open(InboxPage());
-    turn.WorkOn(Edit1->Text());
-    return attacked;
-  }();
+  PaneTurn turn(*WebBrowser1, *Label10, "arena", Timer1->Interval());
+  const bool fought = Fight(*this, turn);
+  // Its clicks in and its line logged before the notice shows.
+  turn.End();
   if (!fought) {
     // A run that cannot fight would otherwise load the arena page every
     // second all night.

@@ -8,13 +8,11 @@
 namespace rediv {
 
 namespace {
-constexpr TPoint kFightButton{127, 452};
-}
 
-void TForm1::Timer3Timer() {
-  if (!CheckBox2->Checked()) return;
-  PaneTurn turn(*this, "mapa", Timer3->Interval());
-  const int index = ComboBox1->ItemIndex();
+constexpr TPoint kFightButton{127, 452};
+
+void Fight(TForm1& form, PaneTurn& turn) {
+  const int index = form.ComboBox1->ItemIndex();
   if (index < 0 || index >= static_cast<int>(kMapLocations.size())) {
     // No fight page to click on: a click would land on whatever page is shown.
     turn.Skip("nie wybrano miejsca na mapie");
@@ -23,12 +21,21 @@ void TForm1::Timer3Timer() {
   turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]));
   if (!turn.PointerFree()) return;
   SavePointer();
-  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
+  if (form.WebBrowser1->Busy() || form.ProgressBar1->Position() != 0) {
     turn.Skip("strona walki wciąż się wczytuje");
     PutPointerBack();
     return;
   }
   if (turn.Click(kFightButton, 1)) PutPointerBack();
+}
+
+}  // namespace
+
+void TForm1::Timer3Timer() {
+  if (!CheckBox2->Checked()) return;
+  PaneTurn turn(*WebBrowser1, *Label10, "mapa", Timer3->Interval());
+  Fight(*this, turn);
+  turn.End();
 }
 
 }  // namespace rediv

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "shell/cycle_state.h"
-#include "shell/Unit1.h"
+#include "ui/application.h"
 #include "ui/desktop.h"
+#include "ui/form.h"
 #include "ui/run_log.h"
 
 namespace rediv {
@@ -38,8 +38,8 @@ const char* ReachText(platform::Reach reach) {
 }
 
 // The pane's visible area in client points: its bounds inside the client area.
-bool OnVisiblePane(const TForm1& form, ui::TPoint p) {
-  const ui::TRect& pane = form.WebBrowser1->BoundsRect();
+bool OnVisiblePane(const ui::TWebBrowser& browser, const ui::TForm& form, ui::TPoint p) {
+  const ui::TRect& pane = browser.BoundsRect();
   const int left = std::max(pane.left, 0), top = std::max(pane.top, 0);
   const int right = std::min(pane.left + pane.width, form.ClientWidth());
   const int bottom = std::min(pane.top + pane.height, form.ClientHeight());
@@ -57,22 +57,37 @@ std::string PointText(ui::TPoint p) {
 
 }  // namespace
 
-PaneTurn::PaneTurn(TForm1& form, std::string activity, unsigned period_ms)
-    : form_(form),
+PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activity, unsigned period_ms)
+    : pane_(pane),
+      form_(*pane.OwnerForm()),
+      status_(status),
       activity_(std::move(activity)),
       period_ms_(period_ms),
-      hold_(*ui::Application),
+      hold_(ui::Application->Held()),
       exceptions_at_start_(std::uncaught_exceptions()) {}
 
 PaneTurn::~PaneTurn() {
+  if (ended_) return;
   const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
-  if (sent_ > 0 && !failing) {
+  if (!failing) {
+    End();
+    return;
+  }
+  // An error cut the turn short: no more waiting, the error box comes next.
+  ui::run_log::Turn(activity_, page_, {clicks_, skip_, true, missed_, miss_});
+}
+
+void PaneTurn::End() {
+  if (ended_) return;
+  ended_ = true;
+  if (sent_ > 0) {
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
     AwaitClicks();
     RunLoop(kSettle, [] { return false; });
   }
-  ui::run_log::Turn(activity_, page_, {clicks_, skip_, failing, missed_, miss_});
+  ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_});
+  hold_.Release();
 }
 
 void PaneTurn::AwaitClicks() {
@@ -81,7 +96,7 @@ void PaneTurn::AwaitClicks() {
   sent_awaited_ = sent_;
   // The desktop may answer after the wait has given up: the answer outlives the turn.
   auto receipt = std::make_shared<std::optional<platform::InputReceipt>>();
-  form_.WebBrowser1->WhenInputReceived([receipt](const platform::InputReceipt& r) { *receipt = r; });
+  pane_.WhenInputReceived([receipt](const platform::InputReceipt& r) { *receipt = r; });
   RunLoop(kLongestInputWait, [receipt] { return receipt->has_value(); });
   // A desktop that never answered: none of them is known to have landed.
   const platform::InputReceipt r = receipt->value_or(platform::InputReceipt{0, sent});
@@ -96,13 +111,13 @@ void PaneTurn::Miss(int count, const std::string& what) {
   missed_ += count;
   if (miss_.empty()) miss_ = what;
   const std::string text = "Chybione (" + activity_ + "): " + std::to_string(count) + " — " + what;
-  form_.Label10->SetCaption(text);
+  status_.SetCaption(text);
   ui::run_log::Skip(text);
 }
 
 void PaneTurn::AwaitDelivery() {
   auto delivered = std::make_shared<bool>(false);
-  form_.WebBrowser1->WhenInputDelivered([delivered] { *delivered = true; });
+  pane_.WhenInputDelivered([delivered] { *delivered = true; });
   RunLoop(kLongestInputWait, [delivered] { return *delivered; });
 }
 
@@ -113,7 +128,7 @@ bool PaneTurn::Landed() {
 
 void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
-  TWebBrowser& pane = *form_.WebBrowser1;
+  ui::TWebBrowser& pane = pane_;
   AwaitClicks();  // a click still on its way would land on the next page
   pane.Navigate(address);
   const uint64_t start = ui::desktop::NowMs();
@@ -138,13 +153,13 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
   if (Skipped()) return false;
   const PointerTarget t = Locate(form_, x, y);
   std::string why;
-  if (!OnVisiblePane(form_, t.client)) {
+  if (!OnVisiblePane(pane_, form_, t.client)) {
     why = ReachText(platform::Reach::OutsidePane);
   } else {
     const ui::TPoint screen{static_cast<int>(t.screen_x), static_cast<int>(t.screen_y)};
     if (t.screen_x != screen.x || t.screen_y != screen.y) {
       why = ReachText(platform::Reach::OffScreen);
-    } else if (const platform::Reach reach = form_.WebBrowser1->ReachAt(screen); reach != platform::Reach::Reachable) {
+    } else if (const platform::Reach reach = pane_.ReachAt(screen); reach != platform::Reach::Reachable) {
       why = ReachText(reach);
     } else {
       const platform::ClickSent made = clicks == 2 ? DoubleClickAt(screen) : ClickAt(screen);
@@ -177,7 +192,7 @@ void PaneTurn::Skip(const std::string& why) {
   skip_ = why;
   const std::string text = "Pominięto (" + activity_ + "): " + why;
   // Shown until the pane's next status text replaces it.
-  form_.Label10->SetCaption(text);
+  status_.SetCaption(text);
   ui::run_log::Skip(text);
 }
 

@@ -1,25 +1,28 @@
-// One turn of an activity on the browser pane and the pointer. While a turn
-// lives every other handler waits (the readout excepted) and runs once after
-// it, so no activity can navigate away from a page another is clicking. A
-// turn opens its page and waits for it to load, clicks only where a click
-// reaches the pane, and ends only once its clicks have reached the pane.
+// One turn of an activity on the browser pane and the pointer. From its start
+// to its End every other handler waits (the readout excepted) and runs once
+// after it, so no activity can navigate away from a page another is
+// clicking. A turn opens its page and waits for it to load, clicks only where
+// a click reaches the pane, and ends only once its clicks have reached the
+// pane. Its waits run the event loop: the pane goes on loading and drawing.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "cycles/pointer_actions.h"
-#include "ui/application.h"
+#include "ui/comctrls.h"
+#include "ui/held_events.h"
+#include "ui/stdctrls.h"
 
 namespace rediv {
 
-class TForm1;
-
 class PaneTurn {
  public:
-  // activity names the turn in the log; period_ms bounds the wait for the
-  // user's hand (the turn's timer period).
-  PaneTurn(TForm1& form, std::string activity, unsigned period_ms);
+  // The turn works on the pane of a form and shows its skips and misses in
+  // status. activity names the turn in the log; period_ms bounds the wait for
+  // the user's hand (the turn's timer period).
+  PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activity, unsigned period_ms);
+  // A turn its cycle did not End (an error cut it short) ends here.
   ~PaneTurn();
   PaneTurn(const PaneTurn&) = delete;
   PaneTurn& operator=(const PaneTurn&) = delete;
@@ -53,6 +56,11 @@ class PaneTurn {
   // elsewhere, or not at all) is shown and logged when it is known.
   bool Landed();
 
+  // Waits until the turn's clicks have reached the page, writes the turn's
+  // line in the log and lets the other handlers run. The turn does nothing
+  // after it.
+  void End();
+
   bool Skipped() const { return !skip_.empty(); }
   int Clicks() const { return clicks_; }
   int Missed() const { return missed_; }
@@ -65,10 +73,13 @@ class PaneTurn {
   // Counts missed clicks, shows and logs why.
   void Miss(int count, const std::string& what);
 
-  TForm1& form_;
+  ui::TWebBrowser& pane_;
+  ui::TForm& form_;
+  ui::TLabel& status_;
   std::string activity_;
   unsigned period_ms_;
-  ui::TApplication::EventHold hold_;
+  ui::EventHold hold_;
+  bool ended_ = false;
   std::string page_;
   std::string skip_;
   int clicks_ = 0;     // landed

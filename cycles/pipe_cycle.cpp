@@ -15,33 +15,16 @@ constexpr int kRowPitch = 25;
 constexpr int kRows = 15;
 constexpr TPoint kLightButton{280, 424};
 constexpr unsigned kWalkerInterval = 20000;
-}  // namespace
-
-void TForm1::CheckBox3Click() {
-  Timer5->SetEnabled(true);
-  Timer5->SetInterval(kWalkerInterval);
-  szlugstron = 1;
-}
-
-void TForm1::Timer5Timer() {
-  const int32_t pages = StrToInt(LabeledEdit1->Text());
-  if (pages < szlugstron) szlugstron = 1;
-  PaneTurn turn(*this, "znajomi", Timer5->Interval());
-  LastFriendsPage = szlugstron;
-  turn.Open(FriendsPage(szlugstron));
-  ++szlugstron;
-}
-
-void TForm1::Timer4Timer() {
-  if (!CheckBox3->Checked()) return;
-  PaneTurn turn(*this, "fajki", Timer4->Interval());
-  const std::string& shown = WebBrowser1->LocationURL();
-  if (!IsFriendsPage(shown) || WebBrowser1->Busy()) {
+// One burst down the rows of the friends page the pane shows (the walker's
+// last one, opened again when another activity has left another page).
+void Light(TForm1& form, PaneTurn& turn) {
+  const std::string& shown = form.WebBrowser1->LocationURL();
+  if (!IsFriendsPage(shown) || form.WebBrowser1->Busy()) {
     turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1));
   } else {
     turn.WorkOn(shown);
   }
-  if (WebBrowser1->Busy() || ProgressBar1->Position() != 0) {
+  if (form.WebBrowser1->Busy() || form.ProgressBar1->Position() != 0) {
     turn.Skip("strona znajomych wciąż się wczytuje");
     return;
   }
@@ -53,6 +36,31 @@ void TForm1::Timer4Timer() {
     if (!turn.Click(kLightButton, 2)) return;
     PutPointerBack();
   }
+}
+
+}  // namespace
+
+void TForm1::CheckBox3Click() {
+  Timer5->SetEnabled(true);
+  Timer5->SetInterval(kWalkerInterval);
+  szlugstron = 1;
+}
+
+void TForm1::Timer5Timer() {
+  const int32_t pages = StrToInt(LabeledEdit1->Text());
+  if (pages < szlugstron) szlugstron = 1;
+  PaneTurn turn(*WebBrowser1, *Label10, "znajomi", Timer5->Interval());
+  LastFriendsPage = szlugstron;
+  turn.Open(FriendsPage(szlugstron));
+  ++szlugstron;
+  turn.End();
+}
+
+void TForm1::Timer4Timer() {
+  if (!CheckBox3->Checked()) return;
+  PaneTurn turn(*WebBrowser1, *Label10, "fajki", Timer4->Interval());
+  Light(*this, turn);
+  turn.End();
 }
 
 }  // namespace rediv

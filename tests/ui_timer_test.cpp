@@ -97,7 +97,7 @@ TEST_F(TimerTest, FailingHandlerShowsOneBoxAtATimeAndStaysEnabled) {
 
 TEST_F(TimerTest, HeldTicksRunOnceAfterTheHold) {
   {
-    TApplication::EventHold hold(app);
+    EventHold hold(app.Held());
     app.ProcessEvents(3500, [] { return false; });
     EXPECT_TRUE(ticks.empty());
   }
@@ -111,7 +111,7 @@ TEST_F(TimerTest, HeldInputGoesFirstAndATickThatRanMeanwhileIsNotRepeated) {
   std::vector<std::string> order;
   timer->SetOnTimer([&] { order.push_back("tick " + std::to_string(desktop.Now())); });
   {
-    TApplication::EventHold hold(app);
+    EventHold hold(app.Held());
     app.DeliverInput([&] {
       order.push_back("input " + std::to_string(desktop.Now()));
       app.ProcessEvents(1500, [] { return false; });  // as a box does: the timers run meanwhile

@@ -4,16 +4,15 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "ui/held_events.h"
 
 namespace rediv::ui {
 
 class TForm;
-class TTimer;
 
 class TApplication {
  public:
@@ -50,25 +49,9 @@ class TApplication {
 
   // User input (clicks, toggles, close requests): handled now, or after the
   // running cycle when one holds events.
-  void DeliverInput(std::function<void()> handler);
-
-  // While an EventHold lives, timer ticks and user input wait; after the hold
-  // ends the input is handled, as it came, and then each timer that fell due
-  // ticks once.
-  class EventHold {
-   public:
-    explicit EventHold(TApplication& app) : app_(app) { ++app_.hold_depth_; }
-    ~EventHold() { app_.EndHold(); }
-    EventHold(const EventHold&) = delete;
-    EventHold& operator=(const EventHold&) = delete;
-
-   private:
-    TApplication& app_;
-  };
-  bool Holding() const { return hold_depth_ > 0; }
-  void DeferTick(TTimer* timer);
-  void RegisterTimer(TTimer* timer) { known_timers_.insert(timer); }
-  void ForgetTimer(TTimer* timer);
+  void DeliverInput(std::function<void()> handler) { held_.Input(std::move(handler)); }
+  // What waits while a cycle's turn holds the pane (see HeldEvents).
+  HeldEvents& Held() { return held_; }
 
   // Runs the event loop for up to ms, or until done() holds.
   void ProcessEvents(unsigned ms, const std::function<bool()>& done);
@@ -77,20 +60,13 @@ class TApplication {
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
-  void EndHold();
-  void FlushDeferred();
 
   platform::Backend& backend_;
   std::string title_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
-  int hold_depth_ = 0;
-  std::vector<TTimer*> deferred_ticks_;
-  std::vector<std::function<void()>> deferred_input_;
-  bool flush_posted_ = false;
-  std::set<TTimer*> known_timers_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  HeldEvents held_;
 };
 
 // The one application object of the run.

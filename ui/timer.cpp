@@ -9,12 +9,12 @@ namespace rediv::ui {
 TTimer::TTimer(TForm* owner, std::string name, unsigned interval, bool enabled)
     : name_(std::move(name)), interval_(interval), enabled_(enabled) {
   if (owner) owner->AddTimer(this);
-  if (Application) Application->RegisterTimer(this);
+  if (Application) Application->Held().Live(this);
 }
 
 TTimer::~TTimer() {
   if (Application) {
-    Application->ForgetTimer(this);
+    Application->Held().Gone(this);
     if (id_) Application->Backend().stop_timer(id_);
   }
 }
@@ -59,8 +59,8 @@ void TTimer::Tick() {
   // Its own ticks while its handler runs (waiting, or with a box open) are
   // dropped: they are not further runs.
   if (in_handler_) return;
-  if (Holdable && Application->Holding()) {
-    Application->DeferTick(this);
+  if (Holdable && Application->Held().Holding()) {
+    Application->Held().HoldTick(this);
     return;
   }
   in_handler_ = true;

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "ui/held_events.h"
 
 namespace rediv::ui {
 
 class TForm;
 
-class TTimer {
+class TTimer final : public HeldEvents::Ticking {
  public:
   TTimer(TForm* owner, std::string name, unsigned interval, bool enabled);
   ~TTimer();
@@ -35,9 +36,9 @@ class TTimer {
   void Loaded();
   // One tick from the backend. A handler whose earlier run still has a box
   // open is not entered again.
-  void Tick();
+  void Tick() override;
   // How many times its handler has been entered.
-  uint64_t Runs() const { return runs_; }
+  uint64_t Runs() const override { return runs_; }
 
  private:
   void Update();
