@@ -37,15 +37,6 @@ const char* ReachText(platform::Reach reach) {
   return "";
 }
 
-// The pane's visible area in client points: its bounds inside the client area.
-bool OnVisiblePane(const ui::TWebBrowser& browser, const ui::TForm& form, ui::TPoint p) {
-  const ui::TRect& pane = browser.BoundsRect();
-  const int left = std::max(pane.left, 0), top = std::max(pane.top, 0);
-  const int right = std::min(pane.left + pane.width, form.ClientWidth());
-  const int bottom = std::min(pane.top + pane.height, form.ClientHeight());
-  return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-}
-
 std::string PointText(ui::TPoint p) {
   std::string text = "(";
   text += std::to_string(p.x);
@@ -74,6 +65,7 @@ PaneTurn::~PaneTurn() {
     return;
   }
   // An error cut the turn short: no more waiting, the error box comes next.
+  if (bursting_) ui::desktop::SetBurst(false);
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, true, missed_, miss_});
 }
 
@@ -87,6 +79,10 @@ void PaneTurn::End() {
     RunLoop(kSettle, [] { return false; });
   }
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_});
+  if (bursting_) {
+    bursting_ = false;
+    ui::desktop::SetBurst(false);
+  }
   hold_.Release();
 }
 
@@ -151,35 +147,31 @@ bool PaneTurn::PointerFree() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
+  if (!bursting_) {
+    bursting_ = true;
+    ui::desktop::SetBurst(true);
+  }
   const PointerTarget t = Locate(form_, x, y);
-  std::string why;
-  if (!OnVisiblePane(pane_, form_, t.client)) {
-    why = ReachText(platform::Reach::OutsidePane);
-  } else {
+  const platform::Reach reach = pane_.ReachAt(form_, t.client, t.screen_x, t.screen_y);
+  if (reach == platform::Reach::Reachable) {
     const ui::TPoint screen{static_cast<int>(t.screen_x), static_cast<int>(t.screen_y)};
-    if (t.screen_x != screen.x || t.screen_y != screen.y) {
-      why = ReachText(platform::Reach::OffScreen);
-    } else if (const platform::Reach reach = pane_.ReachAt(screen); reach != platform::Reach::Reachable) {
-      why = ReachText(reach);
-    } else {
-      const platform::ClickSent made = clicks == 2 ? DoubleClickAt(screen) : ClickAt(screen);
-      if (made != platform::ClickSent::Whole) {
-        // Nothing (or only part of it) was pressed: a miss the desktop knew at once.
-        Miss(1, made == platform::ClickSent::PointerOffTarget
-                    ? "wskaźnik nie stanął w punkcie, w który celowano; nic nie naciśnięto"
-                    : "system nie przyjął kliknięcia");
-        return true;
-      }
-      ++sent_;
-      // Nothing moves the pointer before the pane's window has the click: a
-      // window manager that grabs the press holds the release back, and a
-      // move sent meanwhile would carry the release off with it.
-      AwaitDelivery();
+    const platform::ClickSent made = clicks == 2 ? DoubleClickAt(screen) : ClickAt(screen);
+    if (made != platform::ClickSent::Whole) {
+      // Nothing (or only part of it) was pressed: a miss the desktop knew at once.
+      Miss(1, made == platform::ClickSent::PointerOffTarget
+                  ? "wskaźnik nie stanął w punkcie, w który celowano; nic nie naciśnięto"
+                  : "system nie przyjął kliknięcia");
       return true;
     }
+    ++sent_;
+    // Nothing moves the pointer before the pane's window has the click: a
+    // window manager that grabs the press holds the release back, and a
+    // move sent meanwhile would carry the release off with it.
+    AwaitDelivery();
+    return true;
   }
   PutPointerBack();
-  Skip("kliknięcie w " + PointText(t.client) + " pominięte: " + why);
+  Skip("kliknięcie w " + PointText(t.client) + " pominięte: " + ReachText(reach));
   return false;
 }
 

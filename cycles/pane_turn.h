@@ -80,6 +80,7 @@ class PaneTurn {
   unsigned period_ms_;
   ui::EventHold hold_;
   bool ended_ = false;
+  bool bursting_ = false;  // the backend has been told the clicking began
   std::string page_;
   std::string skip_;
   int clicks_ = 0;     // landed

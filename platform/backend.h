@@ -146,7 +146,8 @@ class FormPeer : public Peer {
   virtual Point client_origin() = 0;
 };
 
-// Whether a click at a screen point would reach the browser pane now.
+// Whether a click at a screen point would reach the browser pane now; the
+// widget layer decides it (ui/reach.h) from the pane's facts below.
 enum class Reach {
   Reachable,
   OutsidePane,      // the point is not on the pane's visible area
@@ -157,6 +158,23 @@ enum class Reach {
   Covered,          // another window (the program's own notice included) lies over the point
   SessionLocked,    // the input goes to another desktop: a locked session, the secure desktop, a screen saver
   SessionDisconnected,  // the session has no screen or input of its own (a disconnected remote session)
+};
+
+// The pane's facts, as the desktop tells them.
+enum class Session {
+  Own,           // the user's desktop takes the input
+  Locked,        // the input goes to another desktop: locked, the secure desktop, a screen saver
+  Disconnected,  // no screen or input at all (a disconnected remote session)
+};
+struct PaneWindowState {
+  bool shown = false;        // the pane's top-level window is on the screen
+  bool minimised = false;    // iconified
+  bool takes_input = false;  // enabled: no modal box, no grab elsewhere
+};
+enum class Uppermost {
+  Pane,         // a press at the point goes to the pane's window
+  OtherWindow,  // to another window (the program's own notice included)
+  Nothing,      // to no window at all
 };
 
 // What became of a click the desktop was asked to make.
@@ -184,9 +202,15 @@ class BrowserPeer : public Peer {
   // Starts loading the address as given (ui/ has made it final: a scheme,
   // or "about:blank") and returns at once; false if the engine refused.
   virtual bool navigate(const std::string& address) = 0;
-  // Asks the desktop, without moving the pointer, whether a press at this
-  // screen point would go to the pane.
-  virtual Reach reach_at(Point screen) = 0;
+  // The facts a press at a screen point depends on, asked of the desktop
+  // without moving the pointer, one at a time and in the rule's order.
+  virtual Session session() { return Session::Own; }
+  virtual PaneWindowState window_state() = 0;
+  // The point lies on the pane's part of its form's client area, as drawn.
+  virtual bool on_visible_area(Point screen) = 0;
+  // The point lies on a monitor, off the taskbar's part of it.
+  virtual bool on_monitor(Point screen) = 0;
+  virtual Uppermost uppermost_at(Point screen) = 0;
   // Calls done once, from the loop, when every click the backend sent before
   // this call has landed or missed (at once, posted, when none is
   // outstanding), with what became of the clicks sent since the clicks the
@@ -252,6 +276,10 @@ class Backend {
   // primary button `clicks` times there (1: a click, 2: a double click), as
   // one batch that neither the user's movement nor a later move can split.
   virtual ClickSent click_at(Point screen, int clicks) = 0;
+  // A turn's clicking begins (on) or is over (off): its pointer calls and
+  // reach checks follow each other closely. A backend may answer them faster
+  // meanwhile, at some cost in processor time.
+  virtual void set_burst(bool /*on*/) {}
   // Runs the event loop until done() holds (checked after each event) or
   // ms have passed, whichever comes first.
   virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;

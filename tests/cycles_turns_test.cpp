@@ -355,6 +355,36 @@ INSTANTIATE_TEST_SUITE_P(Turns, HeldInputTest,
                                            HeldInputCase{"LeftTicked", true, false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The backend is told when a turn's clicking begins and when it is over: it
+// may wait busily for the pointer's replies in between, and must not after.
+TEST_F(TurnsTest, ATurnsClickingIsOneBurstForTheBackendFromItsFirstClickToItsEnd) {
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    Form1->Timer5->SetEnabled(false);  // the lighting alone
+    Tick("CheckBox3");
+    desktop.Advance(15000);  // the first lighting, at 10 000
+    const auto& calls = desktop.burst_calls;
+    ASSERT_EQ(calls.size(), 2u);
+    const auto& ops = desktop.Ops();
+    const auto first_press = std::find_if(ops.begin(), ops.end(), [](const PointerOp& op) { return op.kind == PointerOp::Down; });
+    ASSERT_NE(first_press, ops.end());
+    EXPECT_TRUE(calls[0].on);
+    EXPECT_LT(calls[0].ops_before, static_cast<size_t>(first_press - ops.begin()) + 1) << "on before the first press";
+    EXPECT_FALSE(calls[1].on);
+    EXPECT_EQ(desktop.OpsOf({PointerOp::Down}).size(), 60u);
+    EXPECT_GE(calls[1].ops_before, static_cast<size_t>(std::find_if(ops.rbegin(), ops.rend(), [](const PointerOp& op) {
+                                                         return op.kind == PointerOp::Up;
+                                                       }).base() - ops.begin()))
+        << "off after the last release";
+
+    desktop.covering = {{0, 0, 1920, 1080}};
+    desktop.Advance(10000);  // a lighting whose first click is skipped
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_TRUE(calls[2].on);
+    EXPECT_FALSE(calls[3].on) << "over with the skipped turn too";
+  });
+}
+
 // --- The user's hand -------------------------------------------------------
 
 TEST_F(TurnsTest, ATurnWaitsWhileTheUserMovesThePointerAndSkipsIfTheyNeverStop) {

@@ -4,6 +4,8 @@
 
 #include "ui/application.h"
 #include "ui/exceptions.h"
+#include "ui/form.h"
+#include "ui/reach.h"
 #include "ui/page_address.h"
 
 namespace rediv::ui {
@@ -53,8 +55,8 @@ void TWebBrowser::Navigate(const std::string& address) {
   location_ = std::move(page);
 }
 
-platform::Reach TWebBrowser::ReachAt(TPoint screen) const {
-  return browser_ ? browser_->reach_at(screen) : platform::Reach::WindowHidden;
+platform::Reach TWebBrowser::ReachAt(const TForm& form, TPoint client, int64_t screen_x, int64_t screen_y) const {
+  return ReachOf(browser_, BoundsRect(), form.ClientWidth(), form.ClientHeight(), client, screen_x, screen_y);
 }
 
 void TWebBrowser::WhenInputReceived(std::function<void(const platform::InputReceipt&)> done) {

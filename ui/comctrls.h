@@ -57,8 +57,9 @@ class TWebBrowser : public TControl {
   bool Busy() const { return busy_; }
   // The address the last Navigate loads ("" before the first).
   const std::string& LocationURL() const { return location_; }
-  // Whether a press at a screen point would go to the pane now.
-  platform::Reach ReachAt(TPoint screen) const;
+  // Whether a press at a point of the form's client area (and its screen
+  // point, computed wide) would reach the pane now (see ui/reach.h).
+  platform::Reach ReachAt(const TForm& form, TPoint client, int64_t screen_x, int64_t screen_y) const;
   // Calls done once the page has taken or missed every click sent so far.
   void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
   // Calls done once the pane's window has been handed every click sent so far.

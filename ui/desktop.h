@@ -13,6 +13,8 @@ TPoint CursorPos();
 void MovePointer(TPoint screen);
 // Moves there and clicks `clicks` times as one batch.
 platform::ClickSent ClickAt(TPoint screen, int clicks);
+// A turn's clicking begins or is over (see Backend::set_burst).
+void SetBurst(bool on);
 uint64_t NowMs();
 bool OpenInDesktopBrowser(const std::string& address);
 

@@ -94,25 +94,31 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (delivery_timeout_) g_source_remove(delivery_timeout_);
   }
 
-  platform::Reach reach_at(platform::Point screen) override {
-    using platform::Reach;
+  platform::PaneWindowState window_state() override {
+    platform::PaneWindowState state;
     GtkWidget* top = gtk_widget_get_toplevel(widget());
-    if (!gtk_widget_is_toplevel(top) || !gtk_widget_get_visible(top) || !gtk_widget_get_mapped(top)) {
-      return Reach::WindowHidden;
-    }
-    GdkWindow* top_window = gtk_widget_get_window(top);
-    const GdkWindowState state = gdk_window_get_state(top_window);
-    if (state & GDK_WINDOW_STATE_WITHDRAWN) return Reach::WindowHidden;
-    if (state & GDK_WINDOW_STATE_ICONIFIED) return Reach::WindowMinimised;
-    if (!gtk_widget_is_sensitive(widget()) || input_held_elsewhere()) return Reach::WindowDisabled;
-    if (!on_visible_area(top, server_origin(top_window), screen)) return Reach::OutsidePane;
-    if (!on_a_monitor(screen)) return Reach::OffScreen;
-    // The X server's stacking: the top-level uppermost at the point must be
-    // the main window's own (its frame under a window manager).
-    const unsigned long uppermost = uppermost_at(screen);
-    if (uppermost == 0) return Reach::OutsidePane;
-    if (uppermost != frame_) frame_ = pointer_.top_level_of(top_window);
-    return uppermost == frame_ ? Reach::Reachable : Reach::Covered;
+    if (!gtk_widget_is_toplevel(top) || !gtk_widget_get_visible(top) || !gtk_widget_get_mapped(top)) return state;
+    const GdkWindowState shown = gdk_window_get_state(gtk_widget_get_window(top));
+    state.shown = !(shown & GDK_WINDOW_STATE_WITHDRAWN);
+    state.minimised = shown & GDK_WINDOW_STATE_ICONIFIED;
+    state.takes_input = gtk_widget_is_sensitive(widget()) && !input_held_elsewhere();
+    return state;
+  }
+
+  bool on_visible_area(platform::Point screen) override {
+    GtkWidget* top = gtk_widget_get_toplevel(widget());
+    return on_drawn_area(top, server_origin(gtk_widget_get_window(top)), screen);
+  }
+
+  bool on_monitor(platform::Point screen) override { return on_a_monitor(screen); }
+
+  // The X server's stacking: the top-level uppermost at the point must be
+  // the main window's own (its frame under a window manager).
+  platform::Uppermost uppermost_at(platform::Point screen) override {
+    const unsigned long uppermost = pointer_top_level_at(screen);
+    if (uppermost == 0) return platform::Uppermost::Nothing;
+    if (uppermost != frame_) frame_ = pointer_.top_level_of(gtk_widget_get_window(gtk_widget_get_toplevel(widget())));
+    return uppermost == frame_ ? platform::Uppermost::Pane : platform::Uppermost::OtherWindow;
   }
 
   void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
@@ -167,15 +173,11 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     BrowserPeer* peer;
   };
 
-  // The X server's stacking, looked at once while the program handles no
-  // event: a burst asks several points, and one look costs the same two
-  // round trips for all of them.
-  unsigned long uppermost_at(platform::Point screen) {
-    if (!stacking_ || stacking_seen_at_ != loop_.iterations()) {
-      stacking_ = pointer_.top_levels();
-      stacking_seen_at_ = loop_.iterations();
-    }
-    return gtk::uppermost_at(*stacking_, screen.x, screen.y);
+  // The top-level window uppermost at the point in the X server's stacking
+  // (0: none). Every click asks afresh: the loop runs between two clicks of
+  // a burst, and a window may have come in between.
+  unsigned long pointer_top_level_at(platform::Point screen) {
+    return gtk::uppermost_at(pointer_.top_levels(), screen.x, screen.y);
   }
 
   // A press is taken by a GTK grab (a modal box, an open drop-down list)
@@ -194,7 +196,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   // The pane's allocation clipped by each of its ancestors, on the screen.
-  bool on_visible_area(GtkWidget* top, platform::Point origin, platform::Point screen) const {
+  bool on_drawn_area(GtkWidget* top, platform::Point origin, platform::Point screen) const {
     if (!gtk_widget_is_drawable(widget())) return false;
     GdkRectangle visible{0, 0, 0, 0};
     for (GtkWidget* w = widget(); w; w = w == top ? nullptr : gtk_widget_get_parent(w)) {
@@ -385,8 +387,6 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   uint64_t releases_delivered_ = 0;
   guint delivery_timeout_ = 0;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
-  std::optional<std::vector<TopLevel>> stacking_;
-  uint64_t stacking_seen_at_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   LoadEnds loads_;
   std::string error_page_for_;

@@ -19,7 +19,10 @@ class NoBrowser final : public platform::BrowserPeer {
  public:
   explicit NoBrowser(EventLoop& loop) : loop_(loop) {}
   bool navigate(const std::string&) override { return false; }
-  platform::Reach reach_at(platform::Point) override { return platform::Reach::WindowHidden; }
+  platform::PaneWindowState window_state() override { return {}; }
+  bool on_visible_area(platform::Point) override { return false; }
+  bool on_monitor(platform::Point) override { return false; }
+  platform::Uppermost uppermost_at(platform::Point) override { return platform::Uppermost::Nothing; }
   void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
     loop_.post([done = std::move(done)] { done({}); });
   }

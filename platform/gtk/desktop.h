@@ -38,7 +38,7 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(_XDisplay* display) : pointer_(display, loop_), modeless_(windows_) {}
+  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -66,6 +66,7 @@ class GtkDesktop final : public platform::Backend {
   platform::Point cursor_pos() override { return pointer_.position(); }
   void set_cursor_pos(platform::Point screen) override { pointer_.move_to(screen); }
   platform::ClickSent click_at(platform::Point screen, int clicks) override { return pointer_.click_at(screen, clicks); }
+  void set_burst(bool on) override { pointer_.set_burst(on); }
 
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;

@@ -37,7 +37,6 @@ EventLoop::~EventLoop() {
 }
 
 void EventLoop::iterate() {
-  ++iterations_;
   g_main_context_iteration(nullptr, TRUE);
 }
 

@@ -35,10 +35,6 @@ class EventLoop {
   // Handles events until *closed becomes true or the program quits.
   void run_until(const bool& closed);
 
-  // Counts the loop's turns: while it stands still no event has been
-  // handled, so what the program learnt of the desktop since still holds.
-  uint64_t iterations() const { return iterations_; }
-
  private:
   void iterate();
   struct Source;
@@ -47,7 +43,6 @@ class EventLoop {
 
   std::set<unsigned> sources_;  // live timers and posted tasks, by GLib id
   std::set<unsigned> timers_;
-  uint64_t iterations_ = 0;
   bool quit_ = false;
   bool closing_ = false;
 };

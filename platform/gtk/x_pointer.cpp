@@ -25,7 +25,7 @@ namespace {
 constexpr gint64 kLongestPollUs = 2000;
 }  // namespace
 
-XPointer::XPointer(Display* display, const EventLoop& loop) : display_(display), loop_(loop) {
+XPointer::XPointer(Display* display) : display_(display) {
   // Asked now, so that the first look at the stacking waits for nothing more.
   xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shape_id);
 }
@@ -50,10 +50,9 @@ void* polled_reply(xcb_connection_t* c, unsigned int sequence, xcb_generic_error
 }  // namespace
 
 platform::Point XPointer::position() {
-  // Straight after a move of the program's own the reading is part of a
-  // burst, which is held up by nothing but these waits; the readout sleeps.
-  const bool in_burst = last_move_ == loop_.iterations();
-  last_move_.reset();
+  // A burst is held up by nothing but these waits; outside one (the readout
+  // alone) the reading sleeps for its reply.
+  const bool in_burst = in_burst_;
   xcb_connection_t* c = XGetXCBConnection(display_);
   const auto cookie = xcb_query_pointer(c, static_cast<xcb_window_t>(DefaultRootWindow(display_)));
   xcb_generic_error_t* error = nullptr;
@@ -67,11 +66,9 @@ platform::Point XPointer::position() {
 
 void XPointer::move_to(platform::Point screen) {
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
-  last_move_ = loop_.iterations();
 }
 
 platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
-  last_move_.reset();
   // The X server queues what it is sent and says nothing of where it goes:
   // the page's record of the click tells (see ClickLedger).
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);

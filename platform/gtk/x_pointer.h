@@ -27,9 +27,12 @@ class EventLoop;
 
 class XPointer {
  public:
-  XPointer(_XDisplay* display, const EventLoop& loop);
+  explicit XPointer(_XDisplay* display);
 
   platform::Point position();
+  // While the program's clicking is on, a reading of the position waits for
+  // its reply busily (see Backend::set_burst).
+  void set_burst(bool on) { in_burst_ = on; }
   void move_to(platform::Point screen);
   // Moves there and presses and releases button 1 `clicks` times, as one batch.
   platform::ClickSent click_at(platform::Point screen, int clicks);
@@ -45,9 +48,8 @@ class XPointer {
 
  private:
   _XDisplay* display_;
-  const EventLoop& loop_;
   ClickLedger clicks_;
-  std::optional<uint64_t> last_move_;  // the loop's turn, when the last pointer call was a move
+  bool in_burst_ = false;
 };
 
 }  // namespace rediv::platform::gtk

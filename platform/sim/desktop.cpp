@@ -79,7 +79,11 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
     c_.desktop->Navigated(c_, address);
     return true;
   }
-  platform::Reach reach_at(Point screen) override { return c_.desktop->ReachAt(c_, screen); }
+  platform::Session session() override { return c_.desktop->SessionNow(); }
+  platform::PaneWindowState window_state() override { return c_.desktop->WindowStateOf(c_); }
+  bool on_visible_area(Point screen) override { return c_.desktop->OnVisibleArea(c_, screen); }
+  bool on_monitor(Point screen) override { return c_.desktop->OnMonitor(screen); }
+  platform::Uppermost uppermost_at(Point screen) override { return c_.desktop->UppermostAt(screen); }
   void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
     c_.desktop->WhenInputReceived(std::move(done));
   }
@@ -248,7 +252,10 @@ class StubBrowserPeer final : public platform::BrowserPeer {
  public:
   explicit StubBrowserPeer(SimDesktop& desktop) : desktop_(desktop) {}
   bool navigate(const std::string&) override { return false; }
-  platform::Reach reach_at(Point) override { return platform::Reach::WindowHidden; }
+  platform::PaneWindowState window_state() override { return {}; }
+  bool on_visible_area(Point) override { return false; }
+  bool on_monitor(Point) override { return false; }
+  platform::Uppermost uppermost_at(Point) override { return platform::Uppermost::Nothing; }
   void when_input_received(std::function<void(const platform::InputReceipt&)> done) override {
     desktop_.post([done = std::move(done)] { done({}); });
   }
@@ -424,28 +431,35 @@ bool Inside(const platform::Rect& r, Point p) {
 }
 }  // namespace
 
-platform::Reach SimDesktop::ReachAt(SimControl& pane, Point p) {
-  using platform::Reach;
-  SimControl* form = FormOf(pane);
-  if (session_disconnected) return Reach::SessionDisconnected;
-  if (session_locked) return Reach::SessionLocked;
-  if (!form->shown_on_screen) return Reach::WindowHidden;
-  if (form->minimised) return Reach::WindowMinimised;
-  if (modal_depth_ > 0) return Reach::WindowDisabled;
+platform::Session SimDesktop::SessionNow() const {
+  if (session_disconnected) return platform::Session::Disconnected;
+  return session_locked ? platform::Session::Locked : platform::Session::Own;
+}
+
+platform::PaneWindowState SimDesktop::WindowStateOf(SimControl& pane) {
+  const SimControl* form = FormOf(pane);
+  return {form->shown_on_screen, form->minimised, modal_depth_ == 0};
+}
+
+bool SimDesktop::OnVisibleArea(SimControl& pane, Point p) {
   // The pane's area on the screen, clipped to the form's client area.
+  const SimControl* form = FormOf(pane);
   const int left = std::max(pane.bounds.left, 0), top = std::max(pane.bounds.top, 0);
   const int right = std::min(pane.bounds.left + pane.bounds.width, form->bounds.width);
   const int bottom = std::min(pane.bounds.top + pane.bounds.height, form->bounds.height);
-  const platform::Rect visible{client_origin_.x + left, client_origin_.y + top, right - left, bottom - top};
-  if (!Inside(visible, p)) return Reach::OutsidePane;
-  if (!Inside(screen, p)) return Reach::OffScreen;
+  return Inside({client_origin_.x + left, client_origin_.y + top, right - left, bottom - top}, p);
+}
+
+bool SimDesktop::OnMonitor(Point p) const { return Inside(screen, p); }
+
+platform::Uppermost SimDesktop::UppermostAt(Point p) const {
   for (const auto& r : covering) {
-    if (Inside(r, p)) return Reach::Covered;
+    if (Inside(r, p)) return platform::Uppermost::OtherWindow;
   }
   for (const auto& box : boxes_) {
-    if (box.open && Inside(box.screen_rect, p)) return Reach::Covered;
+    if (box.open && Inside(box.screen_rect, p)) return platform::Uppermost::OtherWindow;
   }
-  return Reach::Reachable;
+  return platform::Uppermost::Pane;
 }
 
 void SimDesktop::WhenInputDelivered(std::function<void()> done) {

@@ -191,6 +191,14 @@ class SimDesktop : public platform::Backend {
   uint64_t main_loop_limit_ms = 24ull * 3600 * 1000;
   bool LoopRunning() const { return loop_running_; }
 
+  // Every set_burst call: on or off, and how many pointer operations there
+  // were by then.
+  struct BurstCall {
+    bool on;
+    size_t ops_before;
+  };
+  std::vector<BurstCall> burst_calls;
+
   // Every keep_awake call, in order, and whether the desktop is kept awake now.
   std::vector<bool> keep_awake_calls;
   bool KeptAwake() const { return !keep_awake_calls.empty() && keep_awake_calls.back(); }
@@ -226,13 +234,18 @@ class SimDesktop : public platform::Backend {
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
   void keep_awake(bool on) override { keep_awake_calls.push_back(on); }
+  void set_burst(bool on) override { burst_calls.push_back({on, ops_.size()}); }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
 
   // Used by the peers.
   SimControl& NewControl(const platform::ControlSpec& desc, platform::Peer* parent, platform::PeerEvents* ev);
   void Navigated(SimControl& pane, const std::string& address);
-  platform::Reach ReachAt(SimControl& pane, Point screen);
+  platform::Session SessionNow() const;
+  platform::PaneWindowState WindowStateOf(SimControl& pane);
+  bool OnVisibleArea(SimControl& pane, Point screen);
+  bool OnMonitor(Point screen) const;
+  platform::Uppermost UppermostAt(Point screen) const;
   void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
   void WhenInputDelivered(std::function<void()> done);
   SimControl* FormOf(SimControl& c);

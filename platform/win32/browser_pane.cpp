@@ -119,30 +119,41 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     return true;
   }
 
-  Reach reach_at(Point screen) override {
-    if (const Reach session = backend_.session_reach(); session != Reach::Reachable) return session;
-    if (!window_) return Reach::WindowHidden;
-    HWND main = GetAncestor(window_, GA_ROOT);
-    if (!main || !IsWindowVisible(main)) return Reach::WindowHidden;
-    if (IsIconic(main)) return Reach::WindowMinimised;
-    if (!IsWindowEnabled(main)) return Reach::WindowDisabled;
-    // The pane's part of its parent's client area, on the screen.
+  Session session() override { return backend_.session(); }
+
+  PaneWindowState window_state() override {
+    HWND main = window_ ? GetAncestor(window_, GA_ROOT) : nullptr;
+    PaneWindowState state;
+    state.shown = main && IsWindowVisible(main);
+    state.minimised = state.shown && IsIconic(main);
+    state.takes_input = state.shown && IsWindowEnabled(main);
+    return state;
+  }
+
+  // The pane's part of its parent's client area, on the screen.
+  bool on_visible_area(Point screen) override {
     RECT pane{}, client{}, visible{};
-    if (!IsWindowVisible(window_) || !GetWindowRect(window_, &pane) || !GetClientRect(parent_, &client)) {
-      return Reach::OutsidePane;
+    if (!window_ || !IsWindowVisible(window_) || !GetWindowRect(window_, &pane) || !GetClientRect(parent_, &client)) {
+      return false;
     }
     MapWindowPoints(parent_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return IntersectRect(&visible, &pane, &client) && PtInRect(&visible, POINT{screen.x, screen.y});
+  }
+
+  bool on_monitor(Point screen) override {
     const POINT p{screen.x, screen.y};
-    if (!IntersectRect(&visible, &pane, &client) || !PtInRect(&visible, p)) return Reach::OutsidePane;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     HMONITOR m = MonitorFromPoint(p, MONITOR_DEFAULTTONULL);
-    if (!m || !GetMonitorInfoW(m, &monitor) || !PtInRect(&monitor.rcWork, p)) return Reach::OffScreen;
-    // Any other window there, our own notice included, would take the press.
-    HWND hit = WindowFromPoint(p);
-    if (!hit || GetAncestor(hit, GA_ROOT) != main) return Reach::Covered;
-    if (hit != window_ && !IsChild(window_, hit)) return Reach::Covered;
-    return Reach::Reachable;
+    return m && GetMonitorInfoW(m, &monitor) && PtInRect(&monitor.rcWork, p);
+  }
+
+  // Any other window there, our own notice included, would take the press.
+  Uppermost uppermost_at(Point screen) override {
+    HWND hit = WindowFromPoint(POINT{screen.x, screen.y});
+    if (!hit) return Uppermost::Nothing;
+    const bool pane = window_ && (hit == window_ || IsChild(window_, hit));
+    return pane ? Uppermost::Pane : Uppermost::OtherWindow;
   }
 
   // The hook sees a release when the UI thread takes it for a window.

@@ -92,7 +92,7 @@ class Win32Backend final : public Backend {
 
   PointerInput& pointer() { return *pointer_; }
   // Whether the session takes the program's input now (see SessionWatch).
-  Reach session_reach() const { return session_ ? session_->reach() : Reach::Reachable; }
+  Session session() const { return session_ ? session_->state() : Session::Own; }
   void modeless_notice_gone(HWND box);
   // The window's place was moved to fit its monitor but it does not fit
   // whole: the user is told once, from the loop, after it is first shown.

@@ -53,10 +53,10 @@ void SessionWatch::on_session_change(WPARAM event) {
   }
 }
 
-Reach SessionWatch::reach() const {
-  if (disconnected_) return Reach::SessionDisconnected;
-  if (locked_ || !input_desktop_is_ours() || screen_saver_running()) return Reach::SessionLocked;
-  return Reach::Reachable;
+Session SessionWatch::state() const {
+  if (disconnected_) return Session::Disconnected;
+  if (locked_ || !input_desktop_is_ours() || screen_saver_running()) return Session::Locked;
+  return Session::Own;
 }
 
 }  // namespace rediv::platform::win32

@@ -20,8 +20,7 @@ class SessionWatch {
   SessionWatch& operator=(const SessionWatch&) = delete;
 
   void on_session_change(WPARAM event);
-  // Reachable, SessionLocked or SessionDisconnected.
-  Reach reach() const;
+  Session state() const;
 
  private:
   HWND window_;

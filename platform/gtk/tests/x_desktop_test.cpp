@@ -113,8 +113,7 @@ TEST_F(XDesktop, TheStackingLookAnswersEveryPointAsTheServerDoes) {
   shape(window(0, 0, 1280, 1024, 0), ShapeInput, {});
   XSync(other_, False);
 
-  EventLoop loop;
-  XPointer pointer(own_, loop);
+  XPointer pointer(own_);
   const std::vector<TopLevel> children = pointer.top_levels();
 
   // Every pixel row and column a window starts or ends at, either side, and
@@ -147,26 +146,30 @@ TEST_F(XDesktop, TheStackingLookAnswersEveryPointAsTheServerDoes) {
   for (const auto& [w, name] : names) EXPECT_GT(answered[w], 0) << name;
 }
 
-TEST_F(XDesktop, AReadingIsWhereTheServerHasThePointerAlsoStraightAfterAMoveOfOurOwn) {
+TEST_F(XDesktop, AReadingIsWhereTheServerHasThePointerAlsoInABurst) {
   EventLoop loop;
-  XPointer pointer(own_, loop);
+  XPointer pointer(own_);
   turn_loop(loop);
   others_hand_moves_to({700, 500});
   EXPECT_EQ(pointer.position(), (Point{700, 500}));
 
-  // A burst reads the pointer right after putting it back, in the same turn
-  // of the loop; a hand on the mouse in between is seen.
+  // A burst reads the pointer right after putting it back, and its reading
+  // waits busily for the reply; a hand on the mouse in between is seen.
+  pointer.set_burst(true);
   pointer.move_to({400, 300});
   EXPECT_EQ(pointer.position(), (Point{400, 300}));
   pointer.move_to({410, 310});
   XSync(own_, False);
   others_hand_moves_to({20, 30});
   EXPECT_EQ(pointer.position(), (Point{20, 30}));
+  pointer.set_burst(false);
+  pointer.move_to({500, 600});
+  EXPECT_EQ(pointer.position(), (Point{500, 600}));
 }
 
 TEST_F(XDesktop, MovesAndClicksReachTheServerByTheLoopsNextTurnWithoutAReading) {
   EventLoop loop;
-  XPointer pointer(own_, loop);
+  XPointer pointer(own_);
   pointer.move_to({123, 456});
   turn_loop(loop);
   EXPECT_EQ(seen_pointer_at({123, 456}), (Point{123, 456}));
