@@ -30,7 +30,7 @@
 #include "platform/gtk/keep_awake.h"
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
-#include "platform/gtk/x_pointer.h"
+#include "platform/gtk/pointer.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 

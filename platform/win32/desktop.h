@@ -32,7 +32,7 @@
 
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
-#include "platform/win32/pointer_input.h"
+#include "platform/win32/pointer.h"
 #include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
