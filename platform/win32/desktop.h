@@ -105,6 +105,9 @@ class Win32Backend final : public Backend {
   std::string caption_for_fatal() const;
 
  private:
+  // The application window's message that runs the posted tasks.
+  static constexpr UINT kRunTasks = WM_APP + 1;
+
   Win32Backend() = default;
   bool init();
   static LRESULT CALLBACK app_proc(HWND, UINT, WPARAM, LPARAM);
