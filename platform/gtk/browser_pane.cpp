@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gtk/load_ends.h"
+#include "platform/gtk/pane_loads.h"
 #include "platform/gtk/style.h"
 #include "platform/gtk/text_utils.h"
-#include "platform/gtk/widget_peer.h"
+#include "platform/gtk/native_peer.h"
 
 namespace rediv::platform::gtk {
 

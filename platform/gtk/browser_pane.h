@@ -11,7 +11,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/child_area.h"
 #include "platform/gtk/event_loop.h"
-#include "platform/gtk/x_pointer.h"
+#include "platform/gtk/pointer.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 

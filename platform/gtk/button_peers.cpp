@@ -3,7 +3,7 @@
 #include "platform/gtk/control_peers.h"
 #include "platform/gtk/css_text.h"
 #include "platform/gtk/style.h"
-#include "platform/gtk/widget_peer.h"
+#include "platform/gtk/native_peer.h"
 
 namespace rediv::platform::gtk {
 

@@ -8,7 +8,7 @@
 #include "platform/gtk/control_peers.h"
 #include "platform/gtk/form_window.h"
 #include "platform/gtk/modal_boxes.h"
-#include "platform/gtk/painted_peers.h"
+#include "platform/gtk/painted_controls.h"
 
 namespace rediv::platform::gtk {
 

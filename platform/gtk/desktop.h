@@ -2,27 +2,39 @@
 // pointer through XTest.
 //
 // What this desktop implements, and where the desktop decides instead:
-// - X11 only (forced under Wayland, through XWayland); one window pixel is
-//   one screen pixel (the window scale is pinned to 1).
-// - The pointer moves and clicks through XTest on GDK's own X connection;
-//   they go to the server with the next request the program waits for (a
-//   reading of the pointer, say) or when the loop next turns.
-// - A press reaches the pane when the main window is shown, not iconified,
-//   takes input (no GTK grab of a modal box or an open list elsewhere), the
-//   point lies on the pane's visible area and on a monitor, and the X
-//   server's uppermost top-level there is the main window's (its frame
-//   under a window manager).
-// - A click counts as landed once the page in the pane has handled each of
-//   its presses and releases at the point aimed at (a script of the
-//   program's own reports each one); one the page took elsewhere, or not
-//   within kLongestInputWaitMs, is missed.
-// - The client origin is asked of the X server at each configure event and
+// - Desktop: X11 only (forced under Wayland, through XWayland); one window
+//   pixel is one screen pixel (the window scale is pinned to 1).
+// - Event loop: GLib's default main context; posted tasks and timers are
+//   its sources, modal boxes run nested loops on it, the clock is GLib's
+//   monotonic one.
+// - Pointer: moves and clicks through XTest on GDK's own X connection; they
+//   go to the server with the next request the program waits for (a reading
+//   of the pointer, say) or when the loop next turns. During a burst a
+//   reading waits busily for its reply.
+// - Reach facts (ui/reach.h decides): the session is always the user's; the
+//   main window shown, iconified, taking input (no GTK grab of a modal box
+//   or an open list elsewhere); the pane's visible area; the monitors; the X
+//   server's uppermost top-level at the point, the main window's own (its
+//   frame under a window manager) or another.
+// - Clicks landed: once the page in the pane has handled each of its
+//   presses and releases at the point aimed at (a script of the program's
+//   own reports each one); one the page took elsewhere, or not within
+//   kLongestInputWaitMs, is missed.
+// - Browser pane: a WebKitGTK web view in an ephemeral web context; its
+//   events reach the program from the loop, never inside navigate().
+// - Client origin: asked of the X server at each configure event and
 //   whenever the last answer is older than 100 ms, not taken from the window
 //   manager's configure events (weston's are off by its frame, or missing).
-// - The next-fight notice is a modeless window above the main window
-//   (transient for it, kept above); the other boxes are modal.
-// - Always on top and the position of windows are requests: the window
-//   manager, where there is one, decides.
+// - Boxes: the next-fight notice is a modeless window above the main window
+//   (transient for it, kept above); the other boxes are modal, and the
+//   program's windows leave the always-on-top band while one is open.
+// - Window place: always on top and the position of windows are requests:
+//   the window manager, where there is one, decides.
+// - Keep awake: the session's screen saver inhibit
+//   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
+//   suspend.
+// - Unrealised controls: a control with no window to live in is a stub (a
+//   pane that navigates nowhere and is never reached).
 #pragma once
 
 #include "platform/backend.h"
@@ -30,7 +42,7 @@
 #include "platform/gtk/keep_awake.h"
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
-#include "platform/gtk/x_pointer.h"
+#include "platform/gtk/pointer.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 

@@ -5,7 +5,7 @@
 #include "platform/gtk/css_text.h"
 #include "platform/gtk/style.h"
 #include "platform/gtk/text_utils.h"
-#include "platform/gtk/widget_peer.h"
+#include "platform/gtk/native_peer.h"
 
 namespace rediv::platform::gtk {
 

@@ -2,7 +2,7 @@
 // bevel and labels beneath its windowed children.
 #include "platform/gtk/control_peers.h"
 #include "platform/gtk/style.h"
-#include "platform/gtk/widget_peer.h"
+#include "platform/gtk/native_peer.h"
 
 namespace rediv::platform::gtk {
 

@@ -5,16 +5,29 @@
 // (and so the timers) keeps running inside them.
 //
 // What this desktop implements:
-// - Virtual time only: timers, posted tasks and page loads run when the test
-//   advances the clock; nothing waits on a real clock.
-// - The pointer and clicks are recorded operations; a press reaches the pane
-//   unless the session is locked or disconnected, the window is hidden or
-//   minimised, a box is open, the point is off the pane or the screen, or a
-//   covering window or a box lies over it. A test can have clicks refused.
-// - The pane loads nothing: navigations are recorded and the test raises the
-//   engine's events (or lets each navigation load by itself).
-// - Boxes are answered by the test; a box nobody answers stops the run.
-// - Controls can be left unrealised (null or stubs), as a desktop may.
+// - Desktop: one screen the test sets (1920 x 1080 unless it says), other
+//   programs' windows as rectangles covering it.
+// - Event loop: virtual time only: timers, posted tasks and page loads run
+//   when the test advances the clock; nothing waits on a real clock.
+// - Pointer: the pointer and clicks are recorded operations; a test can
+//   have clicks refused. Bursts are recorded.
+// - Reach facts (ui/reach.h decides): the session as the test sets it; the
+//   main form shown, minimised, taking input unless a box is open; the
+//   pane's area on the client area; the screen; a covering window or an
+//   open box uppermost at the point, else the pane.
+// - Clicks landed: after input_delivery_ms, unless the test sends them
+//   astray (taken elsewhere, or never taken until kLongestInputWaitMs).
+// - Browser pane: loads nothing: navigations are recorded and the test
+//   raises the engine's events (or lets each navigation load by itself).
+// - Client origin: the one the test sets; each query is counted.
+// - Boxes: answered by the test; a box nobody answers stops the run. Modal
+//   boxes take the forms out of the always-on-top band while open; the
+//   next-fight notice is modeless.
+// - Window place: a form is in the always-on-top band when it asks, is
+//   shown and no box is open; it lies where the test says.
+// - Keep awake: every call is recorded.
+// - Unrealised controls: the test names controls to leave unrealised, given
+//   as null or as stubs, as a desktop may.
 #pragma once
 
 #include <cstdint>

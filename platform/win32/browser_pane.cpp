@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/win32/container.h"
-#include "platform/win32/pane_load_tracker.h"
+#include "platform/win32/pane_loads.h"
 #include "platform/win32/pane_site.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"

@@ -2,24 +2,36 @@
 // the message loop, timers, posted tasks, modal boxes and the pointer.
 //
 // What this desktop implements, and where the desktop decides instead:
-// - 32-bit Win32 (mingw-w64 i686), common controls 6 through the manifest;
-//   the browser pane is the system WebBrowser control hosted in place (OLE),
-//   its events delivered from the loop with the engine's own values.
-// - A click moves the pointer, checks that it stands at the point, and then
-//   travels with the move again as one SendInput batch; a mouse hook sees
-//   each press and release taken from the queue, and a click landed when the
-//   pane's window took them all at the point aimed at.
-// - A press reaches the pane when the session's input desktop is the user's
-//   (not locked, no secure desktop or screen saver, not disconnected), the
-//   main window is shown, not minimised, enabled, the point lies on the
-//   pane's part of the client area and on a monitor's work area, and
-//   WindowFromPoint finds the pane there.
-// - Modal boxes disable the program's windows and take them out of the
-//   always-on-top band while open; the next-fight notice is modeless.
-// - The main window fits its monitor's work area; the display and the
-//   system stay awake through the thread's execution state.
-// - Under Wine (where it is tested) owned windows stay topmost whatever
+// - Desktop: 32-bit Win32 (mingw-w64 i686), common controls 6 through the
+//   manifest; an application window that never shows owns the program's
+//   windows and its taskbar button.
+// - Event loop: the UI thread's message loop; pumps and boxes handle the
+//   same messages the same way, posted tasks and timers are messages of the
+//   application window, the clock is GetTickCount64.
+// - Pointer: a click moves the pointer, checks that it stands at the point,
+//   and then travels with the move again as one SendInput batch. A burst
+//   changes nothing.
+// - Reach facts (ui/reach.h decides): the session's input desktop, the
+//   user's or not (locked, the secure desktop, a screen saver), or no
+//   session (disconnected); the main window shown, minimised, enabled; the
+//   pane's part of the client area; the monitors' work areas; the window
+//   WindowFromPoint finds at the point, the pane's or another.
+// - Clicks landed: a mouse hook sees each press and release taken from the
+//   queue, and a click landed when the pane's window took them all at the
+//   point aimed at; one not taken within kLongestInputWaitMs is missed.
+// - Browser pane: the system WebBrowser control hosted in place (OLE), its
+//   events delivered from the loop with the engine's own values.
+// - Client origin: ClientToScreen of the form's window, asked each time.
+// - Boxes: modal boxes disable the program's windows and take them out of
+//   the always-on-top band while open; the next-fight notice is modeless.
+//   Under Wine (where it is tested) owned windows stay topmost whatever
 //   they ask, so leaving the band while a box is open is not seen there.
+// - Window place: the main window fits its monitor's work area, again after
+//   a display change; always on top is WS_EX_TOPMOST.
+// - Keep awake: the display and the system stay awake through the thread's
+//   execution state.
+// - Unrealised controls: a control whose window cannot be made, or whose
+//   parent has none, is null.
 #pragma once
 
 #include <deque>
@@ -32,7 +44,7 @@
 
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
-#include "platform/win32/pointer_input.h"
+#include "platform/win32/pointer.h"
 #include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
@@ -105,6 +117,9 @@ class Win32Backend final : public Backend {
   std::string caption_for_fatal() const;
 
  private:
+  // The application window's message that runs the posted tasks.
+  static constexpr UINT kRunTasks = WM_APP + 1;
+
   Win32Backend() = default;
   bool init();
   static LRESULT CALLBACK app_proc(HWND, UINT, WPARAM, LPARAM);

@@ -6,7 +6,7 @@
 
 #include "platform/win32/container.h"
 #include "platform/win32/peer_factory.h"
-#include "platform/win32/picture_bitmap.h"
+#include "platform/win32/pictures.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/window_fit.h"

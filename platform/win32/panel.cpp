@@ -3,7 +3,7 @@
 #include "platform/win32/gdi_cache.h"
 #include "platform/win32/standard_controls.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/windowed_peer.h"
+#include "platform/win32/native_peer.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/window_class.h"
 

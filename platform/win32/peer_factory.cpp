@@ -2,7 +2,7 @@
 
 #include "platform/win32/container.h"
 #include "platform/win32/modal_boxes.h"
-#include "platform/win32/painted_items.h"
+#include "platform/win32/painted_controls.h"
 #include "platform/win32/standard_controls.h"
 
 namespace rediv::platform::win32 {

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/win32/gdi_cache.h"
-#include "platform/win32/painted_items.h"
+#include "platform/win32/painted_controls.h"
 #include "platform/win32/standard_controls.h"
-#include "platform/win32/windowed_peer.h"
+#include "platform/win32/native_peer.h"
 #include "platform/win32/desktop.h"
 
 namespace rediv::platform::win32 {

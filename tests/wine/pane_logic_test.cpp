@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/pane_load_tracker.h"
+#include "platform/win32/pane_loads.h"
 
 namespace rediv::platform::win32 {
 namespace {

@@ -1,7 +1,7 @@
 """Windows programs of their own that test one part of the program against
 Wine's real Windows interfaces, each on a private Xvfb display:
 pane_site_test.cpp (the browser pane's OLE site with a stand-in control) and
-pointer_input_test.cpp (which clicks count as landed on a real message queue)."""
+pointer_test.cpp (which clicks count as landed on a real message queue)."""
 
 import os
 import subprocess
@@ -26,7 +26,7 @@ class NativePrograms(unittest.TestCase):
         self.run_program("REDIV_PANE_SITE_TEST")
 
     def test_pointer_input_counts_only_what_the_pane_took_at_its_point(self):
-        self.run_program("REDIV_POINTER_INPUT_TEST")
+        self.run_program("REDIV_POINTER_TEST")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/stacking.h"
-#include "platform/gtk/x_pointer.h"
+#include "platform/gtk/pointer.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/Xlib.h>

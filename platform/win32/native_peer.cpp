@@ -1,4 +1,4 @@
-#include "platform/win32/windowed_peer.h"
+#include "platform/win32/native_peer.h"
 
 #include "platform/win32/wide.h"
 #include "platform/win32/desktop.h"

@@ -1,4 +1,4 @@
-#include "platform/gtk/x_pointer.h"
+#include "platform/gtk/pointer.h"
 
 #include "platform/gtk/event_loop.h"
 

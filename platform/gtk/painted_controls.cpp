@@ -1,4 +1,4 @@
-#include "platform/gtk/painted_peers.h"
+#include "platform/gtk/painted_controls.h"
 
 namespace rediv::platform::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/widget_peer.h"
+#include "platform/gtk/native_peer.h"
 
 namespace rediv::platform::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/picture_bitmap.h"
+#include "platform/win32/pictures.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/win32/container.h"
-#include "platform/win32/picture_bitmap.h"
+#include "platform/win32/pictures.h"
 
 namespace rediv::platform::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/load_ends.h"
+#include "platform/gtk/pane_loads.h"
 
 namespace rediv::platform::gtk {
 

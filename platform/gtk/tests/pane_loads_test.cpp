@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/gtk/load_ends.h"
+#include "platform/gtk/pane_loads.h"
 
 namespace rediv::platform::gtk {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "native_check.h"
-#include "platform/win32/pointer_input.h"
+#include "platform/win32/pointer.h"
 
 using rediv::platform::ClickSent;
 using rediv::platform::InputReceipt;

@@ -1,4 +1,4 @@
-#include "platform/win32/painted_items.h"
+#include "platform/win32/painted_controls.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/pointer_input.h"
+#include "platform/win32/pointer.h"
 
 #include <algorithm>
 

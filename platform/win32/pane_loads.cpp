@@ -1,4 +1,4 @@
-#include "platform/win32/pane_load_tracker.h"
+#include "platform/win32/pane_loads.h"
 
 namespace rediv::platform::win32 {
 

@@ -1,0 +1,48 @@
+// The pointer: every query, move and click is a recorded operation.
+#include "platform/sim/desktop.h"
+
+#include <algorithm>
+
+namespace rediv::platform::sim {
+
+std::vector<PointerOp> SimDesktop::OpsOf(std::initializer_list<PointerOp::Kind> kinds) const {
+  std::vector<PointerOp> out;
+  for (const auto& op : ops_) {
+    if (std::find(kinds.begin(), kinds.end(), op.kind) != kinds.end()) out.push_back(op);
+  }
+  return out;
+}
+
+Point SimDesktop::cursor_pos() {
+  ops_.push_back({PointerOp::Query, pointer_, now_, 0, {}});
+  return pointer_;
+}
+
+void SimDesktop::set_cursor_pos(Point p) {
+  pointer_ = p;
+  ops_.push_back({PointerOp::Move, pointer_, now_, 0, {}});
+}
+
+platform::ClickSent SimDesktop::click_at(Point p, int clicks) {
+  if (clicks_refused > 0) {
+    --clicks_refused;
+    if (click_refusal == platform::ClickSent::PointerOffTarget) set_cursor_pos(p);
+    return click_refusal;
+  }
+  set_cursor_pos(p);
+  for (int i = 0; i < clicks; ++i) {
+    ops_.push_back({PointerOp::Down, pointer_, now_, 0, ShownPage()});
+    ops_.push_back({PointerOp::Up, pointer_, now_, 0, ShownPage()});
+    ++clicks_pressed;
+  }
+  last_click_at_ = now_;
+  Astray astray = Astray::No;
+  if (clicks_astray > 0) {
+    --clicks_astray;
+    astray = astray_clicks_lost ? Astray::Lost : Astray::Elsewhere;
+  }
+  unreported_clicks_.push_back(astray);
+  return platform::ClickSent::Whole;
+}
+
+}  // namespace rediv::platform::sim

@@ -1,0 +1,10 @@
+#include "platform/backend.h"
+#include "platform/win32/desktop.h"
+
+namespace rediv::platform {
+
+std::unique_ptr<Backend> create_backend(int /*argc*/, char** /*argv*/) {
+  return win32::Win32Backend::create();
+}
+
+}  // namespace rediv::platform
