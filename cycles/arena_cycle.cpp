@@ -12,6 +12,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 
 namespace rediv {
 
@@ -34,7 +35,7 @@ void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
   // The turn ends (its clicks in, its line logged) before the notice shows.
   const bool fought = [this] {
-    PaneTurn turn(*this, "arena", Timer1->Interval());
+    PaneTurn turn(*this, ActivityName(&TForm1::Timer1Timer), Timer1->Interval());
     // The last run's notice would cover the page and the user's positions.
     CloseModelessMessage();
     turn.Open(Edit1->Text(), kLeastPageWait);

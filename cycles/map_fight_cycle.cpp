@@ -1,9 +1,9 @@
 // Map fights: every tick, open the chosen location's fight page, wait for it
 // and, when the pane is not busy loading, click its fight button.
-#include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 
 namespace rediv {
 
@@ -13,7 +13,7 @@ constexpr TPoint kFightButton{127, 452};
 
 void TForm1::Timer3Timer() {
   if (!CheckBox2->Checked()) return;
-  PaneTurn turn(*this, "mapa", Timer3->Interval());
+  PaneTurn turn(*this, ActivityName(&TForm1::Timer3Timer), Timer3->Interval());
   const int index = ComboBox1->ItemIndex();
   if (index < 0 || index >= static_cast<int>(kMapLocations.size())) {
     // No fight page to click on: a click would land on whatever page is shown.

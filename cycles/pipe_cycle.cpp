@@ -5,6 +5,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 
 namespace rediv {
 
@@ -26,7 +27,7 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
-  PaneTurn turn(*this, "znajomi", Timer5->Interval());
+  PaneTurn turn(*this, ActivityName(&TForm1::Timer5Timer), Timer5->Interval());
   LastFriendsPage = szlugstron;
   turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
@@ -34,7 +35,7 @@ void TForm1::Timer5Timer() {
 
 void TForm1::Timer4Timer() {
   if (!CheckBox3->Checked()) return;
-  PaneTurn turn(*this, "fajki", Timer4->Interval());
+  PaneTurn turn(*this, ActivityName(&TForm1::Timer4Timer), Timer4->Interval());
   const std::string& shown = WebBrowser1->LocationURL();
   if (!IsFriendsPage(shown) || WebBrowser1->Busy()) {
     turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1));
