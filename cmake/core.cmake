@@ -5,8 +5,20 @@ file(GLOB REDIV_SHELL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/shell/*.cp
 file(GLOB REDIV_CYCLES_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cycles/*.cpp)
 list(FILTER REDIV_SHELL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 
-add_library(rediv_core STATIC ${REDIV_UI_SOURCES} ${REDIV_SHELL_SOURCES} ${REDIV_CYCLES_SOURCES})
-target_include_directories(rediv_core PUBLIC ${PROJECT_SOURCE_DIR})
+# The rows of the activities' table (shell/activities.h), from the text the
+# desktop harnesses read too.
+set(REDIV_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(REDIV_ACTIVITY_ROWS ${REDIV_GENERATED_DIR}/shell/activities_rows.inc)
+add_custom_command(
+  OUTPUT ${REDIV_ACTIVITY_ROWS}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/shell/activities.txt -DOUTPUT=${REDIV_ACTIVITY_ROWS}
+          -P ${PROJECT_SOURCE_DIR}/cmake/activities_table.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/shell/activities.txt ${PROJECT_SOURCE_DIR}/cmake/activities_table.cmake
+  COMMENT "Writing the activities' table"
+  VERBATIM)
+
+add_library(rediv_core STATIC ${REDIV_UI_SOURCES} ${REDIV_SHELL_SOURCES} ${REDIV_CYCLES_SOURCES} ${REDIV_ACTIVITY_ROWS})
+target_include_directories(rediv_core PUBLIC ${PROJECT_SOURCE_DIR} ${REDIV_GENERATED_DIR})
 target_compile_definitions(rediv_core PRIVATE
   REDIV_DEFAULT_GAME_SITE="${REDIV_DEFAULT_GAME_SITE}"
   REDIV_FORUM_ADDRESS="${REDIV_FORUM_ADDRESS}"

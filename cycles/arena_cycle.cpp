@@ -12,6 +12,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 
 namespace rediv {
 
@@ -72,7 +73,7 @@ void TForm1::ArenaSettingsChanged() {
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
-  PaneTurn turn(*WebBrowser1, *Label10, "arena", Timer1->Interval());
+  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer1Timer), Timer1->Interval());
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.
   turn.End();

@@ -4,6 +4,8 @@
 
 namespace rediv {
 
+int32_t LastFriendsPage = 0;
+
 std::string InboxPage() { return GameSite() + "/Game/Messages/ListMessages/?box=inbox&w=pl-world3"; }
 
 std::string FightPage(const MapLocation& location) {

@@ -27,4 +27,8 @@ std::string FightPage(const MapLocation& location);
 std::string FriendsPage(int32_t page);
 bool IsFriendsPage(const std::string& address);
 
+// The friends-list page the walker opened last, which a pipe burst reopens
+// when another page is shown; 0: none yet.
+extern int32_t LastFriendsPage;
+
 }  // namespace rediv

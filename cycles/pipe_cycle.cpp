@@ -5,6 +5,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 
 namespace rediv {
 
@@ -49,7 +50,7 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
-  PaneTurn turn(*WebBrowser1, *Label10, "znajomi", Timer5->Interval());
+  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer5Timer), Timer5->Interval());
   LastFriendsPage = szlugstron;
   turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
@@ -58,7 +59,7 @@ void TForm1::Timer5Timer() {
 
 void TForm1::Timer4Timer() {
   if (!CheckBox3->Checked()) return;
-  PaneTurn turn(*WebBrowser1, *Label10, "fajki", Timer4->Interval());
+  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer4Timer), Timer4->Interval());
   Light(*this, turn);
   turn.End();
 }

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "shell/cycle_state.h"
 #include "ui/desktop.h"
 
 namespace rediv {
 namespace {
+
+// Who has the pointer: where the program last put it, the readout's previous
+// sample, and when the user last moved it.
+struct PointerWatch {
+  std::optional<ui::TPoint> last_set;
+  std::optional<ui::TPoint> last_sample;
+  std::optional<uint64_t> user_moved_at;
+};
+PointerWatch Watch;
 
 int Clamp(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -63,5 +73,6 @@ bool UserMovedWithin(uint64_t ms) {
   return Watch.user_moved_at && ui::desktop::NowMs() - *Watch.user_moved_at < ms;
 }
 
+void ResetPointerWatch() { Watch = {}; }
 
 }  // namespace rediv

@@ -40,5 +40,7 @@ void PutPointerBack();  // to CurrentPos
 void NotePointerSample(ui::TPoint screen);
 // Whether the user moved the pointer within the last ms.
 bool UserMovedWithin(uint64_t ms);
+// A new main window: nobody has moved the pointer yet.
+void ResetPointerWatch();
 
 }  // namespace rediv

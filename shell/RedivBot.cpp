@@ -2,6 +2,7 @@
 
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "shell/activities.h"
 #include "shell/game_site.h"
 #include "shell/keep_awake.h"
 #include "ui/application.h"
@@ -23,13 +24,14 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     SetGameSite(BuiltInGameSite());
   }
 
+  ui::run_log::SetActivities(ActivityNames());
   {
     ui::TApplication application(backend);
     application.Initialize();
     application.SetTitle("Rediv Bot");
     application.CreateForm(Form1);
     application.CreateForm(Form2);
-    AwakeWhileTicked awake(backend, {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3});
+    AwakeWhileTicked awake(backend, ActivityBoxes(*Form1));
     application.Run();
   }
   ui::run_log::Flush();

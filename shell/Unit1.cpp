@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
 #include "cycles/game_pages.h"
+#include "shell/activities.h"
 #include "shell/cycle_state.h"
 #include "shell/game_site.h"
 #include "ui/desktop.h"
@@ -151,11 +152,11 @@ TForm1::TForm1() : TForm("Form1") {
   Timer3 = Make<TTimer>(this, "Timer3", 20000u, true);
   Timer4 = Make<TTimer>(this, "Timer4", 10000u, true);
   Timer5 = Make<TTimer>(this, "Timer5", 1000u, false);
-  Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });
-  Timer3->SetOnTimer([this] { Timer3Timer(); });
-  Timer4->SetOnTimer([this] { Timer4Timer(); });
-  Timer5->SetOnTimer([this] { Timer5Timer(); });
+  // Each activity's timer takes its turns (shell/activities.txt).
+  for (const Activity& activity : kActivities) {
+    (this->*activity.timer)->SetOnTimer([this, turn = activity.handler] { (this->*turn)(); });
+  }
 
   OnCreate = [this] { FormCreate(); };
 }

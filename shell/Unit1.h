@@ -20,7 +20,10 @@ using namespace rediv::ui;
 // - cycles/readout.cpp: Timer2Timer; cycles/arena_cycle.cpp: Timer1Timer;
 //   cycles/map_fight_cycle.cpp: Timer3Timer; cycles/pipe_cycle.cpp:
 //   Timer4Timer, Timer5Timer, CheckBox3Click; cycles/game_pages.h: the game
-//   page addresses and the map locations (the items of ComboBox1);
+//   page addresses, the friends page opened last and the map locations (the
+//   items of ComboBox1);
+// - shell/activities.txt: the activities, each with its check box, timer,
+//   handler and name in the run log;
 // - shell/cycle_state.h: the state the cycles share.
 class TForm1 : public TForm {
  public:

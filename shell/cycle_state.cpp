@@ -1,13 +1,14 @@
 #include "shell/cycle_state.h"
 
+#include "cycles/game_pages.h"
+#include "cycles/pointer_actions.h"
+
 namespace rediv {
 
 ui::TPoint CurrentPos;
 ui::TPoint MousePos;
 int32_t szlugpos = 0;
 int32_t szlugstron = 0;
-int32_t LastFriendsPage = 0;
-PointerWatch Watch;
 ArenaRetryState ArenaRetry;
 
 void ResetCycleState() {
@@ -16,7 +17,7 @@ void ResetCycleState() {
   szlugpos = 0;
   szlugstron = 0;
   LastFriendsPage = 0;
-  Watch = {};
+  ResetPointerWatch();
   ArenaRetry = {};
 }
 

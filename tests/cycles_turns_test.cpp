@@ -205,7 +205,7 @@ TEST_P(SkipTest, AClickThatWouldNotReachThePaneIsSkippedAndSaidSo) {
     const std::string text = std::string("Pominięto (mapa): kliknięcie w (127, 452) pominięte: ") + c.why;
     EXPECT_EQ(C("Label10").shown, text) << "shown in the status line";
     EXPECT_NE(skipped.str().find(text), std::string::npos) << "and on standard error";
-    EXPECT_NE(log.str().find("mapa    " + std::string(kSite) +
+    EXPECT_NE(log.str().find(LogColumn("mapa") + " " + std::string(kSite) +
                              "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3 — kliknięć: 0; pominięto: "
                              "kliknięcie w (127, 452) pominięte: " + c.why),
               std::string::npos)

@@ -117,7 +117,7 @@ TEST_F(ProgramTest, ControlsStartWithTheirSettings) {
                                         "Ogrody Pałacowe"}));
     EXPECT_EQ(C("ComboBox1").item_index, 0);
     EXPECT_EQ(C("ComboBox1").desc.item_height, 15);
-    for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) EXPECT_FALSE(C(box).checked) << box;
+    for (const ui::TCheckBox* box : ActivityBoxes(*Form1)) EXPECT_FALSE(C(box->Name()).checked) << box->Name();
     EXPECT_TRUE(C("Label10").desc.auto_size);
     const platform::Font window_font{"Arial", 12, true, 0x800000};
     EXPECT_EQ(C("Label5").desc.font, window_font);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "shell/RedivBot.h"
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
+#include "shell/activities.h"
 #include "shell/game_site.h"
 #include "ui/run_log.h"
 
@@ -31,6 +33,17 @@ inline size_t LoggedTimes(const std::string& log, const std::string& text) {
     times += count == std::string::npos ? 1 : std::stoul(line.substr(count + 3)) - 1;
   }
   return times;
+}
+
+// A name in the run log's activity column: padded to the longest activity
+// name of shell/activities.txt.
+inline std::string LogColumn(const std::string& name) {
+  const auto characters = [](const std::string& utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  size_t width = 0;
+  for (const Activity& activity : kActivities) width = std::max(width, characters(activity.name));
+  return name + std::string(width > characters(name) ? width - characters(name) : 0, ' ');
 }
 
 class ProgramTest : public ::testing::Test {

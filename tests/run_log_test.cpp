@@ -89,7 +89,7 @@ TEST_F(RunLogTest, AnArenaRunGivesOneLineWithItsClicksAndTheTokenShortened) {
     Tick("CheckBox1");
     ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(1); }));
     desktop.Advance(5000);
-    EXPECT_EQ(Untimed(out), std::vector<std::string>{"arena   " + kArenaShown + " — kliknięć: 2"});
+    EXPECT_EQ(Untimed(out), std::vector<std::string>{LogColumn("arena") + " " + kArenaShown + " — kliknięć: 2"});
     EXPECT_EQ(out.str().find(kToken.substr(0, 12)), std::string::npos);
     EXPECT_EQ(err.str(), "");
   });
@@ -100,7 +100,8 @@ TEST_F(RunLogTest, EachMapFightGivesALineWithItsPageAndClick) {
     C("ComboBox1").ChooseItem(3);  // Porty
     Tick("CheckBox2");
     ASSERT_TRUE(desktop.AdvanceUntil(45000, [&] { return LineCount(2); }));
-    const std::string line = "mapa    " + std::string(kSite) + "/Game/Fight/Index/HARBOR/?w=pl-world3 — kliknięć: 1";
+    const std::string line =
+        LogColumn("mapa") + " " + std::string(kSite) + "/Game/Fight/Index/HARBOR/?w=pl-world3 — kliknięć: 1";
     EXPECT_EQ(Untimed(out), (std::vector<std::string>{line, line}));
   });
 }
@@ -121,7 +122,7 @@ TEST_P(RunLogSkipTest, ASkippedPipeTurnSaysWhy) {
     Tick("CheckBox3");
     Form1->Timer5->SetEnabled(false);  // the lighting alone
     ASSERT_TRUE(desktop.AdvanceUntil(40000, [&] { return LineCount(1); }));
-    EXPECT_EQ(Untimed(out)[0], "fajki   " + kFriends1 + " — kliknięć: 0; pominięto: " + c.why);
+    EXPECT_EQ(Untimed(out)[0], LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 0; pominięto: " + c.why);
     ASSERT_FALSE(Lines(err).empty());
     EXPECT_EQ(Untimed(err)[0], "Pominięto (fajki): " + c.why);
   });
@@ -155,7 +156,8 @@ TEST_P(RunLogMissTest, MissedClicksAreCountedApartFromTheClicksThatLanded) {
     Tick("CheckBox3");
     Form1->Timer5->SetEnabled(false);  // the lighting alone
     ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(1); }));
-    EXPECT_EQ(Untimed(out)[0], "fajki   " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + c.why + ")");
+    EXPECT_EQ(Untimed(out)[0],
+              LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + c.why + ")");
     EXPECT_EQ(Untimed(err), std::vector<std::string>{"Chybione (fajki): 1 — " + c.why});
     EXPECT_EQ(C("Label10").shown, "Chybione (fajki): 1 — " + c.why);
     EXPECT_EQ(desktop.OpsOf({platform::sim::PointerOp::Down}).size(), c.presses) << "the rest of the burst";
@@ -202,9 +204,9 @@ TEST_F(RunLogTest, ASkipThatComesAgainAndAgainIsWrittenOnceWithACount) {
     desktop.Advance(125000);  // twelve lightings, all skipped
     desktop.covering.clear();
     desktop.Advance(10000);   // one that lights
-    const std::string skip = "fajki   " + kFriends1 + " — kliknięć: 0; pominięto: kliknięcie w (280, 205) pominięte: "
-                             "punkt zasłania inne okno";
-    const std::string lit = "fajki   " + kFriends1 + " — kliknięć: 30";
+    const std::string skip = LogColumn("fajki") + " " + kFriends1 +
+                             " — kliknięć: 0; pominięto: kliknięcie w (280, 205) pominięte: punkt zasłania inne okno";
+    const std::string lit = LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 30";
     std::vector<std::string> lines;
     for (const std::string& line : Lines(out)) lines.push_back(line.substr(11));
     ASSERT_EQ(lines.size(), 3u) << out.str();
@@ -224,8 +226,9 @@ TEST_F(RunLogTest, AnErrorStopsTheTurnAndItsBoxGetsALine) {
     C("Edit2").EditText("12x");
     Tick("CheckBox1");
     ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(2); }));
-    EXPECT_EQ(Untimed(out), (std::vector<std::string>{"arena   " + kArenaShown + " — kliknięć: 0; przerwano błędem",
-                                                       "błąd    — '12x' is not a valid integer value."}));
+    EXPECT_EQ(Untimed(out),
+              (std::vector<std::string>{LogColumn("arena") + " " + kArenaShown + " — kliknięć: 0; przerwano błędem",
+                                        LogColumn("błąd") + " — '12x' is not a valid integer value."}));
   });
 }
 

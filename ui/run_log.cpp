@@ -27,14 +27,14 @@ std::string WallClock() {
 
 std::function<std::string()> g_clock = WallClock;
 
-// The activity column is as wide as the longest name, so the pages line up.
-constexpr size_t kActivityWidth = 7;
-
 size_t Characters(const std::string& utf8) {
   size_t n = 0;
   for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
   return n;
 }
+
+// The activity column is as wide as the longest name, so the pages line up.
+size_t g_activity_width = 0;
 
 // A line stays one line whatever a page address or an error message holds.
 std::string OneLine(std::string text) {
@@ -117,7 +117,7 @@ std::string SkipKey(const std::string& text) {
 
 std::string Column(const std::string& activity) {
   const size_t n = Characters(activity);
-  return activity + std::string(n < kActivityWidth ? kActivityWidth - n : 0, ' ');
+  return activity + std::string(n < g_activity_width ? g_activity_width - n : 0, ' ');
 }
 
 bool StartsField(const std::string& text, size_t at) {
@@ -139,6 +139,10 @@ bool TokenAt(const std::string& text, size_t at) {
 void SetOutput(std::ostream* out) {
   g_out = out;
   g_turns.by_key.clear();
+}
+void SetActivities(const std::vector<std::string>& names) {
+  g_activity_width = 0;
+  for (const std::string& name : names) g_activity_width = std::max(g_activity_width, Characters(name));
 }
 void SetErrorOutput(std::ostream* err) {
   g_err = err;

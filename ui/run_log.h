@@ -13,11 +13,15 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace rediv::ui::run_log {
 
 // Where the lines go; null turns them off (--quiet). Standard output by default.
 void SetOutput(std::ostream* out);
+// The names of the activities, which Turn is given: the activity column is
+// as wide as the longest.
+void SetActivities(const std::vector<std::string>& names);
 // Where skipped clicks are reported; standard error by default, null for none.
 void SetErrorOutput(std::ostream* err);
 // The time stamp of each line; local wall-clock time ("2026-12-21 03:01:12") by default.
@@ -31,8 +35,8 @@ struct Outcome {
   std::string miss;      // the first of them
 };
 
-// activity: "arena", "mapa", "fajki", "znajomi"; page: the address the turn
-// worked on ("" for none).
+// activity: one of the names given to SetActivities; page: the address the
+// turn worked on ("" for none).
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome);
 void ErrorBox(const std::string& text);
 // A skipped or missed click, on the error output.

@@ -25,6 +25,7 @@ import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))  # main_window_layout
+import activities  # noqa: E402
 import dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from processes import start_process, stop_process  # noqa: E402
@@ -32,6 +33,7 @@ from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402,F401  (for the tests that start a server of their own)
+import main_window_layout  # noqa: E402
 
 # The pane's top 8 rows are hidden under the window's top edge.
 PAGE_OFFSET_Y = 8
@@ -39,8 +41,7 @@ PAGE_OFFSET_Y = 8
 NOTICE_CAPTION = "Rediv Bot"
 MAIN_CAPTION_PREFIX = "Rediv Bot - "
 START_BUTTON = (864, 496, 75, 25)  # Button1 "Uruchom", client bounds
-ACTIVITY_BOXES = {"CheckBox1": (864, 136, 249, 17), "CheckBox2": (864, 219, 113, 17),
-                  "CheckBox3": (864, 416, 145, 17)}  # arena, map fights, pipes
+ACTIVITY_BOXES = {box: main_window_layout.by_name()[box].bounds for box in activities.boxes()}
 
 
 run_in_dbus_session = functools.partial(dbus_session.run_in_dbus_session, "e2e")
@@ -422,7 +423,7 @@ class Session:
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
 
     def set_activity(self, box, ticked):
-        """Clicks an activity's check box (CheckBox1-3) until it is ticked or clear."""
+        """Clicks an activity's check box until it is ticked or clear."""
         left, top, width, height = ACTIVITY_BOXES[box]
         self.click_client(left + 6, top + height // 2)
         wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)

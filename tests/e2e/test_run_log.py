@@ -8,10 +8,12 @@ import sys
 import unittest
 
 import rediv_session as rs
+from rediv_session import activities
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) (arena|mapa|fajki|znajomi|błąd) *(.*)$")
+NAMES = "|".join(a.name for a in activities.activities())
+LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) (%s|błąd) *(.*)$" % NAMES)
 PARKED_POINTER = (1240, 980)  # screen, off the window
 FIGHT = "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3"  # "Oaza", the location chosen at start
 
@@ -42,7 +44,7 @@ class RunLogTest(unittest.TestCase):
             stamp = datetime.datetime.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")
             self.assertTrue(started <= stamp <= ended, "%s is not local time during the run" % stamp)
         fights = [l for l in lines if LINE.match(l).group(2) == "mapa"]
-        self.assertIn("mapa    %s%s — kliknięć: 1" % (base, FIGHT), [l[20:] for l in fights])
+        self.assertIn("%s %s%s — kliknięć: 1" % (activities.log_column("mapa"), base, FIGHT), [l[20:] for l in fights])
 
     def test_quiet_prints_no_lines(self):
         _, out = self.run_map_fights(["--quiet"])
