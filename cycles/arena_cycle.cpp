@@ -10,9 +10,8 @@
 
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
-#include "cycles/pane_turn.h"
+#include "cycles/activity_turn.h"
 #include "shell/Unit1.h"
-#include "shell/activities.h"
 
 namespace rediv {
 
@@ -73,7 +72,7 @@ void TForm1::ArenaSettingsChanged() {
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
-  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer1Timer), Timer1->Interval());
+  PaneTurn turn = TurnOf(*this, &TForm1::Timer1Timer);
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.
   turn.End();

@@ -1,9 +1,8 @@
 // Map fights: every tick, open the chosen location's fight page, wait for it
 // and, when the pane is not busy loading, click its fight button.
 #include "cycles/game_pages.h"
-#include "cycles/pane_turn.h"
+#include "cycles/activity_turn.h"
 #include "shell/Unit1.h"
-#include "shell/activities.h"
 
 namespace rediv {
 
@@ -33,7 +32,7 @@ void Fight(TForm1& form, PaneTurn& turn) {
 
 void TForm1::Timer3Timer() {
   if (!CheckBox2->Checked()) return;
-  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer3Timer), Timer3->Interval());
+  PaneTurn turn = TurnOf(*this, &TForm1::Timer3Timer);
   Fight(*this, turn);
   turn.End();
 }

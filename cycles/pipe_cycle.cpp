@@ -3,9 +3,8 @@
 // friends-list page, each row followed by the pipe box's light button.
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
-#include "cycles/pane_turn.h"
+#include "cycles/activity_turn.h"
 #include "shell/Unit1.h"
-#include "shell/activities.h"
 
 namespace rediv {
 
@@ -50,7 +49,7 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
-  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer5Timer), Timer5->Interval());
+  PaneTurn turn = TurnOf(*this, &TForm1::Timer5Timer);
   LastFriendsPage = szlugstron;
   turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
@@ -59,7 +58,7 @@ void TForm1::Timer5Timer() {
 
 void TForm1::Timer4Timer() {
   if (!CheckBox3->Checked()) return;
-  PaneTurn turn(*WebBrowser1, *Label10, ActivityName(&TForm1::Timer4Timer), Timer4->Interval());
+  PaneTurn turn = TurnOf(*this, &TForm1::Timer4Timer);
   Light(*this, turn);
   turn.End();
 }
