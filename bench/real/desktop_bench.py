@@ -797,7 +797,7 @@ def main(argv=None):
     while os.getloadavg()[0] > args.max_load and time.monotonic() < deadline:
         time.sleep(5)
     if os.getloadavg()[0] > args.max_load:
-        log("the load average is %.2f, above %.1f (REDIV_BENCH_MAX_LOAD): not measuring"
+        log("the load average is %.2f, above %g (REDIV_BENCH_MAX_LOAD): not measuring"
             % (os.getloadavg()[0], args.max_load))
         return 2
     procs = Processes()

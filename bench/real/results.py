@@ -10,7 +10,7 @@ def refusal(raw):
     """Why a run's figures may not be quoted, or None when they may."""
     machine = raw["machine"]
     if machine["load_before"] > machine["load_limit"]:
-        return ("not quoted: the load average was %.2f at the start of the run, above %.1f "
+        return ("not quoted: the load average was %.2f at the start of the run, above %g "
                 "(REDIV_BENCH_MAX_LOAD)" % (machine["load_before"], machine["load_limit"]))
     return None
 
