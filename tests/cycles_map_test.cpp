@@ -17,18 +17,10 @@ namespace {
 using platform::Point;
 using platform::sim::PointerOp;
 
-std::string Fight(const char* id) { return std::string(kSite) + "/Game/Fight/Index/" + id + "/?w=pl-world3"; }
+std::string Fight(const std::string& id) { return std::string(kSite) + "/Game/Fight/Index/" + id + "/?w=pl-world3"; }
 
 // The location box's items, in its order, and their fight pages.
-struct Location {
-  const char* item;
-  const char* id;
-};
-const Location kLocations[] = {
-    {"Oaza", "OASIS_OF_SOUTH_WIND"}, {"Wioska Kabuzin", "VILLAGE_KABUZIM"}, {"Wioska Beduinów", "BEDOUIN_CAMP"},
-    {"Porty", "HARBOR"},             {"Świątynia", "TEMPLE_DISTRICT"},      {"Góry", "BURROW_OF_GUMBAR"},
-    {"Ogrody Pałacowe", "PALACE_GARDEN"},
-};
+const std::vector<MapLocation> kLocations = ReadMapLocations();
 
 class CycleMapTest : public ProgramTest {
  protected:
@@ -56,8 +48,9 @@ TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
     Form1->Timer2->SetEnabled(false);
     desktop.SetPageLoadTime(300);
     Tick("CheckBox2");
+    ASSERT_EQ(kLocations.size(), 7u) << REDIV_MAP_LOCATIONS;
     for (int i = 0; i < 7; ++i) {
-      const Location& c = kLocations[i];
+      const MapLocation& c = kLocations[i];
       SCOPED_TRACE(c.item);
       C("ComboBox1").ChooseItem(i);
       EXPECT_EQ(C("ComboBox1").text, c.item);
@@ -89,7 +82,7 @@ class CycleMapTypedTest : public CycleMapTest, public ::testing::WithParamInterf
 
 TEST_P(CycleMapTypedTest, TypedLocationIsTheOneTheNextFightOpens) {
   const ComboCompletionCase& c = GetParam();
-  const char* const id = c.index >= 0 ? kLocations[c.index].id : nullptr;  // the page the next fight opens
+  const char* const id = c.index >= 0 ? kLocations.at(c.index).id.c_str() : nullptr;  // the page the next fight opens
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     desktop.SetPageLoadTime(300);

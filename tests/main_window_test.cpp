@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "map_locations.h"
 #include "program_fixture.h"
 
 namespace rediv::testing {
@@ -112,9 +113,8 @@ TEST_F(ProgramTest, ControlsStartWithTheirSettings) {
     EXPECT_TRUE(C("ProgressBar1").desc.smooth);
     EXPECT_EQ(C("ProgressBar1").progress_max, 100);
     EXPECT_EQ(C("ProgressBar1").progress_pos, 0);
-    EXPECT_EQ(C("ComboBox1").desc.items,
-              (std::vector<std::string>{"Oaza", "Wioska Kabuzin", "Wioska Beduinów", "Porty", "Świątynia", "Góry",
-                                        "Ogrody Pałacowe"}));
+    ASSERT_EQ(ReadMapLocationItems().size(), 7u) << REDIV_MAP_LOCATIONS;
+    EXPECT_EQ(C("ComboBox1").desc.items, ReadMapLocationItems());
     EXPECT_EQ(C("ComboBox1").item_index, 0);
     EXPECT_EQ(C("ComboBox1").desc.item_height, 15);
     for (const ui::TCheckBox* box : ActivityBoxes(*Form1)) EXPECT_FALSE(C(box->Name()).checked) << box->Name();

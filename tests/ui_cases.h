@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "map_locations.h"
+
 namespace rediv::testing {
 
 // The location box's items, as the main window lists them.
-inline const std::vector<std::string> kLocationItems = {
-    "Oaza", "Wioska Kabuzin", "Wioska Beduinów", "Porty", "Świątynia", "Góry", "Ogrody Pałacowe"};
+inline const std::vector<std::string> kLocationItems = ReadMapLocationItems();
 
 // Typing into the location box, cleared first: the item it completes to and
 // what it shows.

@@ -5,30 +5,19 @@
  * waits for has the keyboard focus (for a notice) or is mapped (the main
  * window), so what it adds to the start-up time is measured and printed.
  *
- * Usage: autopilot [TIMEOUT_S]   (DISPLAY from the environment)
+ * Usage: autopilot TIMEOUT_S URUCHOM_X URUCHOM_Y   (DISPLAY from the environment)
+ * URUCHOM is the client point of the "Uruchom" button.
  * Prints lines "T <step> <CLOCK_MONOTONIC ns>" for steps welcome_seen,
  * welcome_answered, main_seen, uruchom_pressed, notice_seen, notice_answered,
  * and "REACTION_US <total>" (answered/pressed minus seen, summed).
  * Exit code 0 on success, 1 on timeout. */
-#define _POSIX_C_SOURCE 200809L
+#include "bench_common.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
-
-static const int kUruchomX = 864 + 37, kUruchomY = 496 + 12;
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static long long deadline_ns;
 
@@ -100,7 +89,7 @@ static Window wait_for_window(Display* d, const char* want, int prefix, Window e
       XEvent ev;
       XNextEvent(d, &ev);
     }
-    long long left = deadline_ns - now_ns();
+    long long left = deadline_ns - bench_now_ns();
     if (left <= 0) return 0;
     struct pollfd pfd = {ConnectionNumber(d), POLLIN, 0};
     /* Map and property changes wake us at once; 2 ms covers a title set later. */
@@ -121,7 +110,7 @@ static int is_inside(Display* d, Window inner, Window outer) {
 }
 
 static int wait_for_focus(Display* d, Window w) {
-  while (now_ns() < deadline_ns) {
+  while (bench_now_ns() < deadline_ns) {
     Window focus;
     int revert;
     XGetInputFocus(d, &focus, &revert);
@@ -142,7 +131,7 @@ static void press_return(Display* d) {
 }
 
 static void wait_unmapped(Display* d, Window w) {
-  while (now_ns() < deadline_ns && viewable(d, w)) {
+  while (bench_now_ns() < deadline_ns && viewable(d, w)) {
     struct timespec ts = {0, 500000};
     nanosleep(&ts, NULL);
   }
@@ -151,25 +140,25 @@ static void wait_unmapped(Display* d, Window w) {
 static int answer_notice(Display* d, const char* seen_step, const char* answered_step, long long* reaction) {
   Window w = wait_for_window(d, "Rediv Bot", 0, 0);
   if (!w) return 0;
-  long long seen = now_ns();
+  long long seen = bench_now_ns();
   stamp(seen_step, seen);
   if (!wait_for_focus(d, w)) return 0;
   press_return(d);
-  long long answered = now_ns();
+  long long answered = bench_now_ns();
   stamp(answered_step, answered);
   *reaction += answered - seen;
   /* An Enter that came before the box could take it is pressed again. */
   for (int tries = 1; tries < 20; ++tries) {
-    long long saved = deadline_ns, retry = now_ns() + 1000000000LL;
+    long long saved = deadline_ns, retry = bench_now_ns() + 1000000000LL;
     deadline_ns = retry < saved ? retry : saved;
     wait_unmapped(d, w);
     deadline_ns = saved;
     if (!viewable(d, w)) return 1;
-    if (now_ns() >= deadline_ns) return 0;
+    if (bench_now_ns() >= deadline_ns) return 0;
     press_return(d);
     printf("RETRY %s\n", answered_step);
-    *reaction += now_ns() - answered;
-    answered = now_ns();
+    *reaction += bench_now_ns() - answered;
+    answered = bench_now_ns();
   }
   return 0;
 }
@@ -182,20 +171,22 @@ static int ignore_errors(Display* d, XErrorEvent* e) {
 }
 
 int main(int argc, char** argv) {
-  double timeout_s = argc > 1 ? atof(argv[1]) : 60;
-  deadline_ns = now_ns() + (long long)(timeout_s * 1e9);
-  Display* d = XOpenDisplay(NULL);
-  if (!d) {
-    fprintf(stderr, "autopilot: cannot open display\n");
-    return 1;
+  double timeout_s = bench_number_arg(argc, argv, 1, 60);
+  const int uruchom_x = (int)bench_number_arg(argc, argv, 2, -1), uruchom_y = (int)bench_number_arg(argc, argv, 3, -1);
+  if (uruchom_x < 0 || uruchom_y < 0) {
+    fprintf(stderr, "usage: autopilot TIMEOUT_S URUCHOM_X URUCHOM_Y\n");
+    return 2;
   }
+  deadline_ns = bench_now_ns() + (long long)(timeout_s * 1e9);
+  Display* d = bench_open_display("autopilot");
+  if (!d) return 1;
   XSetErrorHandler(ignore_errors);
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask | PropertyChangeMask);
   long long reaction = 0;
   if (!answer_notice(d, "welcome_seen", "welcome_answered", &reaction)) goto timeout;
   Window main_window = wait_for_window(d, "Rediv Bot - ", 1, 0);
   if (!main_window) goto timeout;
-  long long main_seen = now_ns();
+  long long main_seen = bench_now_ns();
   stamp("main_seen", main_seen);
   int presses = 0;
   for (;;) {
@@ -204,23 +195,23 @@ int main(int argc, char** argv) {
     int origin_x = 0, origin_y = 0;
     Window child;
     XTranslateCoordinates(d, main_window, DefaultRootWindow(d), 0, 0, &origin_x, &origin_y, &child);
-    XTestFakeMotionEvent(d, -1, origin_x + kUruchomX, origin_y + kUruchomY, CurrentTime);
+    XTestFakeMotionEvent(d, -1, origin_x + uruchom_x, origin_y + uruchom_y, CurrentTime);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
     ++presses;
     if (presses == 1) {
-      long long pressed = now_ns();
+      long long pressed = bench_now_ns();
       stamp("uruchom_pressed", pressed);
       reaction += pressed - main_seen;
     }
     /* A press made before the window could take it is made again. */
-    long long saved = deadline_ns, retry = now_ns() + 500000000LL;
+    long long saved = deadline_ns, retry = bench_now_ns() + 500000000LL;
     deadline_ns = retry < saved ? retry : saved;
     Window notice = wait_for_window(d, "Rediv Bot", 0, main_window);
     deadline_ns = saved;
     if (notice) break;
-    if (now_ns() >= deadline_ns) goto timeout;
+    if (bench_now_ns() >= deadline_ns) goto timeout;
   }
   printf("PRESSES %d\n", presses);
   if (!answer_notice(d, "notice_seen", "notice_answered", &reaction)) goto timeout;

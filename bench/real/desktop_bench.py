@@ -46,6 +46,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import main_window as mw  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from procfs import child_pids  # noqa: E402
@@ -56,16 +57,13 @@ from xdotool import pointer, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
-# The main window's client origin on the display of the bursts, read from
-# the X server once the window is up (a window manager moves and frames it).
-CLIENT_ORIGIN = [31, 177]
+import results  # noqa: E402  (bench/real)
+
 # The window manager the bursts are made under, beside the bare server.
 WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)              # screen point outside the main window
-PIPE_CHECK_BOX = (864 + 6, 416 + 8)
-ROW_X, FIRST_ROW_Y, ROW_PITCH, ROWS = 280, 180, 25, 15
-LIGHT_BUTTON = (280, 424)
+ROWS = len(mw.PIPE_ROWS)
 SETTLE_S = 3.0                    # after the start page, before memory is read
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -147,12 +145,6 @@ def process_name(pid):
         return "?"
 
 
-# ------------------------------------------------------------------ screen points
-
-def screen(client):
-    return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
-
-
 # ------------------------------------------------------------------ starting
 
 def start_program(procs, tools, program, site, xvfb, logdir, tag):
@@ -163,7 +155,7 @@ def start_program(procs, tools, program, site, xvfb, logdir, tag):
     site.reset()
     log_file = open(os.path.join(logdir, "program-%s.log" % tag), "w")
     xdotool(xvfb.env(), "mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
-    pilot = procs.popen([os.path.join(tools, "autopilot"), "60"], env=xvfb.env(), stdout=subprocess.PIPE,
+    pilot = procs.popen([os.path.join(tools, "autopilot"), "60"] + [str(n) for n in mw.center("Button1")], env=xvfb.env(), stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE, text=True)
     started = time.monotonic()
     process = procs.popen([program], env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
@@ -381,12 +373,10 @@ def describe_group(group):
     return facts
 
 
-def xdotool_burst_args():
+def xdotool_burst_args(window):
     args = []
-    for k in range(1, ROWS + 1):
-        row = screen((ROW_X, FIRST_ROW_Y + ROW_PITCH * k))
-        light = screen(LIGHT_BUTTON)
-        for point in (row, light):
+    for row in mw.PIPE_ROWS:
+        for point in (window.screen_point(*row), window.screen_point(*mw.LIGHT_BUTTON)):
             args += ["mousemove", point[0], point[1], "click", "--repeat", 2, "--delay", 0, 1,
                      "mousemove", "restore"]
     return args
@@ -400,20 +390,20 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     would spoil the program bursts after it."""
     env = xvfb.env()
     process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts-" + xvfb.name)
-    main = wait_for("the main window", lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Rediv Bot - ",
-                                                       check=False).split(), 30, 0.2)[0]
-    CLIENT_ORIGIN[:] = xvfb.client_origin(int(main))
-    log("client origin %s on %s" % (tuple(CLIENT_ORIGIN), xvfb.name))
-    xdotool(env, "mousemove", *screen(PIPE_CHECK_BOX), "click", 1)
+    main = wait_for("the main window", lambda: xdotool(env, "search", "--onlyvisible", "--name",
+                                                       "^" + mw.CAPTION_PREFIX, check=False).split(), 30, 0.2)[0]
+    window = mw.on_x(env, main)
+    log("client origin %s on %s" % (window.origin, xvfb.name))
+    xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
     xdotool(env, "mousemove", *PARKED)
     recorder = BurstRecorder(procs, tools, env)
     runs = []          # (label, begin_ns, end_ns, own figures): own has "pair", the program burst it follows
-    origin = [str(n) for n in CLIENT_ORIGIN]
+    origin = [str(n) for n in window.origin]
     alternatives = [
         ("xtest", [os.path.join(tools, "xtest_burst")] + origin),
         ("xtest_like_program", [os.path.join(tools, "xtest_burst"), "--query-each", "--flush-each"] + origin),
         ("xtest_as_program", [os.path.join(tools, "xtest_burst"), "--as-program"] + origin),
-        ("xdotool", ["xdotool"] + [str(a) for a in xdotool_burst_args()]),
+        ("xdotool", ["xdotool"] + [str(a) for a in xdotool_burst_args(window)]),
     ]
     seen_program = 0
     deadline = time.monotonic() + deadline_s
@@ -645,6 +635,10 @@ def report(raw, s):
     add = lines.append
     add("### Real desktop (Xvfb), %s" % m["date"])
     add("")
+    add("Compares the running program with the least a program can do for the same job: its pipe bursts with "
+        "bare XTest bursts and one chained xdotool call, its idle CPU with an XQueryPointer loop, its memory and "
+        "start-up with a bare WebKitGTK window loading the same page.")
+    add("")
     add("Machine: %s, %d cores, %.1f GiB; Linux %s; Xvfb %s; WebKitGTK %s (load average %.2f at the start, "
         "%.2f at the end; runs started above %.1f are not quoted)."
         % (m["cpu"], m["cores"], m["memory_gib"], m["kernel"], m["xvfb"], m["webkitgtk"], m["load_before"],
@@ -793,19 +787,17 @@ def main(argv=None):
             raw = json.load(f)
         text = report(raw, summarise(raw))
         print(text)
-        if args.out:
-            with open(args.out, "w") as f:
-                f.write(text + "\n")
-        return 0
+        return quote(raw, text, args.out)
     run_in_dbus_session("bench")
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
     # Burst spans move with the machine's load: a run is quoted only when it
     # starts on a quiet machine.
+    log("load average %.2f" % os.getloadavg()[0])
     deadline = time.monotonic() + 120
     while os.getloadavg()[0] > args.max_load and time.monotonic() < deadline:
         time.sleep(5)
     if os.getloadavg()[0] > args.max_load:
-        log("the load average is %.2f, above %.1f (REDIV_BENCH_MAX_LOAD): not measuring"
+        log("the load average is %.2f, above %g (REDIV_BENCH_MAX_LOAD): not measuring"
             % (os.getloadavg()[0], args.max_load))
         return 2
     procs = Processes()
@@ -847,12 +839,18 @@ def main(argv=None):
     summary = summarise(raw)
     text = report(raw, summary)
     print(text)
-    if args.out:
-        # The quoted figures and the raw ones they come from, side by side.
-        with open(args.out, "w") as f:
-            f.write(text + "\n")
-        with open(os.path.splitext(args.out)[0] + ".json", "w") as f:
-            json.dump(raw, f, indent=1)
+    return quote(raw, text, args.out)
+
+
+def quote(raw, text, out):
+    """The quoted figures and the raw ones they come from, side by side in
+    out and its .json; a run that may not be quoted is said so instead."""
+    if not out:
+        return 0
+    refused = results.keep(raw, text, out)
+    if refused:
+        log("%s; %s is left as it was" % (refused, out))
+        return 3
     return 0
 
 

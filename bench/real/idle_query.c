@@ -1,34 +1,18 @@
 /* The least a pointer readout can cost: XQueryPointer every 10 ms on a
  * steady schedule, nothing else.  Runs until SIGTERM or SIGINT.
  * Usage: idle_query [PERIOD_MS] */
-#define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
-
-static volatile sig_atomic_t stop_requested = 0;
-static void on_signal(int sig) { (void)sig; stop_requested = 1; }
+#include "bench_common.h"
 
 int main(int argc, char** argv) {
-  long period_ms = argc > 1 ? atol(argv[1]) : 10;
-  Display* d = XOpenDisplay(NULL);
-  if (!d) {
-    fprintf(stderr, "idle_query: cannot open display\n");
-    return 1;
-  }
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigaction(SIGTERM, &sa, NULL);
-  sigaction(SIGINT, &sa, NULL);
+  long period_ms = (long)bench_number_arg(argc, argv, 1, 10);
+  Display* d = bench_open_display("idle_query");
+  if (!d) return 1;
+  bench_stop_on_signals();
   struct timespec next;
   clock_gettime(CLOCK_MONOTONIC, &next);
   unsigned long queries = 0;
   int last_x = -1, last_y = -1;
-  while (!stop_requested) {
+  while (!*bench_stop_requested()) {
     next.tv_nsec += period_ms * 1000000L;
     while (next.tv_nsec >= 1000000000L) {
       next.tv_nsec -= 1000000000L;

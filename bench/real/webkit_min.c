@@ -4,26 +4,20 @@
  * Usage: webkit_min URL
  * Prints "LOADED <CLOCK_MONOTONIC ns>" when the first load has finished.
  * Runs until its window is closed or SIGTERM. */
+#include "bench_common.h"
+
 #include <gtk/gtk.h>
 #include <glib-unix.h>
-#include <stdio.h>
-#include <time.h>
 #include <webkit2/webkit2.h>
 
 static gboolean loaded_once = FALSE;
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   (void)view;
   (void)data;
   if (event == WEBKIT_LOAD_FINISHED && !loaded_once) {
     loaded_once = TRUE;
-    printf("LOADED %lld\n", now_ns());
+    printf("LOADED %lld\n", bench_now_ns());
     fflush(stdout);
   }
 }

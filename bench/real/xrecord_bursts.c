@@ -7,25 +7,10 @@
  * type: 4 ButtonPress, 5 ButtonRelease, 6 MotionNotify; server_ms is the
  * server's own time stamp (milliseconds); arrival_ns is CLOCK_MONOTONIC when
  * this program read the event.  SIGTERM or SIGINT stops it. */
-#define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
+#include "bench_common.h"
+
 #include <X11/Xproto.h>
-#include <X11/extensions/record.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
-
-static volatile sig_atomic_t stop_requested = 0;
-static void on_signal(int sig) { (void)sig; stop_requested = 1; }
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static long long batch_arrival;
 
@@ -46,18 +31,8 @@ static void on_data(XPointer closure, XRecordInterceptData* data) {
 }
 
 int main(void) {
-  Display* control = XOpenDisplay(NULL);
-  Display* data = XOpenDisplay(NULL);
-  if (!control || !data) {
-    fprintf(stderr, "xrecord_bursts: cannot open display\n");
-    return 1;
-  }
-  int major = 0, minor = 0;
-  if (!XRecordQueryVersion(control, &major, &minor)) {
-    fprintf(stderr, "xrecord_bursts: the X server has no RECORD extension\n");
-    return 1;
-  }
-  XSynchronize(control, True);
+  Display *control, *data;
+  if (!bench_open_record("xrecord_bursts", &control, &data)) return 1;
   XRecordRange* range = XRecordAllocRange();
   if (!range) return 1;
   range->device_events.first = ButtonPress;
@@ -69,19 +44,15 @@ int main(void) {
     fprintf(stderr, "xrecord_bursts: cannot create a RECORD context\n");
     return 1;
   }
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigaction(SIGTERM, &sa, NULL);
-  sigaction(SIGINT, &sa, NULL);
+  bench_stop_on_signals();
   if (!XRecordEnableContextAsync(data, context, on_data, NULL)) {
     fprintf(stderr, "xrecord_bursts: cannot enable the RECORD context\n");
     return 1;
   }
   struct pollfd pfd = {ConnectionNumber(data), POLLIN, 0};
-  while (!stop_requested) {
+  while (!*bench_stop_requested()) {
     int ready = poll(&pfd, 1, 100);
-    batch_arrival = now_ns();
+    batch_arrival = bench_now_ns();
     if (ready > 0 || XPending(data)) XRecordProcessReplies(data);
     fflush(stdout);
   }

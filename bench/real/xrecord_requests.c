@@ -7,26 +7,21 @@
  * Prints "READY" once recording has started, then after SECONDS:
  *     REQ <major> <minor> <count>     (minor is 0 for core requests)
  *     TOTAL <count> SECONDS <seconds recorded> */
-#define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
+#include "bench_common.h"
+
 #include <X11/Xproto.h>
-#include <X11/extensions/record.h>
 #include <poll.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
 
 static unsigned long counts[256][256];
 static unsigned long total;
 static int started;
-static struct timespec start_time;
+static long long start_ns;
 
 static void on_data(XPointer closure, XRecordInterceptData* data) {
   (void)closure;
   if (data->category == XRecordStartOfData) {
     started = 1;
-    clock_gettime(CLOCK_MONOTONIC, &start_time);
+    start_ns = bench_now_ns();
     printf("READY\n");
     fflush(stdout);
   } else if (data->category == XRecordFromClient && data->data_len > 0) {
@@ -43,20 +38,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: xrecord_requests SECONDS CLIENT_RESOURCE\n");
     return 2;
   }
-  double seconds = atof(argv[1]);
+  double seconds = bench_number_arg(argc, argv, 1, 0);
   XRecordClientSpec client = (XRecordClientSpec)strtoul(argv[2], NULL, 0);
-  Display* control = XOpenDisplay(NULL);
-  Display* data = XOpenDisplay(NULL);
-  if (!control || !data) {
-    fprintf(stderr, "xrecord_requests: cannot open display\n");
-    return 1;
-  }
-  int major = 0, minor = 0;
-  if (!XRecordQueryVersion(control, &major, &minor)) {
-    fprintf(stderr, "xrecord_requests: no RECORD extension\n");
-    return 1;
-  }
-  XSynchronize(control, True);
+  Display *control, *data;
+  if (!bench_open_record("xrecord_requests", &control, &data)) return 1;
   XRecordRange* range = XRecordAllocRange();
   range->core_requests.first = 1;
   range->core_requests.last = 127;
@@ -70,14 +55,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "xrecord_requests: cannot record client 0x%lx\n", (unsigned long)client);
     return 1;
   }
-  struct timespec now;
   struct pollfd pfd = {ConnectionNumber(data), POLLIN, 0};
   for (;;) {
     poll(&pfd, 1, 50);
     XRecordProcessReplies(data);
     if (!started) continue;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    double elapsed = (now.tv_sec - start_time.tv_sec) + (now.tv_nsec - start_time.tv_nsec) / 1e9;
+    double elapsed = (bench_now_ns() - start_ns) / 1e9;
     if (elapsed >= seconds) {
       XRecordDisableContext(control, context);
       XRecordProcessReplies(data);

@@ -13,20 +13,10 @@
  *   geometry and shapes of each), the pointer read before every row, and no
  *   other flush: each row goes out with the next reading.
  * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
-#define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
+#include "bench_common.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <time.h>
-
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
 
 static int flush_each = 0;
 static int as_program = 0;
@@ -100,18 +90,15 @@ int main(int argc, char** argv) {
       ++positional;
     }
   }
-  Display* d = XOpenDisplay(NULL);
-  if (!d) {
-    fprintf(stderr, "xtest_burst: cannot open display\n");
-    return 1;
-  }
+  Display* d = bench_open_display("xtest_burst");
+  if (!d) return 1;
   int ev, er, maj, min;
   if (!XTestQueryExtension(d, &ev, &er, &maj, &min)) {
     fprintf(stderr, "xtest_burst: no XTEST extension\n");
     return 1;
   }
   XSync(d, False);
-  const long long start = now_ns();
+  const long long start = bench_now_ns();
   int saved_x = 0, saved_y = 0;
   read_pointer(d, &saved_x, &saved_y);
   if (as_program) look_at_stacking(d);
@@ -123,7 +110,7 @@ int main(int argc, char** argv) {
     move(d, saved_x, saved_y);
   }
   XSync(d, False);
-  const long long end = now_ns();
+  const long long end = bench_now_ns();
   printf("BURST %.1f %lld %lld\n", (end - start) / 1000.0, start, end);
   XCloseDisplay(d);
   return 0;

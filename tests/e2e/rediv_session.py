@@ -21,195 +21,28 @@ import sys
 import tempfile
 import time
 import types
-import warnings
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))  # main_window_layout
 import activities  # noqa: E402
 import dbus_session  # noqa: E402
+import main_window as mw  # noqa: E402
+from accessibility import Accessibility  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from processes import start_process, stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402,F401  (for the tests that start a server of their own)
-import main_window_layout  # noqa: E402
 
-# The pane's top 8 rows are hidden under the window's top edge.
-PAGE_OFFSET_Y = 8
-
-NOTICE_CAPTION = "Rediv Bot"
-MAIN_CAPTION_PREFIX = "Rediv Bot - "
-START_BUTTON = (864, 496, 75, 25)  # Button1 "Uruchom", client bounds
-ACTIVITY_BOXES = {box: main_window_layout.by_name()[box].bounds for box in activities.boxes()}
-
+NOTICE_CAPTION = mw.NOTICE_CAPTION
+page_point = mw.page_point
 
 run_in_dbus_session = functools.partial(dbus_session.run_in_dbus_session, "e2e")
-
-
-def edit_at(client_x, client_y):
-    """The edit box of the main window at a client point, or None."""
-    import main_window_layout
-    for control in main_window_layout.controls():
-        if control.kind == "Edit" and control.parent == "Form1":
-            left, top, width, height = control.bounds
-            if left <= client_x < left + width and top <= client_y < top + height:
-                return control.name
-    return None
 
 
 def load_practice_site(path):
     """The practice site's definitions, for the positions of its click targets."""
     return types.SimpleNamespace(**runpy.run_path(path))
-
-
-def page_point(client_x, client_y):
-    return (client_x, client_y + PAGE_OFFSET_Y)
-
-
-class Accessibility:
-    """Reads the program's windows the way a screen reader does."""
-
-    def __init__(self):
-        warnings.filterwarnings("ignore", category=ImportWarning)
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi
-        self.Atspi = Atspi
-        Atspi.init()
-        # Bounded calls: with libatspi's default allowance for a starting
-        # program, a call made while the program starts up can wait forever.
-        Atspi.set_timeout(5000, 5000)
-        self.app = None
-
-    def find_app(self, name):
-        desktop = self.Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_name() == name:
-                self.app = app
-                return app
-        return None
-
-    def find(self, accessible_id, attempts=3):
-        """The object with this accessible id (a control's name), or None when
-        the program has none. A walk of the tree that fails part way (a call
-        that errs, a child that comes back empty while the program is busy)
-        is made again, not taken for a missing control."""
-        containers = (self.Atspi.Role.FRAME, self.Atspi.Role.PANEL)
-        failed = []
-
-        def search(node, depth):
-            if depth > 8:
-                return None
-            if node is None:
-                failed.append("an empty child")
-                return None
-            try:
-                own_id = node.get_accessible_id()
-                if own_id == accessible_id:
-                    return node
-                # Look inside windows and panels only: a control's insides (a
-                # combo box's list, the web page in the pane) are not ours.
-                if own_id and node.get_role() not in containers:
-                    return None
-                count = node.get_child_count()
-            except Exception as error:
-                failed.append(error)
-                return None
-            for i in range(count):
-                found = search(node.get_child_at_index(i), depth + 1)
-                if found is not None:
-                    return found
-            return None
-
-        if self.app is None:
-            return None
-        for _ in range(attempts):
-            failed.clear()
-            found = search(self.app, 0)
-            if found is not None or not failed:
-                return found
-        return None
-
-    def name(self, accessible_id):
-        node = self.find(accessible_id)
-        if node is None:
-            return None
-        node.clear_cache()  # labels change many times a second: read afresh
-        return node.get_name()
-
-    def window_texts(self, caption):
-        """The texts of the labels in the program's window with this caption."""
-        texts = []
-
-        def collect(node, depth):
-            if node is None or depth > 6:
-                return
-            if node.get_role() == self.Atspi.Role.LABEL:
-                texts.append(node.get_name())
-            for i in range(node.get_child_count()):
-                collect(node.get_child_at_index(i), depth + 1)
-
-        for i in range(self.app.get_child_count()):
-            window = self.app.get_child_at_index(i)
-            if window is not None and window.get_name() == caption:
-                collect(window, 0)
-        return texts
-
-    def entry_text(self, accessible_id):
-        """The text in the entry of a combo box (its own name follows only
-        the item chosen from the list)."""
-        node = self.find(accessible_id)
-        if node is None:
-            return None
-        entries = (self.Atspi.Role.TEXT, self.Atspi.Role.ENTRY)
-        for i in range(node.get_child_count()):
-            child = node.get_child_at_index(i)
-            if child is not None and child.get_role() in entries:
-                child.clear_cache()
-                return self.Atspi.Text.get_text(child, 0, -1)
-        return None
-
-    def text(self, accessible_id):
-        """The text an edit box holds."""
-        node = self.find(accessible_id)
-        if node is None:
-            return None
-        node.clear_cache()
-        return self.Atspi.Text.get_text(node, 0, -1)
-
-    def press(self, accessible_id):
-        """Runs the control's own click action, as a screen reader does."""
-        node = self.find(accessible_id)
-        if node is None or not self.Atspi.Action.do_action(node, 0):
-            raise AssertionError("%s could not be pressed" % accessible_id)
-
-    def checked(self, accessible_id):
-        node = self.find(accessible_id)
-        node.clear_cache()
-        return node.get_state_set().contains(self.Atspi.StateType.CHECKED)
-
-    def has_focus_within(self, node, depth=3):
-        """Whether the node or a part of it (an entry inside a combo box, the
-        text inside a memo's frame) has the keyboard focus."""
-        try:
-            node.clear_cache()
-            if node.get_state_set().contains(self.Atspi.StateType.FOCUSED):
-                return True
-            if depth == 0 or node.get_role() == self.Atspi.Role.TABLE:
-                return False
-            return any(self.has_focus_within(node.get_child_at_index(i), depth - 1)
-                       for i in range(node.get_child_count()))
-        except Exception:
-            return False
-
-    def extents(self, accessible_id):
-        node = self.find(accessible_id)
-        if node is None:
-            return None
-        box = node.get_extents(self.Atspi.CoordType.SCREEN)
-        return (box.x, box.y, box.width, box.height)
 
 
 class Session:
@@ -304,14 +137,16 @@ class Session:
         self.xdotool("mousemove", x, y)
         wait_for("the pointer at (%d, %d)" % (x, y), lambda: self.pointer() == (x, y), 5)
 
+    def placed(self):
+        """The main window where the X server has it now (a window manager
+        moves and frames the window)."""
+        return mw.on_x(self.env, self.main_window())
+
     def client_origin(self):
-        """Where the main window's client area lies on the screen now, as the
-        X server has it (a window manager moves and frames the window)."""
-        return self.desktop.client_origin(int(self.main_window()))
+        return self.placed().origin
 
     def screen_point(self, client_x, client_y):
-        left, top = self.client_origin()
-        return (left + client_x, top + client_y)
+        return self.placed().screen_point(client_x, client_y)
 
     def move_pointer_to_client(self, x, y):
         self.move_pointer_to_screen(*self.screen_point(x, y))
@@ -357,7 +192,7 @@ class Session:
         """Clicks into an edit box, selects what it holds and types over it.
         A user who sees the box hold something else (keys typed before the
         desktop gave the window the keyboard went elsewhere) types it again."""
-        name = edit_at(client_x, client_y)
+        name = mw.edit_at(client_x, client_y)
         for _ in range(attempts):
             self.click_client(client_x, client_y)
             self.key("ctrl+a")
@@ -374,7 +209,7 @@ class Session:
     # -- the program's windows
 
     def wait_for_app(self):
-        wait_for("the program on the accessibility bus", lambda: self.a11y.find_app("rediv-bot"), 60, 0.3)
+        wait_for("the program on the accessibility bus", lambda: self.a11y.find_app(), 60, 0.3)
 
     def answer_notice(self, timeout=60):
         """Waits for the notice box to come up with the keyboard, and presses
@@ -403,7 +238,7 @@ class Session:
 
     def wait_for_main_window(self):
         wait_for("the main window",
-                 lambda: self.check_running() or self.visible_windows("^%s" % re.escape(MAIN_CAPTION_PREFIX)),
+                 lambda: self.check_running() or self.visible_windows("^%s" % re.escape(mw.CAPTION_PREFIX)),
                  30, 0.2)
 
     def start(self):
@@ -417,15 +252,18 @@ class Session:
     def open_start_page(self):
         """Presses "Uruchom", answers its notice and waits for the game's start
         page, as a user does before leaving the program to its work."""
-        left, top, width, height = START_BUTTON
-        self.click_client(left + width // 2, top + height // 2)
+        self.click_client(*mw.center("Button1"))
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
 
+    def start_to_the_start_page(self):
+        """start(), then open_start_page(): the program as a user leaves it to its work."""
+        self.start()
+        self.open_start_page()
+
     def set_activity(self, box, ticked):
-        """Clicks an activity's check box until it is ticked or clear."""
-        left, top, width, height = ACTIVITY_BOXES[box]
-        self.click_client(left + 6, top + height // 2)
+        """Clicks an activity's check box (CheckBox1-3) until it is ticked or clear."""
+        self.click_client(*mw.box_point(box))
         wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)
 
     def stacked_above(self, upper, lower):
@@ -439,7 +277,7 @@ class Session:
 
     def main_window(self):
         return wait_for("the main window", lambda: self.check_running() or self.visible_windows(
-            "^%s" % re.escape(MAIN_CAPTION_PREFIX)), 30, 0.2)[0]
+            "^%s" % re.escape(mw.CAPTION_PREFIX)), 30, 0.2)[0]
 
     def close_main_window(self):
         """Asks the main window to close, as its close box does, and waits for the program's exit code."""

@@ -11,13 +11,14 @@ import sys
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
-MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
-NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
-ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
+ARENA_CHECK_BOX = mw.bounds("CheckBox1")
+MAP_CHECK_BOX = mw.bounds("CheckBox2")
+NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
+ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
 PARKED_POINTER = (20, 1000)             # screen, off the window
 HEADER_BAR_CLIENT_Y = 16                # the page's link bar
 OPPONENT = 2
@@ -29,8 +30,7 @@ class ArenaTest(unittest.TestCase):
         name_point = site.ARENA_NAMES[OPPONENT].client_centre
         attack_point = site.ATTACK_BUTTON.client_centre
         with rs.Session(PROGRAM, SITE) as session:
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             self.open_inbox_from_the_link_bar(session)
 
             for box, value in ((NAME_X_EDIT, name_point[0]), (NAME_Y_EDIT, name_point[1]),

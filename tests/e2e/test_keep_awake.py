@@ -78,8 +78,7 @@ class KeepAwakeTest(unittest.TestCase):
             x = XClient(session.desktop.display)
             try:
                 x.set_screen_saver(SAVER_TIMEOUT_S)
-                session.start()
-                session.open_start_page()
+                session.start_to_the_start_page()
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 rs.wait_for("the saver to come on with nothing ticked", lambda: saver_on(x), 30)
 

@@ -9,12 +9,13 @@ import sys
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
-MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2 "Atakuj na mapie"
-ADDRESS_EDIT = (864, 104, 249, 23)      # Edit1, a box to copy text from
+LOCATION_BOX = mw.bounds("ComboBox1")
+MAP_CHECK_BOX = mw.bounds("CheckBox2")  # "Atakuj na mapie"
+ADDRESS_EDIT = mw.bounds("Edit1")  # a box to copy text from
 PARKED_POINTER = (1240, 980)            # screen, off the window
 FIGHT_PERIOD = 20                       # seconds between map fights
 TEXT_LEFT = LOCATION_BOX[0] + 4         # the first character's left edge
@@ -26,9 +27,7 @@ class LocationBoxTest(unittest.TestCase):
     def test_selections_pastes_and_deletions_choose_what_the_text_says(self):
         with rs.Session(PROGRAM, SITE) as session:
             self.session = session
-            site = session.site
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
 
             def select_all_with_ctrl_a():
                 session.click_client(LOCATION_BOX[0] + 30, BOX_MIDDLE_Y)
@@ -61,14 +60,14 @@ class LocationBoxTest(unittest.TestCase):
             self.expect_fight_at("VILLAGE_KABUZIM")
 
             # Three characters deleted from the front: the text is no item's.
-            seq = site.last_seq()
-            views_before = len(site.views("fight"))
+            seq = session.site.last_seq()
+            views_before = len(session.site.views("fight"))
             self.choose(lambda: (session.click_client(LOCATION_BOX[0] + 30, BOX_MIDDLE_Y), session.key("Home")),
                         ["Delete"] * 3, "ska Kabuzin", keys=True)
             rs.wait_for("the next fight skipped", lambda: session.a11y.name("Label10") == NO_LOCATION_SKIP,
                         FIGHT_PERIOD + 15, 0.1)
-            self.assertEqual(len(site.views("fight")), views_before, "a fight page was opened")
-            self.assertEqual(site.presses(seq), [], "the skipped fight pressed")
+            self.assertEqual(len(session.site.views("fight")), views_before, "a fight page was opened")
+            self.assertEqual(session.site.presses(seq), [], "the skipped fight pressed")
             self.assertEqual(session.pointer(), PARKED_POINTER)
             session.check_running()
 

@@ -2,16 +2,13 @@
 place and size, the X/Y readout following the pointer, Tab walking the
 controls in their order."""
 
-import os
 import sys
 import unittest
 
 import rediv_session as rs
+import main_window as layout  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import main_window_layout as layout  # noqa: E402
 
 # Every control of the layout table but the pictures (drawn, not on the
 # accessibility bus), the pane (tests/e2e/test_browser_pane.py) and the status
@@ -49,7 +46,7 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(lines[0].startswith("Witaj drogi użytkowniku Rediv Bot!\nAby bot"))
 
     def test_window_sits_at_its_place_with_its_client_size(self):
-        self.assertEqual(self.session.a11y.extents("Form1"), self.session.screen_point(0, 0) + (1160, 649))
+        self.assertEqual(self.session.a11y.extents("Form1"), self.session.screen_point(0, 0) + layout.CLIENT_SIZE)
 
     def test_controls_have_their_bounds(self):
         for name, (left, top, width, height) in CONTROLS.items():

@@ -6,12 +6,12 @@ import sys
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-FIGHT_BUTTON_CLIENT = (127, 452)
-LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
-MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2 "Atakuj na mapie"
+FIGHT_BUTTON_CLIENT = mw.FIGHT_BUTTON
+LOCATION_BOX = mw.bounds("ComboBox1")
 PARKED_POINTER = (1240, 980)            # screen, off the window
 MAP_PERIOD = 20.0                       # seconds between fights (Timer3)
 
@@ -19,8 +19,7 @@ MAP_PERIOD = 20.0                       # seconds between fights (Timer3)
 class MapFightTest(unittest.TestCase):
     def test_fights_at_the_typed_location_and_puts_the_pointer_back(self):
         with rs.Session(PROGRAM, SITE) as session:
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             left, top, width, height = LOCATION_BOX
             session.click_client(left + 30, top + height // 2)
             # Clear "Oaza", then type the start of the location: the box completes it.
@@ -28,8 +27,7 @@ class MapFightTest(unittest.TestCase):
             session.type_text("Po")
             rs.wait_for("the box to show Porty", lambda: session.a11y.name("ComboBox1") == "Porty", 10)
 
-            left, top, width, height = MAP_CHECK_BOX
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox2"))  # "Atakuj na mapie"
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             # Two fights, each on its own fight page, the second one tick later.

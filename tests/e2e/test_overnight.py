@@ -22,25 +22,24 @@ import time
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ADDRESS_EDIT = (864, 104, 249, 23)      # Edit1
-ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
-NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
-ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
-LOCATION_BOX = (864, 240, 121, 23)      # ComboBox1
-MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
-PIPES_CHECK_BOX = (864, 416, 145, 17)   # CheckBox3
+ADDRESS_EDIT = mw.bounds("Edit1")
+ARENA_CHECK_BOX = mw.bounds("CheckBox1")
+NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
+ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
+LOCATION_BOX = mw.bounds("ComboBox1")
+MAP_CHECK_BOX = mw.bounds("CheckBox2")
+PIPES_CHECK_BOX = mw.bounds("CheckBox3")
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 LATENCY_MS = 300
 OBSERVED_S = int(os.environ.get("REDIV_E2E_OBSERVED_S", 300))
 LONGEST_PAUSE_S = 25                    # before each tick
 FIGHT_PERIOD_S = 20
 WALKER_PERIOD_S = 20
-FIGHT_BUTTON = (127, 452)               # client points
-ROWS = [(280, 180 + 25 * k) for k in range(1, 16)]
-LIGHT_BUTTON = (280, 424)
+FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON   # client points
 HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
 
 
@@ -55,8 +54,7 @@ class OvernightTest(unittest.TestCase):
 
         with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             site = session.site
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             left, top, width, height = ADDRESS_EDIT
             session.type_into_edit(left + 20, top + height // 2,
                                    site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))

@@ -10,27 +10,21 @@ import sys
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-PIPES_CHECK_BOX = (864, 416, 145, 17)   # CheckBox3
-PAGES_EDIT = (864, 456, 121, 23)        # LabeledEdit1 "Liczba stron:"
 PARKED_POINTER = (1250, 40)             # screen, off the window
-ROWS = range(1, 16)
-ROW_CLIENT_X, FIRST_ROW_CLIENT_Y, ROW_PITCH = 280, 180, 25   # row k at y = 180 + 25 k
-LIGHT_BUTTON_CLIENT = (280, 424)
+ROWS = range(1, len(mw.PIPE_ROWS) + 1)
 LIGHTING_INTERVAL = 10  # seconds
 
 
 class PipesTest(unittest.TestCase):
     def test_lights_every_row_of_each_page_the_walker_opens(self):
         with rs.Session(PROGRAM, SITE) as session:
-            session.start()
-            session.open_start_page()
-            left, top, width, height = PAGES_EDIT
-            session.type_into_edit(left + 20, top + height // 2, "2")
-            left, top, width, height = PIPES_CHECK_BOX
-            session.click_client(left + 6, top + height // 2)
+            session.start_to_the_start_page()
+            session.type_into_edit(*mw.text_point("LabeledEdit1"), "2")  # "Liczba stron:"
+            session.click_client(*mw.box_point("CheckBox3"))
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             # Each page the walker opens gets a whole burst: the lighting waits
@@ -45,9 +39,9 @@ class PipesTest(unittest.TestCase):
                     for event in burst:
                         if event["kind"] == "pipe_open":
                             self.assertEqual((event["x"], event["y"]),
-                                             rs.page_point(ROW_CLIENT_X, FIRST_ROW_CLIENT_Y + ROW_PITCH * event["row"]))
+                                             rs.page_point(*mw.PIPE_ROWS[event["row"] - 1]))
                         else:
-                            self.assertEqual((event["x"], event["y"]), rs.page_point(*LIGHT_BUTTON_CLIENT))
+                            self.assertEqual((event["x"], event["y"]), rs.page_point(*mw.LIGHT_BUTTON))
                     self.assertEqual(session.pointer(), PARKED_POINTER)
 
             opened = [v["friends_page"] for v in session.site.views("friends")]

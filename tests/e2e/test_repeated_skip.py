@@ -11,13 +11,14 @@ import time
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ADDRESS_EDIT = (864, 104, 249, 23)      # Edit1
-ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
-NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
-ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
+ADDRESS_EDIT = mw.bounds("Edit1")
+ARENA_CHECK_BOX = mw.bounds("CheckBox1")
+NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
+ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 OFF_THE_PAGE_X = 900                    # on the side panel
 WATCHED_S = 75                          # tries at about 1, 21 and 61 s
@@ -29,8 +30,7 @@ class RepeatedSkipTest(unittest.TestCase):
         nick, attack = defs.ARENA_NAMES[1].client_centre, defs.ATTACK_BUTTON.client_centre
         with rs.Session(PROGRAM, SITE) as session:
             site = session.site
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             left, top, width, height = ADDRESS_EDIT
             session.type_into_edit(left + 20, top + height // 2, site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             for box, value in ((NAME_X_EDIT, OFF_THE_PAGE_X), (NAME_Y_EDIT, nick[1]),

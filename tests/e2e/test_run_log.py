@@ -23,8 +23,7 @@ class RunLogTest(unittest.TestCase):
         """The program's standard output over a run with map fights ticked
         until the site has seen a fight, then the main window closed."""
         with rs.Session(PROGRAM, SITE, args=args) as session:
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             session.set_activity("CheckBox2", True)
             session.move_pointer_to_screen(*PARKED_POINTER)
             rs.wait_for("a map fight", lambda: session.site.events("fight"), 90, 0.5)

@@ -12,17 +12,18 @@ import time
 import unittest
 
 import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-MAP_CHECK_BOX = (864, 219, 113, 17)     # CheckBox2
-ARENA_CHECK_BOX = (864, 136, 249, 17)   # CheckBox1
-NAME_X_EDIT, NAME_Y_EDIT = (864, 168, 41, 23), (864, 192, 41, 23)       # Edit2, Edit3
-ATTACK_X_EDIT, ATTACK_Y_EDIT = (944, 168, 41, 23), (944, 192, 41, 23)   # Edit4, Edit5
-FIGHT_BUTTON_CLIENT = (127, 452)
+MAP_CHECK_BOX = mw.bounds("CheckBox2")
+ARENA_CHECK_BOX = mw.bounds("CheckBox1")
+NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
+ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
+FIGHT_BUTTON_CLIENT = mw.FIGHT_BUTTON
 PARKED_POINTER = (1240, 60)             # screen, off the window and off the notice
 FIGHT_PERIOD = 20                       # seconds between map fights
-SKIPPED = "Pominięto (mapa): kliknięcie w (127, 452) pominięte: "
+SKIPPED = "Pominięto (mapa): kliknięcie w (%d, %d) pominięte: " % mw.FIGHT_BUTTON
 COVERED = SKIPPED + "punkt zasłania inne okno"
 DISABLED = SKIPPED + "okno programu czeka na zamknięcie komunikatu"
 
@@ -32,8 +33,7 @@ class SkipTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             self.session = session
             site = session.site
-            session.start()
-            session.open_start_page()
+            session.start_to_the_start_page()
             self.tick(MAP_CHECK_BOX)
             self.expect_fight_press(site.last_seq())
 
@@ -64,7 +64,7 @@ class SkipTest(unittest.TestCase):
                 self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="a modal box left open"):
-                left, top, width, height = rs.START_BUTTON
+                left, top, width, height = mw.bounds("Button1")
                 session.click_client(left + width // 2, top + height // 2)
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)

@@ -1,25 +1,18 @@
 """Starting where the program cannot work: it says why and does not start."""
 
-import os
 import re
 import subprocess
 import sys
 import unittest
 
 import rediv_session as rs
+from processes import environment_without  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
 
 def run_program(env, timeout=60):
     return subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=timeout)
-
-
-def base_env():
-    env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "REDIV_GAME_SITE"):
-        env.pop(name, None)
-    return env
 
 
 class StartupTest(unittest.TestCase):
@@ -30,7 +23,7 @@ class StartupTest(unittest.TestCase):
             with self.subTest(desktop=what):
                 xvfb = rs.Xvfb(server_args) if server_args is not None else None
                 try:
-                    env = base_env()
+                    env = environment_without("DISPLAY", "WAYLAND_DISPLAY", "REDIV_GAME_SITE")
                     if xvfb:
                         env["DISPLAY"] = xvfb.display
                     result = run_program(env)

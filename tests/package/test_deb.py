@@ -15,10 +15,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 import images
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+from processes import environment_without  # noqa: E402
 
 BUILD = os.environ["REDIV_BUILD_DIR"]
 VERSION = os.environ["REDIV_VERSION"]
@@ -31,10 +35,7 @@ def run(args, **kwargs):
 
 
 def no_display_env():
-    env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-        env.pop(name, None)
-    return env
+    return environment_without("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")
 
 
 class DebianPackage(unittest.TestCase):

@@ -38,8 +38,11 @@ import subprocess
 import sys
 import threading
 import time
+import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import main_window as mw  # noqa: E402
+from accessibility import Accessibility  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import CALIBRATION, PracticeSite, matching  # noqa: E402
 from procfs import memory_kib  # noqa: E402
@@ -48,29 +51,25 @@ from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
-CLIENT_ORIGIN = [31, 177]              # read from the X server once the main window is up
 SCREEN = (1280, 1024)
 PARKED = (1240, 980)                  # screen point outside the main window
-PAGE_OFFSET_Y = 8                     # client y + 8 = page y
 
-# Client points of the controls (their left part, vertically centred).
-ARENA_BOX = (870, 144)                # CheckBox1 "Atakuj na Arenie"
-NICK_X, NICK_Y = (884, 179), (884, 203)          # Edit2, Edit3
-ATTACK_X, ATTACK_Y = (964, 179), (964, 203)      # Edit4, Edit5
-MAP_BOX = (870, 227)                  # CheckBox2 "Atakuj na mapie"
-PIPES_BOX = (870, 424)                # CheckBox3 "Zapal wszystkie fajki"
-PAGES_EDIT = (924, 467)               # LabeledEdit1 "Liczba stron:"
-URUCHOM = (901, 508)                  # Button1
+# Client points of the controls.
+ARENA_BOX = mw.box_point("CheckBox1")                       # "Atakuj na Arenie"
+NICK_X, NICK_Y = mw.text_point("Edit2"), mw.text_point("Edit3")
+ATTACK_X, ATTACK_Y = mw.text_point("Edit4"), mw.text_point("Edit5")
+MAP_BOX = mw.box_point("CheckBox2")                         # "Atakuj na mapie"
+PIPES_BOX = mw.box_point("CheckBox3")                       # "Zapal wszystkie fajki"
+PAGES_EDIT = mw.center("LabeledEdit1")                      # "Liczba stron:"
+URUCHOM = mw.center("Button1")
 
 # The practice arena: name 1 and the attack button (client points).
 ARENA_NAME = (200, 123)
 ARENA_ATTACK = (460, 312)
 ARENA_NAME_OPPONENT = "Sokół"         # the first name, at ARENA_NAME
-FIGHT_BUTTON = (127, 452)
 FRIENDS_PAGES = 3
 
-MAIN_PREFIX = "Rediv Bot - "
-BOX_TITLE = "Rediv Bot"
+BOX_TITLE = mw.NOTICE_CAPTION
 ERROR_TEXT = "'abc' is not a valid integer value."
 ARENA_NOTICE = "Następna walka za 10 minut"
 
@@ -94,12 +93,8 @@ def log(message):
 STARTED = time.monotonic()
 
 
-def screen(client):
-    return CLIENT_ORIGIN[0] + client[0], CLIENT_ORIGIN[1] + client[1]
-
-
 def page(client):
-    return client[0], client[1] + PAGE_OFFSET_Y
+    return mw.page_point(*client)
 
 
 # ------------------------------------------------------------------ processes
@@ -162,7 +157,7 @@ class Presses:
         stop_process(self.process)
 
 
-class Accessibility:
+class BoxReader:
     """Reads the text of the program's boxes through the accessibility bus.
 
     Each reading runs in a child process with a time limit: libatspi can
@@ -194,43 +189,14 @@ class Accessibility:
 
 
 def read_boxes():
-    """Prints the label texts of every window of the program but the main one (JSON). (A
-    notice is a frame like the main window; an error box is an alert called "Error".)"""
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-    Atspi.init()
-    Atspi.set_timeout(2000, 2000)      # a call that gets no answer fails instead of waiting
-
-    def labels(node, depth):
-        if node is None or depth > 8:
-            return []
-        try:
-            found = [node.get_name()] if node.get_role() == Atspi.Role.LABEL and node.get_name() else []
-            for i in range(node.get_child_count()):
-                found += labels(node.get_child_at_index(i), depth + 1)
-        except Exception:        # an object that went away meanwhile
-            return []
-        return found
-
+    """Prints the label texts of every window of the program but the main one (JSON)."""
+    a11y = Accessibility(timeout_ms=2000)   # a call that gets no answer fails instead of waiting
     texts = []
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        try:
-            app = desktop.get_child_at_index(i)
-            if app is None or app.get_name() != "rediv-bot":
-                continue
-            app.set_cache_mask(Atspi.Cache.NONE)
-            windows = [app.get_child_at_index(j) for j in range(app.get_child_count())]
-        except Exception as e:    # an application that went away, or does not answer
-            sys.stderr.write("application %d: %s\n" % (i, e))
-            continue
-        for window in windows:
-            try:
-                if window is not None and not (window.get_name() or "").startswith(MAIN_PREFIX):
-                    texts.append(" ".join(labels(window, 0)))
-            except Exception as e:
-                sys.stderr.write("window: %s\n" % e)
+    try:
+        if a11y.find_app() is not None:
+            texts = a11y.box_texts()
+    except Exception as e:    # the program went away, or does not answer
+        sys.stderr.write("the program's windows: %s\n" % e)
     print(json.dumps(texts))
     return 0
 
@@ -238,6 +204,7 @@ def read_boxes():
 # ------------------------------------------------------------------ the run
 
 class Soak:
+
     def __init__(self, program, recorder, site_script, minutes):
         self.program_path = program
         self.recorder = recorder
@@ -282,7 +249,7 @@ class Soak:
 
     def click(self, client):
         self.parked = False            # the harness has the pointer until it parks it
-        self.xdotool("mousemove", *screen(client), "click", 1)
+        self.xdotool("mousemove", *self.placed.screen_point(*client), "click", 1)
         self.hand_moves.append(time.monotonic())
 
     def type_into(self, client, text):
@@ -402,7 +369,7 @@ class Soak:
         self.presses = Presses(self.recorder, self.env)
         self.program = subprocess.Popen([self.program_path], env=dict(self.env, REDIV_GAME_SITE=self.site.base),
                                         stdout=self.log_file, stderr=subprocess.STDOUT)
-        self.a11y = Accessibility()
+        self.a11y = BoxReader()
         if not self.a11y.available:
             raise RuntimeError("PyGObject with the AT-SPI typelib is missing: box texts cannot be read")
         log("display %s, site %s, program PID %d" % (self.xvfb.display, self.site.base, self.program.pid))
@@ -423,10 +390,8 @@ class Soak:
     def set_up(self):
         self.hold_boxes = 3600.0        # boxes are answered by hand here
         self.answer_box("the welcome notice")
-        main = self.wait_until("the main window", lambda: self.windows("^%s" % re.escape(MAIN_PREFIX)), 30)[0]
-        info = subprocess.run(["xwininfo", "-id", str(main)], env=self.env, capture_output=True, text=True).stdout
-        CLIENT_ORIGIN[:] = [int(re.search(r"Absolute upper-left %s:\s+(-?\d+)" % axis, info).group(1))
-                            for axis in "XY"]
+        main = self.wait_until("the main window", lambda: self.windows("^%s" % re.escape(mw.CAPTION_PREFIX)), 30)[0]
+        self.placed = mw.on_x(self.env, main)
         self.type_into(NICK_X, "abc")
         self.type_into(NICK_Y, str(ARENA_NAME[1]))
         self.type_into(ATTACK_X, str(ARENA_ATTACK[0]))
@@ -568,65 +533,79 @@ class Soak:
         return missing
 
     def check(self):
-        rows = []
-        add = rows.append
-        site_up = lambda t: not any(b <= t <= e for b, e in self.site_gaps)
-        hanging = lambda t: any(b <= t <= e for b, e in self.hangs)
-        # Whether the site was down or hanging pages at any time from a to z.
-        stopped = lambda a, z: any(b <= z and e >= a for b, e in self.site_gaps + self.hangs)
-        end = self.ended or time.monotonic()
-        spans = self.box_spans + [(opened, end) for opened, _ in self.open_boxes.values()]
-        box_up = lambda a, z: any(o <= z and c >= a for o, c in spans)
+        """Matches the record against what was due; the rows of the report go to self.rows."""
+        self.rows = []
         if not self.on_since or self.arena_fixed_at is None or self.warm_memory is None:
             self.rows = [("setup", "not finished", "-")]
             return False
+        r = self.record()
+        for check in (self.check_map_pages, self.check_map_fights, self.check_walker, self.check_pipe_bursts,
+                      self.check_pipe_pages, self.check_arena, self.check_arena_inbox, self.check_boxes,
+                      self.check_recovery, self.check_hangs, self.check_pointer, self.check_memory):
+            check(r)
+        return not self.failures
 
+    def record(self):
+        """What the site recorded, and when it was not serving or a box was up."""
+        end = self.ended or time.monotonic()
+        spans = self.box_spans + [(opened, end) for opened, _ in self.open_boxes.values()]
         views = self.site.events("view")
-        fights = self.site.events("fight")
-        lit = self.site.events("pipe_lit")
-        friends = [v for v in views if v["page"] == "friends"]
-        ordered = sorted(views, key=lambda v: v["at"])
+        return types.SimpleNamespace(
+            end=end, views=views, fights=self.site.events("fight"), lit=self.site.events("pipe_lit"),
+            friends=[v for v in views if v["page"] == "friends"], ordered=sorted(views, key=lambda v: v["at"]),
+            site_up=lambda t: not any(b <= t <= e for b, e in self.site_gaps),
+            hanging=lambda t: any(b <= t <= e for b, e in self.hangs),
+            # Whether the site was down or hanging pages at any time from a to z.
+            stopped=lambda a, z: any(b <= z and e >= a for b, e in self.site_gaps + self.hangs),
+            box_up=lambda a, z: any(o <= z and c >= a for o, c in spans))
 
-        # Map fights: a fight page every 20 s while the box was on and the
-        # site up.
-        fight_views = [v for v in views if v["page"] == "fight"]
+    def check_map_pages(self, r):
+        """Map fights: a fight page every 20 s while the box was on and the site up."""
+        add = self.rows.append
+        fight_views = [v for v in r.views if v["page"] == "fight"]
         add(("map: fight pages opened", len(fight_views),
              "one per %.0f s of the site being up" % MAP_PERIOD))
-        for a, b, n in self.missing_ticks([v["at"] for v in fight_views], MAP_PERIOD, self.on_since["map"], end):
+        for a, b, n in self.missing_ticks([v["at"] for v in fight_views], MAP_PERIOD, self.on_since["map"], r.end):
             self.fail("the map cycle opened no fight page for %d ticks between %.1f s and %.1f s" % (n, a, b))
-        # ... and a click on each one that opened on a quiet pane: the page
-        # before it, one of the map cycle's or the walker's, had loaded (the
-        # cycle clicks only then: opened 3 s before or more, on a site
-        # serving and not hanging), no page replacing it at once, and no box
-        # holding the window's input back.
-        def before(v):
-            earlier = [o for o in ordered if o["at"] < v["at"]]
-            return earlier[-1] if earlier else None
 
-        def quiet(v):
-            b = before(v)
-            # The map cycle opens its page, waits for it and clicks: every
-            # fight page that loaded is due its fight.
-            # A site restart takes well under a second: look for any overlap
-            # with the page's seconds, not at a few moments of them.
-            return (b is not None and not stopped(v["at"] - 3, v["at"] + 3)
-                    and not box_up(v["at"] - 1, v["at"] + 3))
+    @staticmethod
+    def page_before(r, v):
+        earlier = [o for o in r.ordered if o["at"] < v["at"]]
+        return earlier[-1] if earlier else None
 
-        # The click comes within 3 s of the page, or of the moment the
-        # harness's own hand on the mouse had rested long enough.
-        def fought(v):
-            rested = max([v["at"]] + [t + HANDS_OFF for t in self.hand_moves if v["at"] - HANDS_OFF < t < v["at"] + 3])
-            return any(v["at"] - 1 <= f["at"] <= rested + 3 and f["location"] == v["location"] for f in fights)
-        due_fights = [v for v in fight_views if quiet(v)]
-        unclicked = [v for v in due_fights if not fought(v)]
+    def fight_due(self, r, v):
+        """Whether a fight page opened on a quiet pane: the page before it, one
+        of the map cycle's or the walker's, had loaded (the cycle clicks only
+        then: opened 3 s before or more, on a site serving and not hanging),
+        no page replacing it at once, and no box holding the window's input
+        back. The map cycle opens its page, waits for it and clicks: every
+        fight page that loaded is due its fight."""
+        # A site restart takes well under a second: look for any overlap
+        # with the page's seconds, not at a few moments of them.
+        return (self.page_before(r, v) is not None and not r.stopped(v["at"] - 3, v["at"] + 3)
+                and not r.box_up(v["at"] - 1, v["at"] + 3))
+
+    def fought(self, r, v):
+        """Whether a fight page got its fight: within 3 s of the page, or of the
+        moment the harness's own hand on the mouse had rested long enough."""
+        rested = max([v["at"]] + [t + HANDS_OFF for t in self.hand_moves if v["at"] - HANDS_OFF < t < v["at"] + 3])
+        return any(v["at"] - 1 <= f["at"] <= rested + 3 and f["location"] == v["location"] for f in r.fights)
+
+    def check_map_fights(self, r):
+        """Map fights: the fight button pressed on each fight page that opened on a quiet pane."""
+        add = self.rows.append
+        fight_views = [v for v in r.views if v["page"] == "fight"]
+        due_fights = [v for v in fight_views if self.fight_due(r, v)]
+        unclicked = [v for v in due_fights if not self.fought(r, v)]
         # The activities take turns: the click of a map tick after an arena
         # cycle goes to its own fight page, never to the inbox the cycle left.
-        after_inbox = [v for v in fight_views if not fought(v) and (before(v) or {}).get("page") == "inbox"
-                       and not hanging(v["at"]) and site_up(v["at"])]
+        after_inbox = [v for v in fight_views if not self.fought(r, v)
+                       and (self.page_before(r, v) or {}).get("page") == "inbox"
+                       and not r.hanging(v["at"]) and r.site_up(v["at"])]
         if after_inbox:
             self.fail("%d fight pages opened right after the arena's inbox got no fight, e.g. at %.1f s"
                       % (len(after_inbox), after_inbox[0]["at"] - STARTED))
-        add(("map: fights recorded", len(fights), "-"))
+        add(("map: fights recorded", len(r.fights), "-"))
         add(("map: fight pages opened on a quiet pane / of them without a fight", len(due_fights),
              "%d (goal 0)" % len(unclicked)))
         if not due_fights:
@@ -634,20 +613,22 @@ class Soak:
         if unclicked:
             self.fail("%d of %d fight pages that opened on a quiet pane got no fight, e.g. at %.1f s"
                       % (len(unclicked), len(due_fights), unclicked[0]["at"] - STARTED))
-        bad_fights = [f for f in fights if (f["x"], f["y"]) != page(FIGHT_BUTTON)]
+        bad_fights = [f for f in r.fights if (f["x"], f["y"]) != page(mw.FIGHT_BUTTON)]
         if bad_fights:
             self.fail("fights clicked elsewhere than the fight button: %s" % bad_fights[:3])
 
-        # Friends walker: one page per 20 s, pages 1..FRIENDS_PAGES then 1 again.
-        add(("walker: friends pages opened", len(friends), "one per %.0f s of the site being up" % WALKER_PERIOD))
-        for a, b, n in self.missing_ticks([v["at"] for v in friends], WALKER_PERIOD, self.on_since["pipes"], end):
+    def check_walker(self, r):
+        """Friends walker: one page per 20 s, pages 1..FRIENDS_PAGES then 1 again."""
+        add = self.rows.append
+        add(("walker: friends pages opened", len(r.friends), "one per %.0f s of the site being up" % WALKER_PERIOD))
+        for a, b, n in self.missing_ticks([v["at"] for v in r.friends], WALKER_PERIOD, self.on_since["pipes"], r.end):
             self.fail("the walker opened no friends page for %d ticks between %.1f s and %.1f s" % (n, a, b))
-        numbers = [v["friends_page"] for v in friends]
+        numbers = [v["friends_page"] for v in r.friends]
         if any(n > FRIENDS_PAGES for n in numbers):
             self.fail("the walker went past page %d: %s" % (FRIENDS_PAGES, numbers))
 
-        # Pipes: every 10 s, when the pane shows a friends page that has loaded,
-        # one burst double-clicks all 15 rows and the light button after each.
+    def pipe_bursts(self):
+        """The pipe events grouped into bursts, and those of them with all 15 pipes lit."""
         pipe_events = sorted((e for e in self.site.events() if e["kind"].startswith("pipe_")),
                              key=lambda e: e["at"])
         bursts = []
@@ -657,27 +638,15 @@ class Soak:
             else:
                 bursts.append([e])
         complete = [b for b in bursts if len({e["row"] for e in b if e["kind"] == "pipe_lit"}) == 15]
-        # Every friends page the walker (or the lighting) opened, loaded and
-        # standing for a lighting period, gets one whole burst before another
-        # friends page replaces it.
-        visits = []
-        for v in sorted(friends, key=lambda v: v["at"]):
-            if visits and visits[-1][0] == v["friends_page"]:
-                continue
-            if visits:
-                visits[-1][2] = v["at"]
-            visits.append([v["friends_page"], v["at"], end])
-        due_visits = [x for x in visits if x[2] - x[1] >= 2 * PIPE_PERIOD
-                      and not any(b <= x[2] and e >= x[1] for b, e in self.hangs + self.site_gaps)
-                      and not box_up(x[1], x[2])
-                      and x[1] >= self.on_since["pipes"]]
-        unlit = [x for x in due_visits
-                 if not any(b in complete and b[0]["friends_page"] == x[0] and x[1] <= b[0]["at"] <= x[2]
-                            for b in bursts)]
-        due_ticks = len(unlit)
+        return bursts, complete
+
+    def check_pipe_bursts(self, r):
+        """Pipes: every 10 s, when the pane shows a friends page that has loaded, one burst
+        double-clicks all 15 rows and the light button after each."""
+        add = self.rows.append
+        bursts, complete = self.pipe_bursts()
         add(("pipes: bursts / with all 15 pipes lit", len(bursts), len(complete)))
-        add(("pipes: friends pages due a whole burst / without one", len(due_visits), due_ticks))
-        add(("pipes: pipe_lit events", len(lit), "-"))
+        add(("pipes: pipe_lit events", len(r.lit), "-"))
         if not bursts:
             self.fail("no pipe was lit")
         # No navigation may take half a burst: every burst lights all 15
@@ -686,18 +655,47 @@ class Soak:
         cut_by_site = lambda b: any(g0 <= b[0]["at"] + BURST_IN_FLIGHT and g1 >= b[0]["at"]
                                     for g0, g1 in self.site_gaps)
         incomplete = [b for b in bursts if b not in complete and not cut_by_site(b)
-                      and b[0]["at"] < end - BURST_IN_FLIGHT]
+                      and b[0]["at"] < r.end - BURST_IN_FLIGHT]
         if incomplete:
             self.fail("%d of %d pipe bursts did not light all 15 pipes, the first at %.1f s"
                       % (len(incomplete), len(bursts), incomplete[0][0]["at"] - STARTED))
+
+    def check_pipe_pages(self, r):
+        """Pipes: every friends page the walker (or the lighting) opened, loaded and
+        standing for a lighting period, gets one whole burst before another
+        friends page replaces it."""
+        add = self.rows.append
+        bursts, complete = self.pipe_bursts()
+        visits = []
+        for v in sorted(r.friends, key=lambda v: v["at"]):
+            if visits and visits[-1][0] == v["friends_page"]:
+                continue
+            if visits:
+                visits[-1][2] = v["at"]
+            visits.append([v["friends_page"], v["at"], r.end])
+        due_visits = [x for x in visits if x[2] - x[1] >= 2 * PIPE_PERIOD
+                      and not any(b <= x[2] and e >= x[1] for b, e in self.hangs + self.site_gaps)
+                      and not r.box_up(x[1], x[2])
+                      and x[1] >= self.on_since["pipes"]]
+        unlit = [x for x in due_visits
+                 if not any(b in complete and b[0]["friends_page"] == x[0] and x[1] <= b[0]["at"] <= x[2]
+                            for b in bursts)]
+        due_ticks = len(unlit)
+        add(("pipes: friends pages due a whole burst / without one", len(due_visits), due_ticks))
         if due_ticks:
             self.fail("%d friends pages got no whole burst, the first page %d at %.1f s"
                       % (due_ticks, unlit[0][0], unlit[0][1] - STARTED))
 
-        # Arena: after Edit2 was set right, one fight with the typed positions.
-        chosen = [e for e in self.site.events("arena_choose") if e["at"] >= self.arena_fixed_at]
+    def arena_attacks(self, r):
+        """The arena's attacks after Edit2 was set right, and how many were due."""
         attacks = [e for e in self.site.events("arena_attack") if e["at"] >= self.arena_fixed_at]
-        arena_due = 1 + int((end - self.arena_fixed_at - 5) // 600)
+        return attacks, 1 + int((r.end - self.arena_fixed_at - 5) // 600)
+
+    def check_arena(self, r):
+        """Arena: after Edit2 was set right, one fight every ten minutes with the typed positions."""
+        add = self.rows.append
+        chosen = [e for e in self.site.events("arena_choose") if e["at"] >= self.arena_fixed_at]
+        attacks, arena_due = self.arena_attacks(r)
         add(("arena: fights recorded / due", len(attacks), arena_due))
         if len(attacks) < arena_due:
             self.fail("the arena fought %d times, %d were due" % (len(attacks), arena_due))
@@ -714,13 +712,17 @@ class Soak:
                       % (sorted({e["opponent"] for e in attacks}), first_name))
         if any((e["x"], e["y"]) != page(ARENA_ATTACK) for e in attacks):
             self.fail("arena attack clicked elsewhere: %s" % attacks)
+
+    def check_arena_inbox(self, r):
+        """Arena: the inbox opened after each fight."""
+        attacks, _ = self.arena_attacks(r)
         for attack in attacks:
-            inbox = [v for v in views if v["page"] == "inbox" and attack["at"] < v["at"] < attack["at"] + 5]
+            inbox = [v for v in r.views if v["page"] == "inbox" and attack["at"] < v["at"] < attack["at"] + 5]
             if inbox:
                 continue
             # A map or walker tick held during the arena cycle runs right after
             # it and its page replaces the inbox before the inbox is requested.
-            replaced = [v for v in views if v["page"] in ("fight", "friends")
+            replaced = [v for v in r.views if v["page"] in ("fight", "friends")
                         and attack["at"] < v["at"] < attack["at"] + 1.5]
             if replaced:
                 self.fail("the inbox after the arena fight at %.1f s was never requested: a %s page "
@@ -730,7 +732,10 @@ class Soak:
             else:
                 self.fail("the inbox was not opened after the arena fight at %.1f s" % (attack["at"] - STARTED))
 
-        # Boxes.
+    def check_boxes(self, r):
+        """Boxes: never two at once, the error box for "abc", a next-fight notice for each fight due."""
+        add = self.rows.append
+        _, arena_due = self.arena_attacks(r)
         add(("boxes: most at once", self.box_samples_max, "<= 1"))
         for kind, count in sorted(self.boxes.items()):
             add(("boxes seen: %s" % kind, count, "-"))
@@ -743,23 +748,29 @@ class Soak:
         if others:
             self.fail("unexpected boxes: %s" % others)
 
-        # Recovery after each restart: fight pages and friends pages again.
+    def check_recovery(self, r):
+        """Recovery after each restart: fight pages and friends pages again."""
+        add = self.rows.append
         for b, e in self.site_down:
-            after = [v for v in views if v["at"] > e]
+            after = [v for v in r.views if v["at"] > e]
             pages_after = {v["page"] for v in after if v["at"] < e + MAP_PERIOD * 2 + 5}
             add(("after the site came back at %.0f s: pages opened within 45 s" % (e - STARTED),
                  ", ".join(sorted(pages_after)) or "none", "fight, friends"))
             if not {"fight", "friends"} <= pages_after:
                 self.fail("after the restart at %.0f s the program opened only %s" % (e - STARTED, pages_after))
-            fights_after = [f for f in fights if f["at"] > e]
+            fights_after = [f for f in r.fights if f["at"] > e]
             add(("fights recorded after the restart at %.0f s" % (e - STARTED), len(fights_after), "-"))
+
+    def check_hangs(self, r):
+        """Hanging pages: the walker goes on, and nothing is pressed while the pane holds one."""
+        add = self.rows.append
         for b, e in self.hangs:
-            during = [v for v in ordered if b < v["at"] < e]
+            during = [v for v in r.ordered if b < v["at"] < e]
             add(("during hanging pages: pages opened", ", ".join(sorted({v["page"] for v in during})),
                  "fight, friends"))
             if not any(v["page"] == "friends" for v in during):
                 self.fail("the walker stopped while the pages hung")
-            after = [v for v in views if v["at"] > e and v["page"] == "fight"]
+            after = [v for v in r.views if v["at"] > e and v["page"] == "fight"]
             if not after:
                 self.fail("no fight page was opened after the hang ended")
             # While the pane holds a hanging page (from the first one opened,
@@ -785,11 +796,15 @@ class Soak:
                 self.fail("the pane never held a hanging page for a pipe tick's period (%s)"
                           % ", ".join("%.1f-%.1f s" % (a - STARTED, z - STARTED) for a, z in quiet))
 
-        # Pointer.
+    def check_pointer(self, r):
+        """Pointer: back where the user left it after every cycle (failed as it is sampled)."""
+        add = self.rows.append
         add(("pointer: samples / away (mid-cycle) / left away", self.pointer_samples,
              "%d / %d" % (self.pointer_away_samples, len(self.pointer_faults))))
 
-        # Memory, from the end of the warm-up (every activity has run once).
+    def check_memory(self, r):
+        """Memory, from the end of the warm-up (every activity has run once)."""
+        add = self.rows.append
         start, warm, last = self.memory[0], self.memory[self.warm_memory], self.memory[-1]
         growth = (last[1] - warm[1]) / 1024
         minutes = (last[0] - warm[0]) / 60
@@ -802,9 +817,6 @@ class Soak:
         if growth > allowed:
             self.fail("the UI process grew by %.1f MiB in %.1f min after the warm-up (allowed %.0f)"
                       % (growth, minutes, allowed))
-
-        self.rows = rows
-        return not self.failures
 
     def save_record(self):
         """Everything the run saw, for looking into a failure (REDIV_SOAK_LOGDIR)."""

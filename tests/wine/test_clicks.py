@@ -10,14 +10,13 @@ program's standard output sent to a file, as `RedivBot.exe > noc.txt`."""
 import unittest
 
 import wine_harness as wh
+import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
 
 TAG_MASK, TAG = 0xFF000000, 0x52000000  # the extra information of the program's own events
 LAST_RELEASE, BATCH = 0x00800000, 0x007FFFFF  # in a press or release: its batch's last release, its number
-PANE = (857, 649)  # the pane's visible part of the client area
-ROWS = [(280, 180 + 25 * k) for k in range(1, 16)]
-LIGHT_BUTTON = (280, 424)
-FIGHT_BUTTON = (127, 452)
-READOUT_PANEL = (864, 568, 289, 73)
+PANE = mw.pane()  # the pane's visible part of the client area
+ROWS, LIGHT_BUTTON, FIGHT_BUTTON = mw.PIPE_ROWS, mw.LIGHT_BUTTON, mw.FIGHT_BUTTON
+READOUT_PANEL = mw.bounds("Panel1")
 
 
 def own(event):
@@ -198,7 +197,7 @@ class TooSmallScreen(unittest.TestCase):
                                  lambda: (n := desktop.notice()) and n["hwnd"] != welcome and n, timeout=30)
             self.assertEqual(notice["owner"], main["hwnd"])
             self.assertEqual(main["outer"][:2], [0, 0], "the title bar and the pane's corner on the screen")
-            self.assertEqual(main["client_size"], [1160, 649], "its designed size, part of it off the screen")
+            self.assertEqual(main["client_size"], list(mw.CLIENT_SIZE), "its designed size, part of it off the screen")
             left, top, width, height = notice["outer"]
             desktop.move(left + width // 2, top + height // 2)  # keys go where the pointer is
             desktop.keys("ctrl+c")

@@ -3,15 +3,12 @@ combo box completes what is typed into the text and selection it shows and
 takes pasted text, Tab walks the controls in tab order, the speed button
 leaves the focus alone, and the close box ends the program."""
 
-import os
-import sys
 import time
 import unittest
 
 import wine_harness as wh
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import main_window_layout as layout  # noqa: E402
+import main_window as layout  # noqa: E402  (tools/harness, on the path wine_harness sets)
 
 # Where Tab goes from the address edit, by control: class and bounds in its
 # parent (the memo sits in the panel; the combo box's focus is its edit); the
@@ -66,8 +63,8 @@ class Input(wh.ProgramTestCase):
         return next(w for w in self.desktop.top_windows() if w["hwnd"] == self.main["hwnd"])["focus"]
 
     def readout(self):
-        # The X and Y readout labels in the panel (panel at 864,568; labels at 19,19 and 19,35).
-        left, top = wh.screen_point(self.main, 864 + 19, 568 + 19)
+        # The X and Y readout labels in the panel, the X one above the Y one.
+        left, top = wh.screen_point(self.main, *layout.bounds("Label1")[:2])
         return self.desktop.grab(left, top, 40, 32)[2]
 
     def settled_readout(self):
@@ -89,13 +86,13 @@ class Input(wh.ProgramTestCase):
         self.assertNotEqual(at_a, at_b)
 
     def combo(self):
-        return self.control("ComboBox", [864, 240, 121, 23])
+        return self.control("ComboBox", list(layout.bounds("ComboBox1")))
 
     def click_into_combo(self):
         """Clicks into the combo box's text; back once its edit has the keyboard."""
         combo = self.combo()
         edit = next(c for c in self.children() if c["parent"] == combo["hwnd"] and c["class"].lower() == "edit")
-        self.desktop.click(*wh.screen_point(self.main, 864 + 20, 240 + 11))
+        self.desktop.click(*wh.screen_point(self.main, *layout.text_point("ComboBox1")))
         wh.wait_for("the focus in the combo box", lambda: self.focus() == edit["hwnd"])
         return combo
 
@@ -128,11 +125,11 @@ class Input(wh.ProgramTestCase):
         combo = self.click_into_combo()
         d.keys("ctrl+a", "ctrl+v")
         wh.wait_for("the pasted text", lambda: self.control("ComboBox", combo["bounds"])["text"] == "Wioska Kabuzin")
-        map_box = self.control("Button", [864, 219, 113, 17])
+        map_box = self.control("Button", list(layout.bounds("CheckBox2")))
         d.site.reset()
         d.click(*wh.center(self.main, map_box))
         try:
-            wh.wait_for("the box ticked", lambda: self.control("Button", [864, 219, 113, 17])["checked"] == 1)
+            wh.wait_for("the box ticked", lambda: self.control("Button", list(layout.bounds("CheckBox2")))["checked"] == 1)
             views = wh.wait_for("a fight page", lambda: d.site.views("fight"), timeout=60)
             self.assertEqual([v["path"].split("/")[4] for v in views], ["VILLAGE_KABUZIM"])
         finally:
@@ -141,7 +138,7 @@ class Input(wh.ProgramTestCase):
             for _ in range(3):
                 d.click(*wh.center(self.main, map_box))
                 try:
-                    wh.wait_for("the box cleared", lambda: self.control("Button", [864, 219, 113, 17])["checked"] == 0,
+                    wh.wait_for("the box cleared", lambda: self.control("Button", list(layout.bounds("CheckBox2")))["checked"] == 0,
                                 timeout=5)
                     break
                 except AssertionError:
@@ -168,10 +165,10 @@ class Input(wh.ProgramTestCase):
 
     def test_keys_in_the_pane_stay_there_but_tab_leaves_it(self):
         d = self.desktop
-        pane = self.control("Shell Embedding", [0, -8, 857, 657])
-        first = self.control("Edit", [864, 104, 249, 23])
+        pane = self.control("Shell Embedding", list(layout.bounds("WebBrowser1")))
+        first = self.control("Edit", list(layout.bounds("Edit1")))
         # Into the pane the way a keyboard user gets there: Tab from the last control.
-        d.click(*wh.center(self.main, self.control("Edit", [864, 456, 121, 23])))
+        d.click(*wh.center(self.main, self.control("Edit", list(layout.bounds("LabeledEdit1")))))
         d.keys("Tab", "Tab")
         in_pane = lambda: (f := self.focus()) == pane["hwnd"] or f in {c["hwnd"] for c in self.children()
                                                                        if c["parent"] == pane["hwnd"]}
@@ -187,7 +184,7 @@ class Input(wh.ProgramTestCase):
 
     def test_speed_button_leaves_the_focus_where_it_was(self):
         d = self.desktop
-        edit = self.control("Edit", [864, 168, 41, 23])
+        edit = self.control("Edit", list(layout.bounds("Edit2")))
         d.click(*wh.center(self.main, edit))
         wh.wait_for("the focus in the edit", lambda: self.focus() == edit["hwnd"])
         # The click has been handled once the page it opens is asked for.

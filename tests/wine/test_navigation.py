@@ -4,6 +4,7 @@ practice site (Wine has no HTML engine here, so the pane draws nothing)."""
 import unittest
 
 import wine_harness as wh
+import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
 
 
 class Navigation(wh.ProgramTestCase):
@@ -15,7 +16,14 @@ class Navigation(wh.ProgramTestCase):
         raise AssertionError("no %s %r %r" % (class_name, text, bounds))
 
     def address_edit(self):
-        return self.control("Edit", bounds=[864, 104, 249, 23])
+        return self.control("Edit", bounds=list(mw.bounds("Edit1")))
+
+    def tick(self, caption):
+        """Clicks an activity's check box, the site's record emptied first; returns the box."""
+        self.desktop.site.reset()
+        box = self.control("Button", caption)
+        self.desktop.click(*wh.center(self.main, box))
+        return box
 
     def window_now(self, hwnd):
         return next(w for w in self.desktop.top_windows() if w["hwnd"] == hwnd)
@@ -42,9 +50,7 @@ class Navigation(wh.ProgramTestCase):
 
     def test_next_fight_notice_holds_nothing_up(self):
         d = self.desktop
-        d.site.reset()
-        arena = self.control("Button", "Atakuj na Arenie (link u góry)")
-        d.click(*wh.center(self.main, arena))
+        arena = self.tick("Atakuj na Arenie (link u góry)")
         try:
             notice = wh.wait_for("the next-fight notice", d.notice, timeout=60)
             self.assertTrue(d.site.views("inbox"), "the cycle has gone on to the inbox")
@@ -89,9 +95,7 @@ class Navigation(wh.ProgramTestCase):
 
     def test_map_fight_page_opens_on_the_fight_timer(self):
         d = self.desktop
-        d.site.reset()
-        box = self.control("Button", "Atakuj na mapie")
-        d.click(*wh.center(self.main, box))
+        box = self.tick("Atakuj na mapie")
         try:
             wh.wait_for("the box ticked", lambda: self.control("Button", "Atakuj na mapie")["checked"] == 1)
             # The fight timer ticks every 20 s.

@@ -3,15 +3,13 @@ its place with its controls where the program put them; the pane asks for
 the current document mode."""
 
 import os
-import sys
 import unittest
 
 import wine_harness as wh
 
 EMULATION_KEY = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import main_window_layout as layout  # noqa: E402
+import main_window as layout  # noqa: E402  (tools/harness, on the path wine_harness sets)
 
 # The style bits that make a control of each kind what it is.
 STYLES = {"CheckBox": wh.BS_AUTOCHECKBOX, "Button": wh.BS_PUSHBUTTON, "Memo": wh.ES_MULTILINE | wh.ES_READONLY,
@@ -83,8 +81,8 @@ class Startup(unittest.TestCase):
 
     def test_main_window_place_and_frame(self):
         m = self.main
-        self.assertEqual(m["outer"][:2], [31, 177])
-        self.assertEqual(m["client_size"], [1160, 649])
+        self.assertEqual(m["outer"][:2], list(layout.PLACE))
+        self.assertEqual(m["client_size"], list(layout.CLIENT_SIZE))
         self.assertEqual(m["style"] & (wh.WS_CAPTION | wh.WS_SYSMENU), wh.WS_CAPTION | wh.WS_SYSMENU)
         self.assertEqual(m["style"] & (wh.WS_MINIMIZEBOX | wh.WS_MAXIMIZEBOX | wh.WS_THICKFRAME), 0)
         self.assertTrue(m["exstyle"] & wh.WS_EX_TOPMOST)

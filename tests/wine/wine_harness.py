@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import waiting  # noqa: E402
 import xdotool  # noqa: E402
 import xvfb  # noqa: E402
+import main_window  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from processes import stop_process  # noqa: E402
 
@@ -184,7 +185,7 @@ class Desktop:
         """The visible form whose caption is the program's name and credit."""
         return wait_for("the main window", lambda: next(
             (w for w in self.top_windows()
-             if w["class"] == "RedivBotForm" and w["visible"] and w["text"].startswith("Rediv Bot - ")), None),
+             if w["class"] == "RedivBotForm" and w["visible"] and main_window.is_main_caption(w["text"])), None),
             timeout=timeout)
 
     def notice(self):
@@ -315,7 +316,7 @@ CBS_DROPDOWN = 0x0002
 PBS_SMOOTH = 0x0001
 
 
-# The Windows class of each kind of control in tests/main_window_layout.txt.
+# The Windows class of each kind of control in tests/main_window_layout.txt (main_window.py).
 WINDOW_CLASSES = {"Edit": "Edit", "Memo": "Edit", "CheckBox": "Button", "Button": "Button", "ComboBox": "ComboBox",
                   "ProgressBar": "msctls_progress32", "Panel": "RedivBotPanel",
                   "SpeedButton": "RedivBotSpeedButton", "Browser": "Shell Embedding"}
@@ -356,8 +357,8 @@ def by_class(children, class_name, text=None):
 
 
 def screen_point(window, client_x, client_y):
-    ox, oy = window["client_origin"]
-    return ox + client_x, oy + client_y
+    """A client point of a window on the screen, from the probe's answer for the window."""
+    return main_window.on_wine(window).screen_point(client_x, client_y)
 
 
 def center(window, child):

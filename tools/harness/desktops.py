@@ -21,6 +21,7 @@ import re
 import subprocess
 import tempfile
 
+import main_window
 from processes import start_process, stop_process
 from waiting import wait_for
 from xvfb import Xvfb
@@ -191,9 +192,4 @@ class Desktop:
 
     def client_origin(self, window):
         """The screen point of a window's client area, as the X server has it."""
-        info = _x(self.display, self.env(), "xwininfo", "-id", str(window))
-        x = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
-        y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
-        if not x or not y:
-            raise RuntimeError("xwininfo -id %s told no position: %s" % (window, info.strip()))
-        return int(x.group(1)), int(y.group(1))
+        return main_window.x_client_origin(self.env(), window)

@@ -9,6 +9,12 @@ import time
 from procfs import child_pids, pid_alive
 
 
+def environment_without(*names):
+    """This process's environment less the variables named: for a program
+    started where there is no desktop (no DISPLAY, no session bus, ...)."""
+    return {name: value for name, value in os.environ.items() if name not in names}
+
+
 def _die_with_parent():
     """In a child before exec: end when the harness ends, however it ends."""
     PR_SET_PDEATHSIG = 1

@@ -32,6 +32,7 @@ import http.cookies
 import http.server
 import ipaddress
 import json
+import os
 import re
 import secrets
 import select
@@ -97,15 +98,20 @@ ARENA_NAMES = [Rect(ARENA_NAME_LEFT, ARENA_NAME_TOP + ARENA_NAME_STEP * i,
                     ARENA_NAME_WIDTH, ARENA_NAME_HEIGHT) for i in range(len(OPPONENTS))]
 ATTACK_BUTTON = Rect(400, 300, 120, 40)                   # centre client (460, 312)
 
-LOCATIONS = {
-    "OASIS_OF_SOUTH_WIND": "Oaza",
-    "VILLAGE_KABUZIM": "Wioska Kabuzin",
-    "BEDOUIN_CAMP": "Wioska Beduinów",
-    "HARBOR": "Porty",
-    "TEMPLE_DISTRICT": "Świątynia",
-    "BURROW_OF_GUMBAR": "Góry",
-    "PALACE_GARDEN": "Ogrody Pałacowe",
-}
+
+def read_locations(path):
+    """{fight page id: the location box's item}, in the box's order, from map_locations.txt."""
+    locations = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                location, name = line.split(None, 1)
+                locations[location] = name
+    return locations
+
+
+LOCATIONS = read_locations(os.path.join(os.path.dirname(os.path.abspath(__file__)), "map_locations.txt"))
 FIGHT_BUTTON = Rect(47, 430, 160, 60)                     # centre client (127, 452)
 
 FRIEND_ROWS = 15

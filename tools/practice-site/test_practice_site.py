@@ -19,19 +19,13 @@ import urllib.request
 from html.parser import HTMLParser
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from practice_site import LOCATIONS  # noqa: E402  (map_locations.txt)
+
 SERVER = os.path.join(HERE, "practice_site.py")
 TOKEN = "0123456789abcdef0123456789abcdef01234567"
 PANE_CSS = "html,body{margin:0;padding:0;overflow:hidden;width:857px;height:657px}"
 HIDDEN_TOP = 8
-LOCATIONS = {
-    "OASIS_OF_SOUTH_WIND": "Oaza",
-    "VILLAGE_KABUZIM": "Wioska Kabuzin",
-    "BEDOUIN_CAMP": "Wioska Beduinów",
-    "HARBOR": "Porty",
-    "TEMPLE_DISTRICT": "Świątynia",
-    "BURROW_OF_GUMBAR": "Góry",
-    "PALACE_GARDEN": "Ogrody Pałacowe",
-}
 INBOX = "/Game/Messages/ListMessages/?box=inbox&w=pl-world3"
 
 
@@ -247,6 +241,16 @@ class PagesTest(SiteTestCase):
         page, text = self.get_page(arena_path(username="<i>Zły&Co</i>"))
         self.assertIn("&lt;i&gt;Zły&amp;Co&lt;/i&gt;", text)
         self.assertNotIn("<i>Zły", text)
+
+    def test_locations_are_the_seven_of_the_location_box(self):
+        self.assertEqual(len(LOCATIONS), 7, "map_locations.txt")
+        self.assertEqual(next(iter(LOCATIONS.items())), ("OASIS_OF_SOUTH_WIND", "Oaza"), "the box's first item")
+        for location, name in LOCATIONS.items():
+            self.assertRegex(location, r"^[A-Z_]+$")
+            self.assertTrue(name.strip() == name and name, location)
+        page, text = self.get_page("/")
+        for location, name in LOCATIONS.items():
+            self.assertIn("Walka: %s" % name, text)
 
     def test_head_sends_headers_only_and_records_nothing(self):
         status, hdrs, data = self.request("HEAD", fight_path("HARBOR"))
