@@ -70,6 +70,7 @@ class OvernightTest(unittest.TestCase):
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             boxes = {"arena": ARENA_CHECK_BOX, "map": MAP_CHECK_BOX, "pipes": PIPES_CHECK_BOX}
+            box_names = {"arena": "CheckBox1", "map": "CheckBox2", "pipes": "CheckBox3"}
             order = list(boxes)
             chance.shuffle(order)
             ticked, clicked = {}, {}
@@ -80,8 +81,17 @@ class OvernightTest(unittest.TestCase):
                 # again: presses count from before the click, the fights due
                 # from after it.
                 clicked[activity] = site.now()
-                session.click_client(left + 6, top + height // 2)
-                session.move_pointer_to_screen(*PARKED_POINTER)
+                # A click made while a burst runs lands where the burst has
+                # put the pointer, not on the box: the user sees the box
+                # still clear and clicks again.
+                for attempt in range(3):
+                    session.click_client(left + 6, top + height // 2)
+                    session.move_pointer_to_screen(*PARKED_POINTER)
+                    try:
+                        rs.wait_for("%s ticked" % activity, lambda: session.a11y.checked(box_names[activity]), 3)
+                        break
+                    except AssertionError:
+                        print("%s: the click on its box was lost to a burst; clicking again" % activity, flush=True)
                 ticked[activity] = site.now()
             print("ticked: %s" % ", ".join("%s at %.1f s" % (a, ticked[a]) for a in order), flush=True)
 
