@@ -3,19 +3,14 @@
 #pragma once
 
 #include "cycles/pane_turn.h"
-#include <stdexcept>
-
 #include "shell/activities.h"
 
 namespace rediv {
 
-inline PaneTurn TurnOf(TForm1& form, void (TForm1::*handler)()) {
-  for (const Activity& activity : kActivities) {
-    if (activity.handler == handler) {
-      return PaneTurn(*form.WebBrowser1, *form.Label10, activity.name, (form.*activity.timer)->Interval());
-    }
-  }
-  throw std::logic_error("not the handler of an activity");
+template <void (TForm1::*Handler)()>
+PaneTurn TurnOf(TForm1& form) {
+  constexpr const Activity& activity = ActivityOf(Handler);
+  return PaneTurn(*form.WebBrowser1, *form.Label10, activity.name, (form.*activity.timer)->Interval());
 }
 
 }  // namespace rediv

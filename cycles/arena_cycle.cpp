@@ -72,7 +72,7 @@ void TForm1::ArenaSettingsChanged() {
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
-  PaneTurn turn = TurnOf(*this, &TForm1::Timer1Timer);
+  PaneTurn turn = TurnOf<&TForm1::Timer1Timer>(*this);
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.
   turn.End();

@@ -32,7 +32,7 @@ void Fight(TForm1& form, PaneTurn& turn) {
 
 void TForm1::Timer3Timer() {
   if (!CheckBox2->Checked()) return;
-  PaneTurn turn = TurnOf(*this, &TForm1::Timer3Timer);
+  PaneTurn turn = TurnOf<&TForm1::Timer3Timer>(*this);
   Fight(*this, turn);
   turn.End();
 }

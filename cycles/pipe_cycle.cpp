@@ -49,7 +49,7 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
-  PaneTurn turn = TurnOf(*this, &TForm1::Timer5Timer);
+  PaneTurn turn = TurnOf<&TForm1::Timer5Timer>(*this);
   LastFriendsPage = szlugstron;
   turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
@@ -58,7 +58,7 @@ void TForm1::Timer5Timer() {
 
 void TForm1::Timer4Timer() {
   if (!CheckBox3->Checked()) return;
-  PaneTurn turn = TurnOf(*this, &TForm1::Timer4Timer);
+  PaneTurn turn = TurnOf<&TForm1::Timer4Timer>(*this);
   Light(*this, turn);
   turn.End();
 }

@@ -22,11 +22,11 @@ inline constexpr Activity kActivities[] = {
 #include "shell/activities_rows.inc"
 };
 
-// The run log's name of the activity whose turns handler takes; a handler
-// the table does not list does not compile.
-consteval const char* ActivityName(void (TForm1::*handler)()) {
+// The activity whose turns handler takes; a handler the table does not list
+// does not compile.
+consteval const Activity& ActivityOf(void (TForm1::*handler)()) {
   for (const Activity& activity : kActivities) {
-    if (activity.handler == handler) return activity.name;
+    if (activity.handler == handler) return activity;
   }
   throw "not the handler of an activity in shell/activities.txt";
 }
