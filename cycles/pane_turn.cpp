@@ -65,7 +65,7 @@ PaneTurn::~PaneTurn() {
     return;
   }
   // An error cut the turn short: no more waiting, the error box comes next.
-  if (bursting_) ui::desktop::SetBurst(false);
+  EndBurst();
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, true, missed_, miss_});
 }
 
@@ -79,11 +79,14 @@ void PaneTurn::End() {
     RunLoop(kSettle, [] { return false; });
   }
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_});
-  if (bursting_) {
-    bursting_ = false;
-    ui::desktop::SetBurst(false);
-  }
+  EndBurst();
   hold_.Release();
+}
+
+void PaneTurn::EndBurst() {
+  if (!bursting_) return;
+  bursting_ = false;
+  ui::desktop::SetBurst(false);
 }
 
 void PaneTurn::AwaitClicks() {
@@ -124,14 +127,13 @@ bool PaneTurn::Landed() {
 
 void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
-  ui::TWebBrowser& pane = pane_;
   AwaitClicks();  // a click still on its way would land on the next page
-  pane.Navigate(address);
+  pane_.Navigate(address);
   const uint64_t start = ui::desktop::NowMs();
   if (at_least_ms) RunLoop(at_least_ms, [] { return false; });
   const uint64_t waited = ui::desktop::NowMs() - start;
-  if (pane.Busy() && waited < kLongestPageWait) {
-    RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [&pane] { return !pane.Busy(); });
+  if (pane_.Busy() && waited < kLongestPageWait) {
+    RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
   }
 }
 

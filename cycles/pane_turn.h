@@ -70,6 +70,8 @@ class PaneTurn {
   void AwaitClicks();
   // Runs the loop until the pane's window has every click so far (bounded).
   void AwaitDelivery();
+  // Tells the backend the turn's clicking is over, if it was told it began.
+  void EndBurst();
   // Counts missed clicks, shows and logs why.
   void Miss(int count, const std::string& what);
 

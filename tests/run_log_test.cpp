@@ -58,6 +58,12 @@ class RunLogTest : public ProgramTest {
     ui::run_log::SetClock(nullptr);
   }
 
+  // The pipe lighting ticks, the walker does not: the lighting's turns alone.
+  void LightingAlone() {
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);
+  }
+
   static std::vector<std::string> Lines(const std::ostringstream& s) {
     std::vector<std::string> lines;
     std::istringstream in(s.str());
@@ -119,8 +125,7 @@ TEST_P(RunLogSkipTest, ASkippedPipeTurnSaysWhy) {
   const SkipCase& c = GetParam();
   Run([&] {
     c.arrange(desktop);
-    Tick("CheckBox3");
-    Form1->Timer5->SetEnabled(false);  // the lighting alone
+    LightingAlone();
     ASSERT_TRUE(desktop.AdvanceUntil(40000, [&] { return LineCount(1); }));
     EXPECT_EQ(Untimed(out)[0], LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 0; pominięto: " + c.why);
     ASSERT_FALSE(Lines(err).empty());
@@ -153,8 +158,7 @@ TEST_P(RunLogMissTest, MissedClicksAreCountedApartFromTheClicksThatLanded) {
   const MissCase& c = GetParam();
   Run([&] {
     c.arrange(desktop);
-    Tick("CheckBox3");
-    Form1->Timer5->SetEnabled(false);  // the lighting alone
+    LightingAlone();
     ASSERT_TRUE(desktop.AdvanceUntil(60000, [&] { return LineCount(1); }));
     EXPECT_EQ(Untimed(out)[0],
               LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 29, chybione: 1 (" + c.why + ")");
@@ -199,8 +203,7 @@ TEST_F(RunLogTest, ASkipThatComesAgainAndAgainIsWrittenOnceWithACount) {
       return std::string(stamp);
     });
     desktop.covering.push_back({0, 0, 1920, 1080});
-    Tick("CheckBox3");
-    Form1->Timer5->SetEnabled(false);
+    LightingAlone();
     desktop.Advance(125000);  // twelve lightings, all skipped
     desktop.covering.clear();
     desktop.Advance(10000);   // one that lights

@@ -1,7 +1,5 @@
 #include "platform/win32/pointer.h"
 
-#include <algorithm>
-
 #include <cstdio>
 
 namespace rediv::platform::win32 {
@@ -162,7 +160,7 @@ ClickSent PointerInput::click(Point screen, int clicks) {
 
 void PointerInput::when_received(uint32_t from, std::function<void(const InputReceipt&)> done) {
   if (!done) return;
-  waiters_.push_back({from, sent_, GetTickCount64() + kLongestWaitMs, std::move(done)});
+  waiters_.push_back({from, sent_, GetTickCount64() + kLongestInputWaitMs, std::move(done)});
   settle(false);
   if (!waiters_.empty()) SetTimer(timer_window_, kWaitTimer, 100, nullptr);
 }

@@ -41,15 +41,13 @@ class PointerInput {
   // the primary button `clicks` times.
   ClickSent click(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
-  // far from its queue, or after kLongestWaitMs when it never comes (it went
+  // far from its queue, or after kLongestInputWaitMs when it never comes (it went
   // to another program's window), with what became of the clicks sent from
   // batch `from` on: those the target took whole at their point landed, the
   // rest missed.
   void when_received(uint32_t from, std::function<void(const InputReceipt&)> done);
   uint32_t sent() const { return sent_; }
   void on_timer();
-
-  static constexpr unsigned kLongestWaitMs = kLongestInputWaitMs;
 
  private:
   struct Batch {

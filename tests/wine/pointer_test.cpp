@@ -123,8 +123,8 @@ int main() {
   from = pointer.sent() + 1;
   const ULONGLONG before = GetTickCount64();
   CHECK(pointer.click({900, 700}, 1) == ClickSent::Whole);
-  CHECK(same(receipt_from(from, PointerInput::kLongestWaitMs + 3000), {0, 1}));
-  CHECK(GetTickCount64() - before >= PointerInput::kLongestWaitMs - 200);
+  CHECK(same(receipt_from(from, rediv::platform::kLongestInputWaitMs + 3000), {0, 1}));
+  CHECK(GetTickCount64() - before >= rediv::platform::kLongestInputWaitMs - 200);
 
   // A pointer kept from the point: nothing is pressed, and nothing is sent.
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
