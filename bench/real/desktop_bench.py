@@ -53,11 +53,13 @@ from procfs import child_pids  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
 from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
-from xdotool import pointer, xdotool  # noqa: E402
+from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 import results  # noqa: E402  (bench/real)
+
+MAIN_CAPTION = "^" + mw.CAPTION_PREFIX  # the main window's name, for xdotool search (no special characters)
 
 # The window manager the bursts are made under, beside the bare server.
 WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
@@ -281,7 +283,7 @@ def bench_idle(procs, tools, program_process, xvfb, seconds):
     bare = procs.popen([os.path.join(tools, "idle_query"), "10"], env=env, stdout=subprocess.PIPE, text=True)
     gtk = procs.popen([os.path.join(tools, "idle_gtk")], env=env, stdout=subprocess.DEVNULL,
                       stderr=subprocess.DEVNULL)
-    main_window = xdotool(env, "search", "--onlyvisible", "--name", "^Rediv Bot - ").split()[0]
+    main_window = windows(env, MAIN_CAPTION)[0]
     time.sleep(3.0)
     requests = procs.popen([os.path.join(tools, "xrecord_requests"), str(seconds), main_window], env=env,
                            stdout=subprocess.PIPE, text=True)
@@ -385,13 +387,12 @@ def xdotool_burst_args(window):
 def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, alternatives_first_after=0):
     """xvfb: a desktops.Desktop (bare or managed). alternatives_first_after:
     the alternatives begin only after this many program bursts, and only
-    those program bursts count. Under a window manager an alternative whose
+    the program bursts that come before the first alternative count. Under a window manager an alternative whose
     release went astray leaves the page with a press and no release, which
     would spoil the program bursts after it."""
     env = xvfb.env()
     process, _ = start_program(procs, tools, program, site, xvfb, logdir, "bursts-" + xvfb.name)
-    main = wait_for("the main window", lambda: xdotool(env, "search", "--onlyvisible", "--name",
-                                                       "^" + mw.CAPTION_PREFIX, check=False).split(), 30, 0.2)[0]
+    main = wait_for("the main window", lambda: windows(env, MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     log("client origin %s on %s" % (window.origin, xvfb.name))
     xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
@@ -412,13 +413,13 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
     counted_from = int((friends_view["time"] + site.offset) * 1e9)
 
-    counted_until = [None]  # the program bursts after the first alternative, where they are not counted
+    counted_until = None  # from the first alternative on, program bursts are not counted
 
     def program_groups_now():
         return [g for g in recorder.groups() if not owner(g, runs) and g[0][2] > counted_from]
 
     def counted(group):
-        return group[0][2] > counted_from and (counted_until[0] is None or group[0][2] < counted_until[0])
+        return group[0][2] > counted_from and (counted_until is None or group[0][2] < counted_until)
 
     pointer_faults = []
     while time.monotonic() < deadline:
@@ -433,8 +434,8 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
             if seen_program <= alternatives_first_after:
                 log("program burst %d/%d before the alternatives" % (seen_program, alternatives_first_after))
                 continue
-            if counted_until[0] is None and alternatives_first_after:
-                counted_until[0] = time.monotonic_ns()
+            if counted_until is None and alternatives_first_after:
+                counted_until = time.monotonic_ns()
             log("program burst %d/%d" % (seen_program, wanted))
             time.sleep(2.0)
             for label, args in alternatives:

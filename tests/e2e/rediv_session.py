@@ -23,7 +23,6 @@ import time
 import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
-import activities  # noqa: E402
 import dbus_session  # noqa: E402
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
@@ -142,9 +141,6 @@ class Session:
         moves and frames the window)."""
         return mw.on_x(self.env, self.main_window())
 
-    def client_origin(self):
-        return self.placed().origin
-
     def screen_point(self, client_x, client_y):
         return self.placed().screen_point(client_x, client_y)
 
@@ -260,6 +256,12 @@ class Session:
         """start(), then open_start_page(): the program as a user leaves it to its work."""
         self.start()
         self.open_start_page()
+
+    def type_arena_positions(self, name, attack):
+        """Types the client points of the opponent's name and of the attack
+        button into Edit2-Edit5, as the arena's settings take them."""
+        for edit, value in zip(("Edit2", "Edit3", "Edit4", "Edit5"), (*name, *attack)):
+            self.type_into_edit(*mw.center(edit), str(value))
 
     def set_activity(self, box, ticked):
         """Clicks an activity's check box (CheckBox1-3) until it is ticked or clear."""

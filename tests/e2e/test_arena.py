@@ -15,10 +15,6 @@ import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_sessio
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ARENA_CHECK_BOX = mw.bounds("CheckBox1")
-MAP_CHECK_BOX = mw.bounds("CheckBox2")
-NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
-ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
 PARKED_POINTER = (20, 1000)             # screen, off the window
 HEADER_BAR_CLIENT_Y = 16                # the page's link bar
 OPPONENT = 2
@@ -33,14 +29,10 @@ class ArenaTest(unittest.TestCase):
             session.start_to_the_start_page()
             self.open_inbox_from_the_link_bar(session)
 
-            for box, value in ((NAME_X_EDIT, name_point[0]), (NAME_Y_EDIT, name_point[1]),
-                               (ATTACK_X_EDIT, attack_point[0]), (ATTACK_Y_EDIT, attack_point[1])):
-                left, top, width, height = box
-                session.type_into_edit(left + width // 2, top + height // 2, str(value))
-            left, top, width, height = ARENA_CHECK_BOX
+            session.type_arena_positions(name_point, attack_point)
             views_before = len(session.site.views())
             inbox_before = session.site.views("inbox")
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox1"))
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             attack = rs.wait_for("an arena attack", lambda: session.site.events("arena_attack"), 60, 0.3)[0]
@@ -64,10 +56,9 @@ class ArenaTest(unittest.TestCase):
             self.assertEqual(pages[-2:], ["attack_result", "inbox"])
             self.assertTrue(pages[:-2] and set(pages[:-2]) == {"arena"}, pages)
 
-            left, top, width, height = MAP_CHECK_BOX
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox2"))
             rs.wait_for("the map box ticked behind the notice", lambda: session.a11y.checked("CheckBox2"), 10)
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox2"))
             rs.wait_for("the map box clear again", lambda: not session.a11y.checked("CheckBox2"), 10)
             self.assertTrue(session.visible_windows(caption), "the notice closed by itself")
             session.answer_notice()

@@ -14,8 +14,6 @@ import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_sessio
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
 LOCATION_BOX = mw.bounds("ComboBox1")
-MAP_CHECK_BOX = mw.bounds("CheckBox2")  # "Atakuj na mapie"
-ADDRESS_EDIT = mw.bounds("Edit1")  # a box to copy text from
 PARKED_POINTER = (1240, 980)            # screen, off the window
 FIGHT_PERIOD = 20                       # seconds between map fights
 TEXT_LEFT = LOCATION_BOX[0] + 4         # the first character's left edge
@@ -45,8 +43,7 @@ class LocationBoxTest(unittest.TestCase):
                 session.key("End", "shift+Home")
 
             self.choose(select_all_with_ctrl_a, ["p"], "Porty")
-            left, top, width, height = MAP_CHECK_BOX
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox2"))  # "Atakuj na mapie"
             session.move_pointer_to_screen(*PARKED_POINTER)
             self.expect_fight_at("HARBOR")
 
@@ -54,7 +51,7 @@ class LocationBoxTest(unittest.TestCase):
             self.expect_fight_at("BURROW_OF_GUMBAR")
 
             # Copied from another box of the window, pasted over the selection.
-            session.type_into_edit(ADDRESS_EDIT[0] + 20, ADDRESS_EDIT[1] + ADDRESS_EDIT[3] // 2, "Wioska Kabuzin")
+            session.type_into_edit(*mw.text_point("Edit1"), "Wioska Kabuzin")  # a box to copy text from
             session.key("ctrl+a", "ctrl+c")
             self.choose(select_with_shift_home, ["ctrl+v"], "Wioska Kabuzin", keys=True)
             self.expect_fight_at("VILLAGE_KABUZIM")

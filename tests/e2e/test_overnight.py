@@ -26,13 +26,7 @@ import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_sessio
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ADDRESS_EDIT = mw.bounds("Edit1")
-ARENA_CHECK_BOX = mw.bounds("CheckBox1")
-NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
-ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
-LOCATION_BOX = mw.bounds("ComboBox1")
-MAP_CHECK_BOX = mw.bounds("CheckBox2")
-PIPES_CHECK_BOX = mw.bounds("CheckBox3")
+BOXES = {"arena": "CheckBox1", "map": "CheckBox2", "pipes": "CheckBox3"}   # each activity's check box
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 LATENCY_MS = 300
 OBSERVED_S = int(os.environ.get("REDIV_E2E_OBSERVED_S", 300))
@@ -55,28 +49,20 @@ class OvernightTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             site = session.site
             session.start_to_the_start_page()
-            left, top, width, height = ADDRESS_EDIT
-            session.type_into_edit(left + 20, top + height // 2,
-                                   site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
-            for box, value in ((NAME_X_EDIT, nick[0]), (NAME_Y_EDIT, nick[1]),
-                               (ATTACK_X_EDIT, attack[0]), (ATTACK_Y_EDIT, attack[1])):
-                left, top, width, height = box
-                session.type_into_edit(left + width // 2, top + height // 2, str(value))
-            left, top, width, height = LOCATION_BOX
+            session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
+            session.type_arena_positions(nick, attack)
+            left, top, width, height = mw.bounds("ComboBox1")
             session.click_client(left + 30, top + height // 2)
             session.key("ctrl+a")
             session.type_text("p")
             rs.wait_for("Porty in the location box", lambda: session.a11y.entry_text("ComboBox1") == "Porty", 10)
             session.move_pointer_to_screen(*PARKED_POINTER)
 
-            boxes = {"arena": ARENA_CHECK_BOX, "map": MAP_CHECK_BOX, "pipes": PIPES_CHECK_BOX}
-            box_names = {"arena": "CheckBox1", "map": "CheckBox2", "pipes": "CheckBox3"}
-            order = list(boxes)
+            order = list(BOXES)
             chance.shuffle(order)
             ticked, clicked = {}, {}
             for activity in order:
                 time.sleep(chance.uniform(0, LONGEST_PAUSE_S))  # the user's own moment
-                left, top, width, height = boxes[activity]
                 # A press may come before the harness has parked the pointer
                 # again: presses count from before the click, the fights due
                 # from after it.
@@ -84,14 +70,16 @@ class OvernightTest(unittest.TestCase):
                 # A click made while a burst runs lands where the burst has
                 # put the pointer, not on the box: the user sees the box
                 # still clear and clicks again.
-                for attempt in range(3):
-                    session.click_client(left + 6, top + height // 2)
+                for _ in range(3):
+                    session.click_client(*mw.box_point(BOXES[activity]))
                     session.move_pointer_to_screen(*PARKED_POINTER)
                     try:
-                        rs.wait_for("%s ticked" % activity, lambda: session.a11y.checked(box_names[activity]), 3)
+                        rs.wait_for("%s ticked" % activity, lambda: session.a11y.checked(BOXES[activity]), 3)
                         break
                     except AssertionError:
                         print("%s: the click on its box was lost to a burst; clicking again" % activity, flush=True)
+                else:
+                    self.fail("%s: three clicks on its box left it clear" % activity)
                 ticked[activity] = site.now()
             print("ticked: %s" % ", ".join("%s at %.1f s" % (a, ticked[a]) for a in order), flush=True)
 
@@ -111,15 +99,15 @@ class OvernightTest(unittest.TestCase):
             self.assertNotRegex(session.program_stdout(), r"(?m)^\S+ \S+ błąd ", "an error box was shown")
             session.check_running()
 
-    def check_presses(self, events, ticked, nick, attack):
-        """Each press on the page its activity means, and none before that activity was ticked."""
+    def check_presses(self, events, clicked, nick, attack):
+        """Each press on the page its activity means, and none before its box was clicked."""
         meant = {rs.page_point(*FIGHT_BUTTON): ("map", "fight"), rs.page_point(*LIGHT_BUTTON): ("pipes", "friends"),
                  rs.page_point(*nick): ("arena", "arena"), rs.page_point(*attack): ("arena", "arena")}
         meant.update({rs.page_point(*row): ("pipes", "friends") for row in ROWS})
         strays = []
         for press in (e for e in events if e["kind"] == "press"):
             activity, page = meant.get((press["x"], press["y"]), (None, None))
-            wrong = activity is None or press["page"] != page or press["time"] < ticked[activity]
+            wrong = activity is None or press["page"] != page or press["time"] < clicked[activity]
             if activity == "map" and press["path"] != HARBOR_PAGE:
                 wrong = True
             if wrong:

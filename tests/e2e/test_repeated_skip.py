@@ -15,10 +15,6 @@ import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_sessio
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-ADDRESS_EDIT = mw.bounds("Edit1")
-ARENA_CHECK_BOX = mw.bounds("CheckBox1")
-NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
-ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 OFF_THE_PAGE_X = 900                    # on the side panel
 WATCHED_S = 75                          # tries at about 1, 21 and 61 s
@@ -31,15 +27,10 @@ class RepeatedSkipTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             site = session.site
             session.start_to_the_start_page()
-            left, top, width, height = ADDRESS_EDIT
-            session.type_into_edit(left + 20, top + height // 2, site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
-            for box, value in ((NAME_X_EDIT, OFF_THE_PAGE_X), (NAME_Y_EDIT, nick[1]),
-                               (ATTACK_X_EDIT, attack[0]), (ATTACK_Y_EDIT, attack[1])):
-                left, top, width, height = box
-                session.type_into_edit(left + width // 2, top + height // 2, str(value))
-            left, top, width, height = ARENA_CHECK_BOX
+            session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
+            session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             ticked = site.now()
-            session.click_client(left + 6, top + height // 2)
+            session.click_client(*mw.box_point("CheckBox1"))
             session.move_pointer_to_screen(*PARKED_POINTER)
             time.sleep(max(0, ticked + WATCHED_S - site.now()))
 
@@ -63,8 +54,7 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertEqual(session.a11y.name("Label10"), "Pominięto (arena): " + skip)
 
             # The user mends the position: the arena tries at once and fights.
-            left, top, width, height = NAME_X_EDIT
-            session.type_into_edit(left + width // 2, top + height // 2, str(nick[0]))
+            session.type_into_edit(*mw.center("Edit2"), str(nick[0]))
             session.move_pointer_to_screen(*PARKED_POINTER)
             mended = site.now()
             fight = rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 30, 0.3)[0]

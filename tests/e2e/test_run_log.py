@@ -8,7 +8,7 @@ import sys
 import unittest
 
 import rediv_session as rs
-from rediv_session import activities
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 

@@ -16,10 +16,6 @@ import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_sessio
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-MAP_CHECK_BOX = mw.bounds("CheckBox2")
-ARENA_CHECK_BOX = mw.bounds("CheckBox1")
-NAME_X_EDIT, NAME_Y_EDIT = mw.bounds("Edit2"), mw.bounds("Edit3")
-ATTACK_X_EDIT, ATTACK_Y_EDIT = mw.bounds("Edit4"), mw.bounds("Edit5")
 FIGHT_BUTTON_CLIENT = mw.FIGHT_BUTTON
 PARKED_POINTER = (1240, 60)             # screen, off the window and off the notice
 FIGHT_PERIOD = 20                       # seconds between map fights
@@ -34,7 +30,7 @@ class SkipTest(unittest.TestCase):
             self.session = session
             site = session.site
             session.start_to_the_start_page()
-            self.tick(MAP_CHECK_BOX)
+            self.tick("CheckBox2")
             self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="another program's window over the fight button"):
@@ -64,8 +60,7 @@ class SkipTest(unittest.TestCase):
                 self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="a modal box left open"):
-                left, top, width, height = mw.bounds("Button1")
-                session.click_client(left + width // 2, top + height // 2)
+                session.click_client(*mw.center("Button1"))
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
                 rs.wait_for("the notice of Uruchom", lambda: session.visible_windows(caption), 10, 0.2)
@@ -77,11 +72,8 @@ class SkipTest(unittest.TestCase):
             with self.subTest(case="the next-fight notice left open"):
                 name_point = rs.load_practice_site(SITE).ARENA_NAMES[0].client_centre
                 attack_point = rs.load_practice_site(SITE).ATTACK_BUTTON.client_centre
-                for box, value in ((NAME_X_EDIT, name_point[0]), (NAME_Y_EDIT, name_point[1]),
-                                   (ATTACK_X_EDIT, attack_point[0]), (ATTACK_Y_EDIT, attack_point[1])):
-                    left, top, width, height = box
-                    session.type_into_edit(left + width // 2, top + height // 2, str(value))
-                self.tick(ARENA_CHECK_BOX)
+                session.type_arena_positions(name_point, attack_point)
+                self.tick("CheckBox1")
                 rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 60, 0.3)
                 caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
                 notice = rs.wait_for("the next-fight notice", lambda: session.visible_windows(caption), 30, 0.2)[0]
@@ -94,8 +86,7 @@ class SkipTest(unittest.TestCase):
             session.check_running()
 
     def tick(self, box):
-        left, top, width, height = box
-        self.session.click_client(left + 6, top + height // 2)
+        self.session.click_client(*mw.box_point(box))
         self.session.move_pointer_to_screen(*PARKED_POINTER)
 
     def expect_fight_press(self, seq):

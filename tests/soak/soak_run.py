@@ -203,6 +203,19 @@ def read_boxes():
 
 # ------------------------------------------------------------------ the run
 
+def pipe_bursts(events):
+    """The site's pipe events grouped into bursts, and those of them with all 15 pipes lit."""
+    pipe_events = sorted((e for e in events if e["kind"].startswith("pipe_")), key=lambda e: e["at"])
+    bursts = []
+    for e in pipe_events:
+        if bursts and e["at"] - bursts[-1][-1]["at"] < 2.0:
+            bursts[-1].append(e)
+        else:
+            bursts.append([e])
+    complete = [b for b in bursts if len({e["row"] for e in b if e["kind"] == "pipe_lit"}) == 15]
+    return bursts, complete
+
+
 class Soak:
 
     def __init__(self, program, recorder, site_script, minutes):
@@ -550,8 +563,13 @@ class Soak:
         end = self.ended or time.monotonic()
         spans = self.box_spans + [(opened, end) for opened, _ in self.open_boxes.values()]
         views = self.site.events("view")
+        bursts, complete = pipe_bursts(self.site.events())
+        attacks = [e for e in self.site.events("arena_attack") if e["at"] >= self.arena_fixed_at]
         return types.SimpleNamespace(
             end=end, views=views, fights=self.site.events("fight"), lit=self.site.events("pipe_lit"),
+            bursts=bursts, complete=complete,
+            # The arena's attacks after Edit2 was set right, and how many were due.
+            attacks=attacks, arena_due=1 + int((end - self.arena_fixed_at - 5) // 600),
             friends=[v for v in views if v["page"] == "friends"], ordered=sorted(views, key=lambda v: v["at"]),
             site_up=lambda t: not any(b <= t <= e for b, e in self.site_gaps),
             hanging=lambda t: any(b <= t <= e for b, e in self.hangs),
@@ -627,24 +645,11 @@ class Soak:
         if any(n > FRIENDS_PAGES for n in numbers):
             self.fail("the walker went past page %d: %s" % (FRIENDS_PAGES, numbers))
 
-    def pipe_bursts(self):
-        """The pipe events grouped into bursts, and those of them with all 15 pipes lit."""
-        pipe_events = sorted((e for e in self.site.events() if e["kind"].startswith("pipe_")),
-                             key=lambda e: e["at"])
-        bursts = []
-        for e in pipe_events:
-            if bursts and e["at"] - bursts[-1][-1]["at"] < 2.0:
-                bursts[-1].append(e)
-            else:
-                bursts.append([e])
-        complete = [b for b in bursts if len({e["row"] for e in b if e["kind"] == "pipe_lit"}) == 15]
-        return bursts, complete
-
     def check_pipe_bursts(self, r):
         """Pipes: every 10 s, when the pane shows a friends page that has loaded, one burst
         double-clicks all 15 rows and the light button after each."""
         add = self.rows.append
-        bursts, complete = self.pipe_bursts()
+        bursts, complete = r.bursts, r.complete
         add(("pipes: bursts / with all 15 pipes lit", len(bursts), len(complete)))
         add(("pipes: pipe_lit events", len(r.lit), "-"))
         if not bursts:
@@ -665,7 +670,7 @@ class Soak:
         standing for a lighting period, gets one whole burst before another
         friends page replaces it."""
         add = self.rows.append
-        bursts, complete = self.pipe_bursts()
+        bursts, complete = r.bursts, r.complete
         visits = []
         for v in sorted(r.friends, key=lambda v: v["at"]):
             if visits and visits[-1][0] == v["friends_page"]:
@@ -686,16 +691,11 @@ class Soak:
             self.fail("%d friends pages got no whole burst, the first page %d at %.1f s"
                       % (due_ticks, unlit[0][0], unlit[0][1] - STARTED))
 
-    def arena_attacks(self, r):
-        """The arena's attacks after Edit2 was set right, and how many were due."""
-        attacks = [e for e in self.site.events("arena_attack") if e["at"] >= self.arena_fixed_at]
-        return attacks, 1 + int((r.end - self.arena_fixed_at - 5) // 600)
-
     def check_arena(self, r):
         """Arena: after Edit2 was set right, one fight every ten minutes with the typed positions."""
         add = self.rows.append
         chosen = [e for e in self.site.events("arena_choose") if e["at"] >= self.arena_fixed_at]
-        attacks, arena_due = self.arena_attacks(r)
+        attacks, arena_due = r.attacks, r.arena_due
         add(("arena: fights recorded / due", len(attacks), arena_due))
         if len(attacks) < arena_due:
             self.fail("the arena fought %d times, %d were due" % (len(attacks), arena_due))
@@ -715,8 +715,7 @@ class Soak:
 
     def check_arena_inbox(self, r):
         """Arena: the inbox opened after each fight."""
-        attacks, _ = self.arena_attacks(r)
-        for attack in attacks:
+        for attack in r.attacks:
             inbox = [v for v in r.views if v["page"] == "inbox" and attack["at"] < v["at"] < attack["at"] + 5]
             if inbox:
                 continue
@@ -735,7 +734,7 @@ class Soak:
     def check_boxes(self, r):
         """Boxes: never two at once, the error box for "abc", a next-fight notice for each fight due."""
         add = self.rows.append
-        _, arena_due = self.arena_attacks(r)
+        arena_due = r.arena_due
         add(("boxes: most at once", self.box_samples_max, "<= 1"))
         for kind, count in sorted(self.boxes.items()):
             add(("boxes seen: %s" % kind, count, "-"))

@@ -101,10 +101,12 @@ class Input(wh.ProgramTestCase):
         combo = self.click_into_combo()
         for action, text, index, selection in COMBO_STEPS:
             if action == DRAG_ACROSS:
-                y = wh.screen_point(self.main, 0, 240 + 11)[1]
-                d.xdotool("mousemove", "--sync", str(wh.screen_point(self.main, 864 + 3, 0)[0]), str(y),
-                          "mousedown", "1", "mousemove", "--sync", str(wh.screen_point(self.main, 864 + 95, 0)[0]),
-                          str(y), "mouseup", "1")
+                # Across the combo's text, from its left edge to past the end of what it holds.
+                left, top = layout.bounds("ComboBox1")[:2]
+                start = wh.screen_point(self.main, left + 3, top + 11)
+                end = wh.screen_point(self.main, left + 95, top + 11)
+                d.xdotool("mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1",
+                          "mousemove", "--sync", str(end[0]), str(end[1]), "mouseup", "1")
             elif action == ALTGR_S:
                 d.altgr_key("s")
             else:

@@ -28,11 +28,6 @@ def activities():
     return rows
 
 
-def boxes():
-    """The activities' check boxes, each once, in the table's order."""
-    return list(dict.fromkeys(a.box for a in activities()))
-
-
 def log_column(name):
     """name as the run log's activity column holds it: padded to the longest
     activity name."""

@@ -21,7 +21,6 @@ import re
 import subprocess
 import tempfile
 
-import main_window
 from processes import start_process, stop_process
 from waiting import wait_for
 from xvfb import Xvfb
@@ -64,7 +63,6 @@ class Desktop:
         self.processes = []
         self.extra_env = {}
         self.runtime_dir = None
-        self.seat_display = None  # where the user's keyboard and mouse are, when not on display
         try:
             getattr(self, "_start_" + self.name.replace("-", "_"))()
         except BaseException:
@@ -179,17 +177,12 @@ class Desktop:
         # X server it draws on. The user's pointer rests off the program's
         # window: over an X window, weston hands Xwayland its place whenever
         # the windows under it change, and Xwayland's pointer jumps there.
-        self.seat_display = self.xvfb.display
         width, height = map(int, self.screen.split("x"))
         subprocess.run(["xdotool", "mousemove", str(width - 1), str(height - 1)],
-                       env=dict(os.environ, DISPLAY=self.seat_display), check=True, timeout=30)
+                       env=dict(os.environ, DISPLAY=self.xvfb.display), check=True, timeout=30)
 
     # -- what the desktop tells of a window
 
     def screen_size(self):
         found = re.search(r"Width: (\d+).*?Height: (\d+)", _x(self.display, self.env(), "xwininfo", "-root"), re.S)
         return int(found.group(1)), int(found.group(2))
-
-    def client_origin(self, window):
-        """The screen point of a window's client area, as the X server has it."""
-        return main_window.x_client_origin(self.env(), window)

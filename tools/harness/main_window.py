@@ -5,6 +5,7 @@ window's caption and client origin as the running desktop has them (the X
 server, or under Wine the window probe's answer)."""
 
 import collections
+import functools
 import os
 import re
 import shlex
@@ -30,8 +31,9 @@ WINDOWED = {"SpeedButton", "Panel", "Memo", "Browser", "Edit", "CheckBox", "Comb
 TAB_STOPS = {"Memo", "Browser", "Edit", "CheckBox", "ComboBox", "Button"}
 
 
+@functools.lru_cache(maxsize=None)
 def controls():
-    """Every line of the layout, in its order."""
+    """Every line of the layout, in its order (read once)."""
     rows = []
     with open(LAYOUT, encoding="utf-8") as f:
         for line in f:
@@ -41,7 +43,7 @@ def controls():
             name, kind, parent, left, top, width, height, tab, text = fields
             rows.append(Control(name, kind, parent, (int(left), int(top), int(width), int(height)),
                                 None if tab == "-" else int(tab), None if text == "-" else text))
-    return rows
+    return tuple(rows)
 
 
 def by_name():
@@ -155,12 +157,6 @@ def _origin(info, window):
     if not x or not y:
         raise RuntimeError("xwininfo -id %s told no position: %s" % (window, info.strip()))
     return int(x.group(1)), int(y.group(1))
-
-
-def x_client_origin(env, window):
-    """The screen point of an X window's client area, as the X server has it
-    (a window manager moves and frames the window)."""
-    return _origin(_xwininfo(env, window), window)
 
 
 def on_x(env, window):
