@@ -421,6 +421,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     def counted(group):
         return group[0][2] > counted_from and (counted_until is None or group[0][2] < counted_until)
 
+    lit = LitRecord(site)
     pointer_faults = []
     while time.monotonic() < deadline:
         if process.poll() is not None:
@@ -438,12 +439,13 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
                 counted_until = time.monotonic_ns()
             log("program burst %d/%d" % (seen_program, wanted))
             time.sleep(2.0)
+            lit.gather()
             for label, args in alternatives:
                 # The program's UI process is held still while an alternative
                 # runs, as it is during its own burst (its handler runs to the
                 # end before it reads any event): the X server then does the
                 # same work for both, with nobody drawing in between.
-                lit_before = len(site.events("pipe_lit"))
+                lit_before = lit.gather()
                 os.kill(process.pid, signal.SIGSTOP)
                 try:
                     begin = time.monotonic_ns()
@@ -463,12 +465,13 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
                 # The page gets the clicks once the program runs again: the
                 # next alternative waits until they have lit what they will
                 # (all the pipes, or no more for half a second).
-                own["pipes_lit"] = lit_since(site, lit_before)
+                own["pipes_lit"] = lit.since(lit_before)
         time.sleep(0.05)
     time.sleep(2.0)   # the last burst's pipes reach the site
     groups = recorder.groups()
     procs.stop(recorder.process)
-    lit_ns = [int((e["time"] + site.offset) * 1e9) for e in site.events("pipe_lit")]
+    lit.gather()
+    lit_ns = [int((e["time"] + site.offset) * 1e9) for e in lit.entries()]
     procs.stop(process)
     results = {"program": [], "xtest": [], "xtest_like_program": [], "xtest_as_program": [], "xdotool": []}
     starts = sorted(g[0][2] for g in groups)
@@ -491,19 +494,44 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     return results
 
 
-def lit_since(site, before, settle_s=0.5, limit_s=3.0):
-    """The pipes the site recorded as lit since it had recorded before of them,
-    once all of a burst's are in or no more come for settle_s."""
-    deadline = time.monotonic() + limit_s
-    count, changed = 0, time.monotonic()
-    while time.monotonic() < deadline:
-        now = len(site.events("pipe_lit")) - before
-        if now != count:
-            count, changed = now, time.monotonic()
-        if count >= ROWS or time.monotonic() - changed >= settle_s:
-            break
-        time.sleep(0.05)
-    return count
+class LitRecord:
+    """The site's record of lit pipes, gathered as the run goes: the site
+    keeps only its newest entries (MAX_RECORD), and a run's bursts outgrow
+    them, so neither the record's length nor its oldest entries can be
+    relied on at the end."""
+
+    def __init__(self, site):
+        self.site = site
+        self.lit = {}        # seq -> entry
+        self.last_seq = 0    # the newest entry of any kind seen
+
+    def gather(self):
+        """Takes in what the site records now; returns the newest entry's seq."""
+        record = self.site.record()
+        for e in record:
+            if e["kind"] == "pipe_lit":
+                self.lit[e["seq"]] = e
+        if record:
+            self.last_seq = max(self.last_seq, record[-1]["seq"])
+        return self.last_seq
+
+    def entries(self):
+        return [self.lit[seq] for seq in sorted(self.lit)]
+
+    def since(self, seq, settle_s=0.5, limit_s=3.0):
+        """The pipes lit after entry seq, once all of a burst's are in or no
+        more come for settle_s."""
+        deadline = time.monotonic() + limit_s
+        count, changed = 0, time.monotonic()
+        while time.monotonic() < deadline:
+            self.gather()
+            now = sum(1 for k in self.lit if k > seq)
+            if now != count:
+                count, changed = now, time.monotonic()
+            if count >= ROWS or time.monotonic() - changed >= settle_s:
+                break
+            time.sleep(0.05)
+        return count
 
 
 def owner(group, runs):
