@@ -247,8 +247,16 @@ class Session:
 
     def open_start_page(self):
         """Presses "Uruchom", answers its notice and waits for the game's start
-        page, as a user does before leaving the program to its work."""
-        self.click_client(*mw.center("Button1"))
+        page, as a user does before leaving the program to its work. A user
+        whose press brought up nothing presses again."""
+        caption = "^%s$" % re.escape(NOTICE_CAPTION)
+        for _ in range(3):
+            self.click_client(*mw.center("Button1"))
+            try:
+                wait_for("the notice of Uruchom", lambda: self.check_running() or self.visible_windows(caption), 15, 0.2)
+                break
+            except AssertionError:
+                print("the press on Uruchom brought up nothing; pressing again", flush=True)
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
 

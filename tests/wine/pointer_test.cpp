@@ -127,15 +127,29 @@ int main() {
   CHECK(GetTickCount64() - before >= rediv::platform::kLongestInputWaitMs - 200);
 
   // A pointer kept from the point: nothing is pressed, and nothing is sent.
+  // Windows, and Wine, let an event past a low-level hook that has not
+  // answered in time: on a busy machine the move may get through, and then
+  // the click was rightly made, so the case is made again.
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DWORD hook_thread_id = 0;
   HANDLE thread = CreateThread(nullptr, 0, hook_thread, ready, 0, &hook_thread_id);
   WaitForSingleObject(ready, 5000);
-  SetCursorPos(120, 120);
   block_moves = true;
-  const uint32_t sent = pointer.sent();
-  CHECK(pointer.click({300, 300}, 1) == ClickSent::PointerOffTarget);
-  CHECK(pointer.sent() == sent);
+  ClickSent kept = ClickSent::Whole;
+  bool nothing_sent = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SetCursorPos(120, 120);
+    const uint32_t sent = pointer.sent();
+    kept = pointer.click({300, 300}, 1);
+    nothing_sent = pointer.sent() == sent;
+    POINT at{};
+    GetCursorPos(&at);
+    if (kept == ClickSent::PointerOffTarget || at.x != 300 || at.y != 300) break;
+    std::printf("the move got past the blocking hook (it answered late); once more\n");
+    receipt_from(sent + 1, 3000);
+  }
+  CHECK(kept == ClickSent::PointerOffTarget);
+  CHECK(nothing_sent);
   block_moves = false;
   PostThreadMessageW(hook_thread_id, WM_QUIT, 0, 0);
   WaitForSingleObject(thread, 5000);
