@@ -49,6 +49,7 @@ class OvernightTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
             session.type_arena_positions(nick, attack)
             left, top, width, height = mw.bounds("ComboBox1")

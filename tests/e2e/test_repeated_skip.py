@@ -27,6 +27,7 @@ class RepeatedSkipTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             ticked = site.now()
