@@ -315,6 +315,19 @@ class Session:
                 v for v in self.site.views() if v["seq"] > login["seq"] and v["path"] == login["return_to"]], 30, 0.3)
             return login
 
+    def login_points(self):
+        """The page points of the login form's name field and button, where
+        the player logging in presses."""
+        defs = load_practice_site(self.site_script)
+        return {page_point(*defs.LOGIN_NAME_FIELD.client_centre), page_point(*defs.LOGIN_BUTTON.client_centre)}
+
+    def program_presses(self, since_seq=0):
+        """The presses after an entry of the record but the player's own on
+        the login form (log_in_by_hand)."""
+        own = self.login_points()
+        return [p for p in self.site.presses(since_seq)
+                if not (p["page"] in ("start", "login") and (p["x"], p["y"]) in own)]
+
     def type_arena_positions(self, name, attack):
         """Types the client points of the opponent's name and of the attack
         button into Edit2-Edit5, as the arena's settings take them."""

@@ -48,7 +48,7 @@ class PipesTest(unittest.TestCase):
             opened = [v["friends_page"] for v in session.site.views("friends")]
             walked = [page for i, page in enumerate(opened) if i == 0 or opened[i - 1] != page]
             self.assertEqual(walked[:2], [1, 2])
-            for press in session.site.presses():
+            for press in session.program_presses():
                 self.assertEqual(press["page"], "friends", press)
             session.check_running()
 

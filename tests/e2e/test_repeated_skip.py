@@ -40,7 +40,7 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertEqual(len(tries), 3, "the arena page loaded %d times in %d s" % (len(tries), WATCHED_S))
             gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
             self.assertTrue(19 <= gaps[0] <= 24 and 39 <= gaps[1] <= 45, gaps)
-            self.assertEqual(site.presses(), [], "a press on a page")
+            self.assertEqual(session.program_presses(), [], "a press on a page")
             skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
             # The first try can find the harness's hand just off the box.
             hand = "pominięto: ktoś używa myszy"

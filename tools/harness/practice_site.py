@@ -78,7 +78,7 @@ class PracticeSite:
     def calibrate(self, tries=5):
         """Measures the offset with record time + offset = time.monotonic()
         here (kept as offset), with page requests whose entries' path holds
-        CALIBRATION."""
+        CALIBRATION. The inbox it asks for must be open: a site with login=False."""
         best = None
         for _ in range(tries):
             before = time.monotonic()
