@@ -294,9 +294,14 @@ class Session:
             except AssertionError:
                 if last:
                     raise
-                print("the %s page did not take the press on its name field; pressing again" % shown["page"],
-                      flush=True)
+                print("the %s page did not take the press on its name field (%s); pressing again"
+                      % (shown["page"], self._record_since(since)), flush=True)
                 continue
+            # A window manager gives the window clicked in the keyboard; the
+            # bare server gives it to none, and the next-fight notice keeps
+            # it once it has it: there the harness does as the click would.
+            if self.keyboard_window() != self.main_window():
+                self.give_keyboard_to_main_window()
             self.type_text(name)
             self.click_client(*button)
             try:
@@ -307,13 +312,19 @@ class Session:
                     raise
                 # The program's next turn can open its page (the login page
                 # again) while the player types: the name typed is gone.
-                print("no login came of the form; logging in again", flush=True)
+                print("no login came of the form (%s); logging in again" % self._record_since(since), flush=True)
                 continue
             if login["user"] != name:
                 raise AssertionError("logged in as %r, not %r: typed keys went astray" % (login["user"], name))
             wait_for("the page the login sends back to (%s)" % login["return_to"], lambda: [
                 v for v in self.site.views() if v["seq"] > login["seq"] and v["path"] == login["return_to"]], 30, 0.3)
             return login
+
+    def _record_since(self, seq):
+        """The record after an entry, short: each entry's time, kind, page and point."""
+        return ", ".join("%.1f %s %s%s" % (e["time"], e["kind"], e["page"],
+                                           " (%d, %d)" % (e["x"], e["y"]) if "x" in e else "")
+                         for e in self.site.events() if e["seq"] > seq and e["kind"] != "release")
 
     def login_points(self):
         """The page points of the login form's name field and button, where

@@ -47,6 +47,7 @@ FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTO
 HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
 FRIENDS_PATH = "/Game/Social/Index/friend/"
 PLAYER = "Nocny Marek"
+PLAYER_AGAIN = "Marek"
 NOTICING_S = 3                          # the user sees the login page in the pane a moment later
 OUTAGE_S = 60
 RESUMING_S = 75                         # for a fight, a whole burst and a walker's step after an event
@@ -139,17 +140,20 @@ class OvernightTest(unittest.TestCase):
                 v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > ended["seq"]],
                 40, 0.5)
             time.sleep(NOTICING_S)
-            # The walker opens its next page without waiting for the user's
-            # hand to rest (it moves no pointer), and a page opened under the
-            # typing takes the keys: the user logs in right after its step,
-            # as one who sees the page change waits for it to settle.
+            # The turns open their pages while the user types (only a mouse
+            # moved in the last two seconds holds those that click, and the
+            # walker clicks nothing), and a page opened under the typing
+            # takes the keys with it: the user logs in right after the
+            # walker's step, as one who sees the page change waits for it
+            # to settle, and with a short name, clicking the button within
+            # two seconds of the click on the field.
             step = site.last_seq()
             rs.wait_for("the walker's next step", lambda: [
                 v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > step
                 and v["return_to"].startswith(FRIENDS_PATH)], WALKER_PERIOD_S + 20, 0.3)
             time.sleep(1)
             began = site.now()
-            again = session.log_in_by_hand(PLAYER, after_seq=ended["seq"], attempts=3)
+            again = session.log_in_by_hand(PLAYER_AGAIN, after_seq=ended["seq"], attempts=3)
             session.move_pointer_to_screen(*PARKED_POINTER)
             logins.append((began, site.now()))
             print("sessions ended at %.1f s, logged in again at %.1f s" % (ended["time"], again["time"]), flush=True)
@@ -242,7 +246,17 @@ class OvernightTest(unittest.TestCase):
         recorded = {"mapa": sum(1 for e in events if e["kind"] == "fight"),
                     "fajki": sum(1 for e in events if e["kind"] in ("pipe_open", "pipe_lit", "pipe_closed"))}
         print("clicks in the log: %s; in the record: %s" % (dict(counted), recorded), flush=True)
-        self.assertEqual(dict(counted), recorded)
+        if dict(counted) != recorded:
+            # Each lighting of the record (no gap of two seconds) against the log's lines.
+            bursts = []
+            for e in (e for e in events if e["kind"].startswith("pipe_")):
+                if bursts and e["time"] - bursts[-1][1] < 2:
+                    bursts[-1][1:] = [e["time"], bursts[-1][2] + 1]
+                else:
+                    bursts.append([e["time"], e["time"], 1])
+            lines = [line for line in log.splitlines() if LOG_CLICKS.match(line) and "kliknięć: 0" not in line]
+            self.fail("the log counts %s, the record %s\nthe record's lightings: %s\nthe log's lines:\n%s" % (
+                dict(counted), recorded, ", ".join("%.1f-%.1f s: %d" % tuple(b) for b in bursts), "\n".join(lines)))
 
     def check_presses(self, events, clicked, nick, attack, logins=(), login_points=()):
         """Each press on the page its activity means, and none before its box
