@@ -20,7 +20,8 @@ the walker. Over the whole run no press of the program lands on the login
 page or an error page (the user's own on the login form aside), and once
 the activities are cleared and the program closed, the fights and the pipe
 clicks its log counts equal the site's record.
-REDIV_E2E_SEED repeats a run's order and moments."""
+REDIV_E2E_SEED repeats a run's order and moments; REDIV_E2E_OUTAGE=refuse or
+hang chooses the outage instead of the seed."""
 
 import collections
 import math
@@ -162,6 +163,7 @@ class OvernightTest(unittest.TestCase):
 
             # The site goes away for a minute, at a moment no click is on its way.
             mode = chance.choice(("refuse", "hang"))
+            mode = os.environ.get("REDIV_E2E_OUTAGE", mode)
             self.wait_for_a_quiet_moment(seen, site)
             away = site.away(OUTAGE_S, mode)
             back = away["time"] + OUTAGE_S
