@@ -146,6 +146,42 @@ TEST_F(NightTest, AUserWhoTakesTheMouseDuringABurstKeepsItWhereTheyPutIt) {
   });
 }
 
+// A game whose first click opens another page (the opponent's card, say):
+// the next click is meant for that page. The same page shown before any
+// click of the turn is not the turn's.
+class OwnClickOpensTest : public NightTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OwnClickOpensTest, ThePageATurnsOwnClickOpenedIsTheTurnsPage) {
+  const bool after_first_click = GetParam();
+  const std::string card = std::string(kSite) + "/Game/Character/Card/?w=pl-world3";
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(300);
+    C("Edit1").EditText(kArena);
+    C("Edit2").EditText("200");
+    C("Edit3").EditText("123");
+    C("Edit4").EditText("460");
+    C("Edit5").EditText("312");
+    Tick("CheckBox1");
+    // The arena page is loaded by 1.3 s and waited for until 1.5 s; the name's click follows.
+    desktop.After(after_first_click ? 1550 : 1450, [&] { desktop.PageOpens(card); });
+    desktop.Advance(3000);
+  });
+  const auto presses = desktop.OpsOf({PointerOp::Down});
+  if (after_first_click) {
+    ASSERT_EQ(presses.size(), 2u) << log.str();
+    EXPECT_EQ(presses[1].address, card);
+  } else {
+    EXPECT_TRUE(presses.empty());
+    EXPECT_NE(log.str().find("to nie ta strona: otwarto /Game/Ranking/Character/, jest /Game/Character/Card/"),
+              std::string::npos)
+        << log.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NightTest, OwnClickOpensTest, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "AfterTheFirstClick" : "BeforeAnyClick"); });
+
 // A run that keeps skipping is summed up at least once an hour in the log,
 // not only every hundred repeats: the arena, backed off to ten minutes,
 // repeats six times an hour.

@@ -177,6 +177,8 @@ class SimDesktop : public platform::Backend {
   void RaiseStatusText(const std::string& text);
   void FinishLoad();     // the newest load has ended
   void StartPageLoad();  // the page begins a load of its own (a link, a script)
+  // The page opens another of its own (a link, a form sent), shown at once.
+  void PageOpens(const std::string& address);
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
