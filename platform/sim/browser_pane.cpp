@@ -146,6 +146,12 @@ void SimDesktop::StartPageLoad() {
   if (SimControl* pane = Pane()) pane->events->peer_load_started();
 }
 
+void SimDesktop::PageOpens(const std::string& address) {
+  StartPageLoad();
+  shown_page_ = address;
+  document_ = serve ? serve(address) : platform::PaneDocument{address, 200, false};
+}
+
 void SimDesktop::RaiseStatusText(const std::string& text) {
   if (SimControl* pane = Pane()) pane->events->peer_status_text(text);
 }

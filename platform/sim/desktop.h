@@ -10,7 +10,8 @@
 // - Event loop: virtual time only: timers, posted tasks and page loads run
 //   when the test advances the clock; nothing waits on a real clock.
 // - Pointer: the pointer and clicks are recorded operations; a test can
-//   have clicks refused. Bursts are recorded.
+//   have clicks refused, and readings come back off by a set rounding.
+//   Bursts are recorded.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -162,6 +163,11 @@ class SimDesktop : public platform::Backend {
   Point ClientOrigin() const { return client_origin_; }
   int client_origin_queries = 0;
 
+  // A desktop that maps points with rounding reads the pointer back on a
+  // grid this coarse (a point put between reads as the one before it), and
+  // takes a reading this many pixels off in each direction as the point put.
+  int readback_grid = 1;
+  int readback_slack = 0;
   // The user moves the mouse.
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
@@ -177,6 +183,8 @@ class SimDesktop : public platform::Backend {
   void RaiseStatusText(const std::string& text);
   void FinishLoad();     // the newest load has ended
   void StartPageLoad();  // the page begins a load of its own (a link, a script)
+  // The page opens another of its own (a link, a form sent), shown at once.
+  void PageOpens(const std::string& address);
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
@@ -250,6 +258,7 @@ class SimDesktop : public platform::Backend {
   void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
+  bool stands_where_put(Point read, Point put) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
