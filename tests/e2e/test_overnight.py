@@ -256,9 +256,13 @@ class OvernightTest(unittest.TestCase):
                     bursts[-1][1:] = [e["time"], bursts[-1][2] + 1]
                 else:
                     bursts.append([e["time"], e["time"], 1])
-            lines = [line for line in log.splitlines() if LOG_CLICKS.match(line) and "kliknięć: 0" not in line]
-            self.fail("the log counts %s, the record %s\nthe record's lightings: %s\nthe log's lines:\n%s" % (
-                dict(counted), recorded, ", ".join("%.1f-%.1f s: %d" % tuple(b) for b in bursts), "\n".join(lines)))
+            views = ["%.1f %s %s %s" % (e["time"], e["kind"], e["page"], e.get("path", e.get("mode", ""))) for e in events
+                     if e["kind"] == "view" or e["kind"] in ("sessions_ended", "away")]
+            lines = [line for line in log.splitlines() if re.match(r"\S+ \S+ (mapa|fajki|znajomi) ", line)]
+            self.fail("the log counts %s, the record %s\nthe record's lightings: %s\nits views and events:\n%s\n"
+                      "the log's lines:\n%s" % (dict(counted), recorded,
+                                                ", ".join("%.1f-%.1f s: %d" % tuple(b) for b in bursts),
+                                                "\n".join(views), "\n".join(lines)))
 
     def check_presses(self, events, clicked, nick, attack, logins=(), login_points=()):
         """Each press on the page its activity means, and none before its box
