@@ -78,6 +78,7 @@ class RepeatedSkipTest(unittest.TestCase):
         skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
         with rs.Session(PROGRAM, SITE) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), session.site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             session.click_client(*mw.box_point("CheckBox1"))
