@@ -14,14 +14,13 @@ of the pages shown and of every press that reached a page:
 Then the night goes on as the game's does: the site ends every session (the
 program's turns find the login page and click nothing), the user notices a
 moment later and logs in again by hand, and later the site is away for a
-minute (refusing connections or taking them and never answering, by the
-seed). After each, the work resumes: a fight, a whole burst and a step of
+minute (refusing connections or taking them and never answering:
+REDIV_E2E_OUTAGE, else the seed). After each, the work resumes: a fight, a whole burst and a step of
 the walker. Over the whole run no press of the program lands on the login
 page or an error page (the user's own on the login form aside), and once
 the activities are cleared and the program closed, the fights and the pipe
 clicks its log counts equal the site's record.
-REDIV_E2E_SEED repeats a run's order and moments; REDIV_E2E_OUTAGE=refuse or
-hang chooses the outage instead of the seed."""
+REDIV_E2E_SEED repeats a run's order and moments."""
 
 import collections
 import math
@@ -239,9 +238,13 @@ class OvernightTest(unittest.TestCase):
         and summed up later: ×N stands for all N)."""
         counted = collections.Counter()
         written = {}
-        for activity, clicks, rest in LOG_CLICKS.findall(log):
+        for line in log.splitlines():
+            match = LOG_CLICKS.match(line)
+            if not match:
+                continue
+            activity, clicks, rest = match.groups()
             repeats = REPEATS.search(rest)
-            key = (activity, clicks, REPEATS.sub("", rest))
+            key = REPEATS.sub("", line.split(" ", 2)[2])     # the line without its time
             stands_for = int(repeats.group(1)) - written.get(key, 0) if repeats else 1
             written[key] = int(repeats.group(1)) if repeats else 1
             counted[activity] += int(clicks) * stands_for
