@@ -29,7 +29,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
-from procfs import descendant_pids, memory_kib  # noqa: E402
+from procfs import descendant_pids, memory_kib, private_kib_by_mapping  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import windows, xdotool  # noqa: E402
 
@@ -99,6 +99,11 @@ def reading(pid):
         except (FileNotFoundError, ProcessLookupError):
             continue
     every = [found["ui"]] + found["engine"]
+    for p in every:
+        try:
+            p["mappings"] = {k: v for k, v in private_kib_by_mapping(p["pid"]).items() if v}
+        except (FileNotFoundError, ProcessLookupError):
+            p["mappings"] = {}
     found["total"] = {key: sum(p[key] for p in every) for key in ("uss", "pss", "rss")}
     return found
 
@@ -183,6 +188,23 @@ def growth(first, last):
     return 100.0 * (last - first) / first if first else float("nan")
 
 
+def grown_most(first, last, count=5):
+    """The mappings whose private memory changed most from the first reading
+    to the last, over the processes that lived through both: [(process
+    name, mapping, KiB)]."""
+    later = {p["pid"]: p for p in [last["ui"]] + last["engine"]}
+    changes = []
+    for p in [first["ui"]] + first["engine"]:
+        q = later.get(p["pid"])
+        if q is None or "mappings" not in p or "mappings" not in q:
+            continue
+        for name in set(p["mappings"]) | set(q["mappings"]):
+            change = q["mappings"].get(name, 0) - p["mappings"].get(name, 0)
+            if change:
+                changes.append((p["name"], name, change))
+    return sorted(changes, key=lambda c: -abs(c[2]))[:count]
+
+
 def summary_lines(night):
     """The report's section on a night's memory (markdown lines)."""
     first, last = night["readings"][0], night["readings"][-1]
@@ -215,6 +237,12 @@ def summary_lines(night):
             add("| %s (pid %d, started later) | — | %.1f | | — | %.1f | |" % (p["name"], p["pid"], p["uss"] / 1024,
                                                                           p["pss"] / 1024))
     row("all", first["total"], last["total"])
+    moved = grown_most(first, last)
+    if moved:
+        add("")
+        add("Private memory that moved most from %d to %d loads (KiB, by mapping): " % (first["loads"], last["loads"])
+            + "; ".join("%s %s %+d" % (proc, os.path.basename(name) if name.startswith("/") else name, kib)
+                        for proc, name, kib in moved) + ".")
     if len(night["readings"]) > 2:
         add("")
         add("Private memory of all along the way (MiB): " + ", ".join(

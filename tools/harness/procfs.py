@@ -58,3 +58,22 @@ def memory_kib(pid):
             elif len(parts) >= 3 and parts[0] in ("Private_Clean:", "Private_Dirty:"):
                 values["uss"] += int(parts[1])
     return values
+
+
+def private_kib_by_mapping(pid):
+    """The private memory (KiB) of a process by what it maps, from
+    /proc/PID/smaps: a file's path, [heap], [stack], or [anonymous] for
+    mappings of no name (malloc's other arenas and large blocks, the
+    engine's own heaps)."""
+    found = {}
+    name = None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if not parts[0].endswith(":"):        # a mapping's first line: range perms offset dev inode [name]
+                name = " ".join(parts[5:]) if len(parts) > 5 else "[anonymous]"
+            elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
+                found[name] = found.get(name, 0) + int(parts[1])
+    return found
