@@ -140,6 +140,17 @@ class NightMemoryTest(unittest.TestCase):
         self.assertIn("| WebKitWebProces (pid 13, started later) | — | 33.0 |", text)
         self.assertIn("| all | 70.0 | 73.0 | +4.3 % |", text)
 
+    def test_the_mappings_that_moved_most_are_named_by_process(self):
+        raw = last_run()
+        raw["night_memory"] = night((30720, 31744), (30720, 30720))
+        first, last = raw["night_memory"]["readings"]
+        first["ui"]["mappings"] = {"[heap]": 20000, "/usr/lib/libgtk-3.so.0": 500}
+        last["ui"]["mappings"] = {"[heap]": 21024, "/usr/lib/libgtk-3.so.0": 500, "[anonymous]": 8}
+        first["engine"][1]["mappings"] = {"[anonymous]": 9000}
+        last["engine"][1]["mappings"] = {"[anonymous]": 8900}
+        self.assertIn("(KiB, by mapping): rediv-bot [heap] +1024; WebKitWebProces [anonymous] -100; "
+                      "rediv-bot [anonymous] +8.", self.report(raw))
+
     def test_a_run_without_it_reports_no_night(self):
         raw = last_run()
         raw.pop("night_memory", None)
