@@ -808,6 +808,14 @@ def report(raw, s):
         "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "
         "site's record of the start page request; for the program that includes answering two notices and pressing "
         "\"Uruchom\", done by bench/real/autopilot.c the moment each window is up." % SETTLE_S)
+    if night:
+        lines[-1] += (" A night's memory: each load's address typed into the address box and \">>\" pressed "
+                      "(xdotool), the next load once the site has answered the page and the program's progress bar "
+                      "is back at 0; USS is Private_Clean + Private_Dirty of /proc/PID/smaps_rollup of the UI "
+                      "process and of every process below it, read %.0f s after the last load of a point, and the "
+                      "goal (≤ %g %%) is on their sum; PSS moves with what other programs on the machine share of "
+                      "the same libraries, so it is shown, not judged." % (night["settle_s"],
+                                                                          night_memory.GOAL_PERCENT))
     return "\n".join(lines)
 
 

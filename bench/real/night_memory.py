@@ -176,6 +176,10 @@ def run(start_program, procs, tools, program, site, xvfb, logdir, loads, checkpo
             done, loading_s, r["total"]["uss"] / 1024, r["total"]["pss"] / 1024,
             r["ui"]["uss"] / 1024, r["ui"]["pss"] / 1024))
     procs.stop(process)
+    # By mapping only where the report compares them: the first reading and the last.
+    for r in readings[1:-1]:
+        for p in [r["ui"]] + r["engine"]:
+            p.pop("mappings", None)
     per_load = sorted(t["typed_s"] + t["answered_s"] + t["ended_s"] for t in times)
     return {"typed_s_median": sorted(t["typed_s"] for t in times)[len(times) // 2],
             "ended_s_median": sorted(t["ended_s"] for t in times)[len(times) // 2],
