@@ -10,7 +10,8 @@
 #   REDIV_BENCH_STARTS (5), REDIV_BENCH_NIGHT_LOADS (3000: the page loads of
 #   the night's memory, 100 or fewer leaves it out), REDIV_BENCH_WM (xfwm4: the window manager the
 #   bursts are made under beside the bare server).  Needs Xvfb, xdotool,
-#   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, cc and the
+#   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, python3-gi
+#   with gir1.2-atspi-2.0, cc and the
 #   development files of gtk+-3.0, webkit2gtk-4.1, x11, xtst and xext.
 set -euo pipefail
 
@@ -29,6 +30,8 @@ missing=()
 for tool in Xvfb xdotool xdpyinfo xprop xwininfo "${REDIV_BENCH_WM:-xfwm4}" dbus-run-session cc pkg-config; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+# The night's memory reads the program's progress bar through the accessibility bus.
+/usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null || missing+=("python3-gi with gir1.2-atspi-2.0")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "real_desktop: missing ${missing[*]} (scripts/setup.sh installs what the benchmarks use); no desktop benchmarks" >&2
   exit 1
