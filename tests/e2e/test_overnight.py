@@ -77,21 +77,25 @@ class OvernightTest(unittest.TestCase):
                 # still clear and clicks again. Only then (the record shows
                 # the program pressing meanwhile), or on a desktop that can
                 # lose a first press.
+                # (A burst also puts the pointer back where it found it, away
+                # from the box the user was moving to.)
                 for tried in range(1, 4):
                     seq = site.last_seq()
-                    session.click_client(*mw.box_point(BOXES[activity]))
-                    session.move_pointer_to_screen(*PARKED_POINTER)
                     try:
+                        session.click_client(*mw.box_point(BOXES[activity]))
+                        session.move_pointer_to_screen(*PARKED_POINTER)
                         rs.wait_for("%s ticked" % activity, lambda: session.a11y.checked(BOXES[activity]), 3)
                         break
-                    except AssertionError:
+                    except AssertionError as lost:
                         if tried == 3:
-                            self.fail("%s: three clicks on its box left it clear" % activity)
+                            self.fail("%s: three clicks on its box left it clear (%s)" % (activity, lost))
                         if site.presses(seq):
-                            print("%s: the click on its box was lost to a burst; clicking again" % activity,
-                                  flush=True)
-                        elif not session.again("%s: the click on its box left it clear" % activity, tried):
-                            self.fail("%s: the click on its box left it clear, and no burst ran" % activity)
+                            print("%s: the click on its box was lost to a burst (%s); clicking again"
+                                  % (activity, lost), flush=True)
+                        elif not session.again("%s: the click on its box left it clear (%s)" % (activity, lost),
+                                               tried):
+                            self.fail("%s: the click on its box left it clear, and no burst ran (%s)"
+                                      % (activity, lost))
                 ticked[activity] = site.now()
             print("ticked: %s" % ", ".join("%s at %.1f s" % (a, ticked[a]) for a in order), flush=True)
 
