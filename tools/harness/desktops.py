@@ -13,6 +13,11 @@ D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
 talk to the session bus, and mutter and weston put their sockets in
 XDG_RUNTIME_DIR. The desktop's name comes from REDIV_DESKTOP when a harness
 does not give one.
+
+What the README's table of Linux desktops promises of each (the main
+window's place, whether it is kept above another program's window) is read
+from that table here, so that the tests check what the README says; a new
+desktop needs its row there and in README_ROWS.
 """
 
 import glob
