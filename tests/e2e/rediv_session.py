@@ -309,11 +309,11 @@ class Session:
         to, and returns the login's entry.
         attempts: how often to begin again when the page did not take the
         press on its name field or no login came of the form; by default
-        only where a desktop can lose a first click (never on the bare
-        server). Each retry is printed."""
+        only where a desktop can lose a first press or key (see again()).
+        Each retry is printed."""
         defs = load_practice_site(self.site_script)
         field, button = defs.LOGIN_NAME_FIELD.client_centre, defs.LOGIN_BUTTON.client_centre
-        attempts = attempts or (1 if self.desktop.name == "bare" else 3)
+        attempts = attempts or (1 if self.desktop.first_input_lost is None else 3)
         shown = wait_for("the start or login page in the pane", lambda: [
             v for v in self.site.views() if v["page"] in ("start", "login") and v["seq"] > after_seq], 60, 0.3)[-1]
         for attempt in range(attempts):
