@@ -318,6 +318,14 @@ class Session:
             v for v in self.site.views() if v["page"] in ("start", "login") and v["seq"] > after_seq], 60, 0.3)[-1]
         for attempt in range(attempts):
             last = attempt + 1 == attempts
+            # A window manager gives the window clicked in the keyboard; the
+            # bare server gives it to none, and a compositor sees no click of
+            # XTest's, and the next-fight notice keeps the keyboard once it
+            # has it: there the harness does as the click would, before it,
+            # so that the name follows the click at once (the turns that
+            # click wait only two seconds after the pointer last moved).
+            if self.keyboard_window() != self.main_window():
+                self.give_keyboard_to_main_window()
             since = self.site.last_seq()
             self.click_client(*field)
             try:
@@ -330,11 +338,6 @@ class Session:
                 print("the %s page did not take the press on its name field (%s); pressing again"
                       % (shown["page"], self._record_since(since)), flush=True)
                 continue
-            # A window manager gives the window clicked in the keyboard; the
-            # bare server gives it to none, and the next-fight notice keeps
-            # it once it has it: there the harness does as the click would.
-            if self.keyboard_window() != self.main_window():
-                self.give_keyboard_to_main_window()
             self.type_text(name)
             self.click_client(*button)
             try:
