@@ -15,7 +15,8 @@ of the pages shown and of every press that reached a page:
 - the pointer ends where the user left it.
 Then the night goes on as the game's does: the site ends every session (the
 program's turns find the login page and click nothing), the user notices a
-moment later and logs in again by hand, and later the site is away for a
+moment later and logs in again by hand (closing the next-fight notice first
+where it keeps the keyboard), and later the site is away for a
 minute (refusing connections or taking them and never answering:
 REDIV_E2E_OUTAGE, else the seed). After each, the work resumes: a fight, a whole burst and a step of
 the walker. Over the whole run no press of the program lands on the login
@@ -150,6 +151,8 @@ class OvernightTest(unittest.TestCase):
             self.check_fights(events, ticked["map"], end)
             self.check_walker(events, clicked["pipes"], end)
             self.check_bursts(events, end)
+            caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
+            self.assertTrue(session.visible_windows(caption), "the next-fight notice is not shown")
 
             # The game ends the session: the turns find the login page.
             ended = site.end_sessions()
@@ -169,6 +172,15 @@ class OvernightTest(unittest.TestCase):
                 v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > step
                 and v["return_to"].startswith(FRIENDS_PATH)], WALKER_PERIOD_S + 20, 0.3)
             time.sleep(1)
+            # Where the compositor keeps the keyboard with the next-fight
+            # notice (weston: it sees no click of XTest's, and hands the
+            # keyboard back to the notice), the user closes the notice first.
+            session.give_keyboard_to_main_window()
+            if session.visible_windows(caption) and session.keyboard_window() != session.main_window():
+                print("the next-fight notice keeps the keyboard on %s; the user closes it first" % session.desktop.name,
+                      flush=True)
+                session.answer_notice()
+                session.move_pointer_to_screen(*PARKED_POINTER)
             began = site.now()
             again = session.log_in_by_hand(PLAYER_AGAIN, after_seq=ended["seq"], attempts=3)
             session.move_pointer_to_screen(*PARKED_POINTER)
@@ -197,8 +209,6 @@ class OvernightTest(unittest.TestCase):
 
             self.check_presses(events, clicked, nick, attack, logins, session.login_points())
             self.check_arena(events, ticked["arena"], nick, attack)
-            caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
-            self.assertTrue(session.visible_windows(caption), "the next-fight notice is not shown")
             rs.wait_for("the pointer back where the user left it", lambda: session.pointer() == PARKED_POINTER, 10)
             self.assertNotRegex(session.program_stdout(), r"(?m)^\S+ \S+ błąd ", "an error box was shown")
             session.check_running()
