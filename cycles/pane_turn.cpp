@@ -146,6 +146,8 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
 void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
 
 bool PaneTurn::PointerFree() {
+  // Clicks made inside the program do not share the pointer with the user.
+  if (ui::desktop::ClicksInPane()) return true;
   if (UserMovedWithin(kHandsOff)) RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
   if (UserMovedWithin(kHandsOff)) {
     Skip("ktoś używa myszy");
@@ -180,7 +182,7 @@ bool PaneTurn::OnOpenedPage() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
-  if (UserTookPointer() || UserMovedSince(user_free_since_)) {
+  if (!ui::desktop::ClicksInPane() && (UserTookPointer() || UserMovedSince(user_free_since_))) {
     // The mouse is in the user's hand now: the program lets go of it.
     LeavePointerToUser();
     Skip("ktoś używa myszy");

@@ -28,6 +28,8 @@ int Clamp(int64_t v) {
 bool WherePut(ui::TPoint screen) { return Watch.last_set && screen == *Watch.last_set; }
 
 platform::ClickSent Put(ui::TPoint screen, int clicks) {
+  // Clicks made inside the program leave the pointer where the user has it.
+  if (ui::desktop::ClicksInPane()) return clicks ? ui::desktop::ClickAt(screen, clicks) : platform::ClickSent::Whole;
   Watch.away = true;
   Watch.last_set = screen;
   if (clicks == 0) {
@@ -70,6 +72,7 @@ platform::ClickSent ClickAt(ui::TPoint screen) { return Put(screen, 1); }
 platform::ClickSent DoubleClickAt(ui::TPoint screen) { return Put(screen, 2); }
 
 void SavePointer() {
+  if (ui::desktop::ClicksInPane()) return;  // nothing will move it
   const ui::TPoint now = ui::desktop::CursorPos();
   if (Watch.away && WherePut(now)) return;  // the program has it: the user's place is saved already
   Watch.away = false;
@@ -88,6 +91,7 @@ bool UserTookPointer() {
 }
 
 void PutPointerBack() {
+  if (ui::desktop::ClicksInPane()) return;
   if (!Watch.away || UserTookPointer()) return;
   Watch.away = false;
   Watch.last_set = CurrentPos;

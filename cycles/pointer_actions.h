@@ -34,7 +34,10 @@ platform::ClickSent DoubleClickAt(ui::TPoint screen);
 
 // The pointer is the user's until the program moves it. The cycles save it
 // just before they move it; putting it back moves it only if the program
-// moved it since, and only if the user has not taken it meanwhile.
+// moved it since, and only if the user has not taken it meanwhile. With
+// clicks made inside the program (ui::desktop::ClicksInPane) the pointer is
+// the user's alone: clicks do not move it, and saving and putting back
+// neither read nor move it.
 void SavePointer();     // into CurrentPos, unless the program has the pointer where it put it
 void PutPointerBack();  // to CurrentPos, as said above
 // Whether the program has moved the pointer and not yet put it back.

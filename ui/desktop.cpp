@@ -8,6 +8,7 @@ TPoint CursorPos() { return Application->Backend().cursor_pos(); }
 void MovePointer(TPoint screen) { Application->Backend().set_cursor_pos(screen); }
 platform::ClickSent ClickAt(TPoint screen, int clicks) { return Application->Backend().click_at(screen, clicks); }
 void SetBurst(bool on) { Application->Backend().set_burst(on); }
+bool ClicksInPane() { return Application && Application->InputMode() == platform::InputMode::InPane; }
 uint64_t NowMs() { return Application->Backend().now_ms(); }
 bool OpenInDesktopBrowser(const std::string& address) {
   return Application->Backend().open_in_desktop_browser(address);
