@@ -118,8 +118,11 @@ class BackgroundClicksTest(unittest.TestCase):
                     rs.wait_for("%s ticked" % box, lambda: session.a11y.checked(box), 15)
                     ticked[box] = site.now()
                 # The harness's own clicks are over: from here on the
-                # pointer moves only where the user puts it.
+                # pointer moves only where the user puts it. A window manager
+                # raised the main window at those clicks: the user goes back
+                # to their own program.
                 watcher.finish()
+                self.raise_cover(cover[1])
                 session.move_pointer_to_screen(*USER_SPOTS[0])
                 watcher = Watcher(session.env, session.main_window())
                 end = ticked["CheckBox1"] + OBSERVED_S
@@ -152,13 +155,18 @@ class BackgroundClicksTest(unittest.TestCase):
         session = self.session
         left, top = session.screen_point(0, 0)
         process = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
-                                    "860x655+%d+%d" % (left, top), "zasłona"],
+                                    "860x655+%d+%d" % (left, top), "cover"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"), 10)[0]
+        self.raise_cover(window)
+        return process, window
+
+    def raise_cover(self, window):
+        session = self.session
+        session.xdotool("windowactivate", window, check=False)
         session.xdotool("windowraise", window)
         rs.wait_for("the covering window above the main window",
                     lambda: session.stacked_above(window, session.main_window()), 10, 0.2)
-        return process, window
 
     def screenshot(self):
         path = os.environ.get("REDIV_E2E_SCREENSHOT")
