@@ -12,9 +12,11 @@ seconds (100 unless set):
   input request from the program, and no button press or release at all;
 - the welcome notice says what the user may do meanwhile, and the main
   window is an ordinary one: the covering window lies above it.
-Then, where a window manager can minimise the main window, the fights go on
-landing with it minimised."""
+Then the fights go on landing with the main window minimised (where a
+window manager can minimise it), and on the bare server under a screen
+locker's grab and with the X screen saver forced on."""
 
+import ctypes
 import math
 import os
 import re
@@ -34,11 +36,12 @@ HANDS_OFF = os.environ.get("REDIV_HANDS_OFF", "")
 OBSERVED_S = int(os.environ.get("REDIV_E2E_BACKGROUND_S", 100))
 USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]   # screen points off the main window
 USER_MOVE_S = 3
+COVER = (820, 630)                   # the covering window's size
 FIGHT_PERIOD_S = 20
 WALKER_PERIOD_S = 20
-MINIMISED_S = 45
 FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON
 PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
+CLICKED = []                          # client points the activities click
 
 
 def logged_clicks(stdout, activity):
@@ -92,6 +95,7 @@ class BackgroundClicksTest(unittest.TestCase):
         self.assertTrue(HANDS_OFF, "REDIV_HANDS_OFF names no pointer watcher")
         defs = rs.load_practice_site(SITE)
         nick, attack = defs.ARENA_NAMES[0].client_centre, defs.ATTACK_BUTTON.client_centre
+        CLICKED[:] = [FIGHT_BUTTON, LIGHT_BUTTON, nick, attack] + ROWS
         with rs.Session(PROGRAM, SITE, args=["--background-clicks"]) as session:
             self.session = session
             site = session.site
@@ -155,7 +159,10 @@ class BackgroundClicksTest(unittest.TestCase):
                 self.check_fights(events, ticked["CheckBox2"], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
-                self.check_minimised()
+                if session.desktop.name == "bare":
+                    self.check_locked_and_saver()
+                else:
+                    self.check_minimised()
             finally:
                 cover[0].terminate()
                 cover[0].wait(timeout=10)
@@ -168,10 +175,19 @@ class BackgroundClicksTest(unittest.TestCase):
         main window, as its user would leave it."""
         session = self.session
         left, top = session.screen_point(0, 0)
+        # Short of the pane's right edge, so that its frame leaves the side
+        # panel's boxes free; over every point the activities click.
         process = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
-                                    "860x655+%d+%d" % (left, top), "cover"],
+                                    "%dx%d+%d+%d" % (COVER[0], COVER[1], left, top), "cover"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"), 10)[0]
+        # A compositor may place it elsewhere at first.
+        session.xdotool("windowmove", window, left, top)
+        def over_every_point():
+            x, y = mw.on_x(session.env, window).screen_point(0, 0)
+            return all(x <= sx < x + COVER[0] and y <= sy < y + COVER[1]
+                       for sx, sy in (session.screen_point(*p) for p in CLICKED))
+        rs.wait_for("the covering window over every point the activities click", over_every_point, 10, 0.2)
         self.raise_cover(window)
         return process, window
 
@@ -239,21 +255,49 @@ class BackgroundClicksTest(unittest.TestCase):
         print("friends pages lit whole: %d of %d" % (whole, len(spans)), flush=True)
         self.assertGreaterEqual(whole, math.ceil(0.8 * len(spans)), "%d of %d pages lit whole" % (whole, len(spans)))
 
-    def check_minimised(self):
-        """The main window minimised, where a window manager does that: the
-        fights land on."""
+    def wait_for_a_fight(self, what):
         session = self.session
-        if session.desktop.name == "bare":
-            return
+        since = session.site.last_seq()
+        fights = rs.wait_for("a fight with %s" % what, lambda: session.check_running() or [
+            e for e in session.site.events("fight") if e["seq"] > since], FIGHT_PERIOD_S + 10, 0.5)
+        print("%s: the fight landed at %.1f s" % (what, fights[0]["time"]), flush=True)
+
+    def check_locked_and_saver(self):
+        """A screen locker's window over the screen with the pointer and
+        the keyboard grabbed, then the X server's screen saver forced on:
+        the fights land on."""
+        session = self.session
+        lock = start_process([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                           "screen_lock.py")], env=session.env,
+                             stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(lock.stdout.readline().decode().strip(), "locked")
+            self.wait_for_a_fight("the screen locked")
+        finally:
+            stop_process(lock)
+        from x_client import XClient, SCREEN_SAVER_ON
+        x = XClient(session.desktop.display)
+        try:
+            x.x.XForceScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x.x.XForceScreenSaver(x.display, 1)  # ScreenSaverActive, as "xset s activate"
+            x.x.XSync(x.display, 0)
+            state = x.screen_saver()[0]
+            print("the X screen saver %s" % ("on" if state == SCREEN_SAVER_ON else "kept off (%d)" % state),
+                  flush=True)
+            self.wait_for_a_fight("the X screen saver forced on")
+        finally:
+            x.x.XForceScreenSaver(x.display, 0)  # ScreenSaverReset
+            x.close()
+
+    def check_minimised(self):
+        """The main window minimised by the window manager: the fights
+        land on."""
+        session = self.session
         main = session.main_window()
         session.xdotool("windowminimize", main)
         rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 10, 0.2)
-        since = session.site.last_seq()
         try:
-            fights = rs.wait_for("a fight with the window minimised",
-                                 lambda: session.check_running() or [e for e in session.site.events("fight")
-                                                                     if e["seq"] > since], MINIMISED_S, 0.5)
-            print("minimised: %d fights landed" % len(fights), flush=True)
+            self.wait_for_a_fight("the main window minimised")
         finally:
             xdotool(session.env, "windowactivate", main, check=False)
 
