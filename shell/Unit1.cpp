@@ -22,8 +22,8 @@ const char* const kBackgroundWelcomeText =
     "Witaj drogi użytkowniku Rediv Bot!\r\n"
     "Bot klika w tle, we własnym oknie, bez ruszania\r\n"
     "myszy. W tym czasie możesz pracować w innych\r\n"
-    "programach, zasłaniać okno bota, zminimalizować\r\n"
-    "je i używać myszy. Nie zamykaj tylko okna bota.\r\n"
+    "programach, zasłaniać okno bota innymi oknami\r\n"
+    "i używać myszy. Nie zamykaj tylko okna bota.\r\n"
     "Pamiętaj aby nie włączac wygaszacza ekranu!\r\n"
     "\r\n"
     "~Zuvadi";

@@ -290,12 +290,16 @@ class BackgroundClicksTest(unittest.TestCase):
             x.close()
 
     def check_minimised(self):
-        """The main window minimised by the window manager: the fights
-        land on."""
+        """The main window minimised by the window manager, where it lets
+        a window with no minimise button be minimised: the fights land on."""
         session = self.session
         main = session.main_window()
         session.xdotool("windowminimize", main)
-        rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 10, 0.2)
+        try:
+            rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 5, 0.2)
+        except AssertionError:
+            print("%s does not minimise the main window" % session.desktop.name, flush=True)
+            return
         try:
             self.wait_for_a_fight("the main window minimised")
         finally:
