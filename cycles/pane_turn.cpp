@@ -213,8 +213,9 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
     page_loads_at_click_ = pane_.PageLoads();
     // Nothing moves the pointer before the pane's window has the click: a
     // window manager that grabs the press holds the release back, and a
-    // move sent meanwhile would carry the release off with it.
-    AwaitDelivery();
+    // move sent meanwhile would carry the release off with it. A click made
+    // inside the program is the pane's window's as soon as it is made.
+    if (!ui::desktop::ClicksInPane()) AwaitDelivery();
     return true;
   }
   PutPointerBack();
