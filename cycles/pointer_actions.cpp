@@ -25,7 +25,7 @@ int Clamp(int64_t v) {
 }
 
 // A point the pointer stands at is where the program put it.
-bool WherePut(ui::TPoint screen) { return Watch.last_set && screen == *Watch.last_set; }
+bool WherePut(ui::TPoint screen) { return Watch.last_set && ui::desktop::StandsWherePut(screen, *Watch.last_set); }
 
 platform::ClickSent Put(ui::TPoint screen, int clicks) {
   // Clicks made inside the program leave the pointer where the user has it.

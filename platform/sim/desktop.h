@@ -10,8 +10,9 @@
 // - Event loop: virtual time only: timers, posted tasks and page loads run
 //   when the test advances the clock; nothing waits on a real clock.
 // - Pointer: the pointer and clicks are recorded operations; a test can
-//   have clicks refused. Bursts are recorded. Clicks inside the program
-//   (InputMode::InPane) unless the test says the desktop cannot.
+//   have clicks refused, and readings come back off by a set rounding.
+//   Bursts are recorded. Clicks inside the program (InputMode::InPane)
+//   unless the test says the desktop cannot.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -168,6 +169,11 @@ class SimDesktop : public platform::Backend {
   Point ClientOrigin() const { return client_origin_; }
   int client_origin_queries = 0;
 
+  // A desktop that maps points with rounding reads the pointer back on a
+  // grid this coarse (a point put between reads as the one before it), and
+  // takes a reading this many pixels off in each direction as the point put.
+  int readback_grid = 1;
+  int readback_slack = 0;
   // The user moves the mouse.
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
@@ -258,6 +264,7 @@ class SimDesktop : public platform::Backend {
   void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
+  bool stands_where_put(Point read, Point put) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
   bool set_input_mode(platform::InputMode mode) override {
     if (mode == platform::InputMode::InPane && !clicks_in_pane_available) return false;
