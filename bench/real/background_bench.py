@@ -172,6 +172,11 @@ def main(argv=None):
     parser.add_argument("--max-load", type=float, default=float(os.environ.get("REDIV_BENCH_MAX_LOAD", "2.0")))
     args = parser.parse_args(argv)
     run_in_dbus_session("bench")
+    # Spans move with the machine's load: a run is quoted only when it starts
+    # on a quiet machine (as the other desktop benchmarks).
+    deadline = time.monotonic() + 120
+    while os.getloadavg()[0] > args.max_load and time.monotonic() < deadline:
+        time.sleep(5)
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
     raw = {"machine": db.machine()}
     raw["machine"]["load_limit"] = args.max_load
