@@ -14,7 +14,8 @@ moves the real one freely). The ratio is the median of the program's spans
 over the median of the XTest spans.
 
 Writes a section "Background clicks" into the file --out names (replacing one
-there), unless the run started above the load limit. Runs itself inside a
+there), and the raw figures beside it (NAME-background.json), unless the run
+started above the load limit. Runs itself inside a
 D-Bus session of its own; every process is started and ended here by PID."""
 
 import argparse
@@ -210,6 +211,8 @@ def main(argv=None):
             db.log("%s; %s is left as it was" % (refused, args.out))
             return 3
         write_section(text, args.out)
+        with open(os.path.splitext(args.out)[0] + "-background.json", "w") as f:
+            json.dump(raw, f, indent=1)
     return 0
 
 
