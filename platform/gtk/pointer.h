@@ -39,6 +39,11 @@ class XPointer {
   // batch; in InputMode::InPane, makes them inside the program for the pane's
   // view instead (see pane_input.h): nothing goes to the X server.
   platform::ClickSent click_at(platform::Point screen, int clicks);
+  // The same, and move_to, only if the pointer stands at `expected`: the
+  // look and the move in one grab of the server, so that no other client's
+  // move (the user's) comes in between.
+  platform::ClickSent click_from(platform::Point expected, platform::Point screen, int clicks);
+  bool move_from(platform::Point expected, platform::Point to);
   void set_input_mode(platform::InputMode mode) { mode_ = mode; }
   // The browser pane's web view, which InPane clicks go to (null: none).
   void set_pane_view(GtkWidget* view) { pane_view_ = view; }
