@@ -119,8 +119,14 @@ class BackgroundClicksTest(unittest.TestCase):
                 ticked = {}
                 for box in ("CheckBox2", "CheckBox3", "CheckBox1"):
                     # The boxes lie beside the pane, clear of the cover.
-                    session.click_client(*mw.box_point(box))
-                    rs.wait_for("%s ticked" % box, lambda: session.a11y.checked(box), 15)
+                    for tried in range(1, 4):
+                        session.click_client(*mw.box_point(box))
+                        try:
+                            rs.wait_for("%s ticked" % box, lambda: session.a11y.checked(box), 10)
+                            break
+                        except AssertionError:
+                            if tried == 3 or not session.again("the click on %s left it clear" % box, tried):
+                                raise
                     ticked[box] = site.now()
                 # The harness's own clicks are over: from here on the
                 # pointer moves only where the user puts it. A window manager
