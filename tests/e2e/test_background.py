@@ -103,6 +103,7 @@ class BackgroundClicksTest(unittest.TestCase):
             self.assertIn("Bot klika w tle", welcome)
             self.assertIn("używać myszy", welcome)
             session.open_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions(nick, attack)
             left, top, width, height = mw.bounds("ComboBox1")
