@@ -7,6 +7,7 @@ by the window manager or compositor of one of Debian's desktops.
     mutter-x11      mutter 43 on X11 (GNOME on X11; Cinnamon's muffin is its fork)
     mutter-wayland  mutter 43 as a headless Wayland compositor; the program runs on its Xwayland
     weston          weston 10 on an Xvfb of its own, the program on its Xwayland
+    kwin-x11        kwin 5.27 on X11 (KDE Plasma on X11)
 
 Every desktop is started here and stopped here, by its PIDs. Start one from a
 D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
@@ -25,7 +26,7 @@ from processes import start_process, stop_process
 from waiting import wait_for
 from xvfb import Xvfb
 
-NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston")
+NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston", "kwin-x11")
 STARTING_S = 60
 
 
@@ -125,6 +126,12 @@ class Desktop:
 
     def _start_mutter_x11(self):
         self._window_manager(["mutter", "--x11", "--replace", "--sm-disable"])
+
+    def _start_kwin_x11(self):
+        # Without a display in the bus's activation environment its global
+        # shortcut service cannot start, and kwin asks for it again and
+        # again on its standard error; it manages the windows all the same.
+        self._window_manager(["kwin_x11", "--replace"])
 
     def _start_mutter_wayland(self):
         runtime = self._private_runtime_dir()
