@@ -197,11 +197,22 @@ struct InputReceipt {
 // as missed. A busy machine's browser engine can take its input seconds late.
 constexpr unsigned kLongestInputWaitMs = 10000;
 
+// The document the pane shows, as its engine tells it.
+struct PaneDocument {
+  std::string address;      // where the shown document came from, after redirects ("" for none)
+  int http_status = 0;      // the HTTP status its main resource was answered with; 0 when not known
+  bool error_page = false;  // the engine's own page for a load that failed (no answer, refused, cut off)
+  friend bool operator==(const PaneDocument&, const PaneDocument&) = default;
+};
+
 class BrowserPeer : public Peer {
  public:
   // Starts loading the address as given (ui/ has made it final: a scheme,
   // or "about:blank") and returns at once; false if the engine refused.
   virtual bool navigate(const std::string& address) = 0;
+  // The document shown now; a load still on its way does not count until
+  // the engine has committed to it.
+  virtual PaneDocument document() { return {}; }
   // The facts a press at a screen point depends on, asked of the desktop
   // without moving the pointer, one at a time and in the rule's order.
   virtual Session session() { return Session::Own; }

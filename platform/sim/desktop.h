@@ -18,7 +18,8 @@
 // - Clicks landed: after input_delivery_ms, unless the test sends them
 //   astray (taken elsewhere, or never taken until kLongestInputWaitMs).
 // - Browser pane: loads nothing: navigations are recorded and the test
-//   raises the engine's events (or lets each navigation load by itself).
+//   raises the engine's events (or lets each navigation load by itself);
+//   the document a load shows is the address, unless the test serves another.
 // - Client origin: the one the test sets; each query is counted.
 // - Boxes: answered by the test; a box nobody answers stops the run. Modal
 //   boxes take the forms out of the always-on-top band while open; the
@@ -176,9 +177,17 @@ class SimDesktop : public platform::Backend {
   void RaiseStatusText(const std::string& text);
   void FinishLoad();     // the newest load has ended
   void StartPageLoad();  // the page begins a load of its own (a link, a script)
+  // The page opens another of its own (a link, a form sent), shown at once.
+  void PageOpens(const std::string& address);
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
+  // What a load of an address shows once it has finished: by default the
+  // address itself, answered 200; a test can redirect it (a login page),
+  // fail it (the engine's error page) or answer it with an HTTP error.
+  std::function<platform::PaneDocument(const std::string& address)> serve;
+  // The document the pane shows: none while a load is on its way.
+  platform::PaneDocument DocumentShown() const { return loading_ ? platform::PaneDocument{} : document_; }
   // When set, every navigation loads by itself: progress 10 of 100 at once,
   // 60 of 100 half-way, and finished after load_ms.
   void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
@@ -304,6 +313,7 @@ class SimDesktop : public platform::Backend {
   std::vector<Astray> unreported_clicks_;  // since the last WhenInputReceived
   bool loading_ = false;
   std::string shown_page_;
+  platform::PaneDocument document_;
   const std::string no_page_;
   int modal_depth_ = 0;
   bool quit_ = false;

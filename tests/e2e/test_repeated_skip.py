@@ -5,7 +5,9 @@ says the skip once, on standard output and on standard error alike, and
 once the user types a position on the page the arena fights within seconds;
 the log then sums the repeats up ("… ×3 od 03:12")."""
 
+import os
 import re
+import signal
 import sys
 import time
 import unittest
@@ -66,6 +68,22 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(out_lines[1].endswith(skip + " ×%d od %s" % (off_page, first_at)), out_lines)
             self.assertTrue(out_lines[2].endswith("kliknięć: 2"), out_lines)
             session.check_running()
+
+            # Skipping again, the program is ended from outside (a logout, a
+            # kill): it sums the repeats up before it goes. The loop's own
+            # business, the same under every window manager: tried on bare X.
+            if os.environ.get("REDIV_DESKTOP", "bare") not in ("", "bare"):
+                return
+            session.type_into_edit(*mw.center("Edit2"), str(OFF_THE_PAGE_X))
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            again = site.now()
+            rs.wait_for("three more skipped tries", lambda: len(
+                [v for v in site.views("arena") if v["time"] >= again]) >= 3, 70, 0.3)
+            time.sleep(1)
+            session.program.send_signal(signal.SIGTERM)
+            self.assertEqual(session.program.wait(timeout=20), 0, "exit code after SIGTERM")
+            last = [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l][-1]
+            self.assertRegex(last, re.escape(skip) + r" ×\d+ od \d\d:\d\d$")
 
 
 if __name__ == "__main__":
