@@ -29,7 +29,7 @@ MAP_BOX, PIPES_BOX = "CheckBox2", "CheckBox3"
 PARKED_POINTER = (1250, 40)             # screen, off the window: where the user leaves the mouse first
 HANDS_ON_S = int(os.environ.get("REDIV_E2E_HANDS_ON_S", 120))
 MOVE_EVERY_S = (2.0, 2.1)
-MOTION_NOTIFY = 6
+KINDS = {4: "press", 5: "release", 6: "motion"}   # the X event types recorded
 # Where the user's points lie: above and below the main window, off the
 # screen's edges (a desktop may act on a pointer at an edge).
 USER_BANDS = ((20, 20, 1260, 140), (20, 900, 1260, 1004))   # left, top, right, bottom
@@ -46,17 +46,16 @@ class PointerRecord:
             raise RuntimeError("%s did not start recording" % RECORDER)
 
     def stop(self):
-        """The motions recorded, each (x, y) on the screen, and the X
-        server's time of each (ms)."""
+        """The pointer events recorded, each (kind, (x, y) on the screen, the
+        X server's time in ms); kind is "motion", "press" or "release"."""
         self.process.terminate()
         out, _ = self.process.communicate(timeout=30)
-        motions, times = [], []
+        events = []
         for line in out.splitlines():
             fields = line.split()
-            if len(fields) == 6 and fields[0] == "EV" and int(fields[1]) == MOTION_NOTIFY:
-                motions.append((int(fields[4]), int(fields[5])))
-                times.append(int(fields[2]))
-        return motions, times
+            if len(fields) == 6 and fields[0] == "EV" and int(fields[1]) in KINDS:
+                events.append((KINDS[int(fields[1])], (int(fields[4]), int(fields[5])), int(fields[2])))
+        return events
 
 
 class UserAtTheMouseTest(unittest.TestCase):
@@ -93,16 +92,19 @@ class UserAtTheMouseTest(unittest.TestCase):
                 ended_on = session.pointer()
                 events = [e for e in site.events() if e["time"] >= hands_on]
             finally:
-                motions, times = record.stop()
+                recorded = record.stop()
 
-        stale, unknown, mid_turn, missed = self.read_motions(motions, times, moves, program_points)
+        stale, unknown, mid_turn, missed, seen = self.read_motions(recorded, moves, program_points)
         fights = [e for e in events if e["kind"] == "fight"]
         lit = [e for e in events if e["kind"] == "pipe_lit"]
         print("%d moves of the user's, %d motions recorded, %d fights, %d pipes lit, "
               "%d moves of the user's while the program had the pointer on a click point"
-              % (len(moves) - 1, len(motions), len(fights), len(lit), mid_turn), flush=True)
+              % (len(moves) - 1, sum(kind == "motion" for kind, _, _ in recorded), len(fights), len(lit), mid_turn), flush=True)
         self.assertEqual(missed, [], "the record lacks moves of the user's: it cannot be read")
         if stale:
+            first = next(n for n, (_, _, tag) in enumerate(seen) if tag.startswith("stale"))
+            print("the record around the first stale motion:\n" + "\n".join(
+                "  %s %s %s" % m for m in seen[max(0, first - 30):first + 5]), file=sys.stderr)
             self.fail("the pointer was put %d times on points the user had left: %s"
                       % (sum(stale.values()), "; ".join("%s (%d times)" % e for e in stale.items())))
         self.assertEqual(ended_on, moves[-1], "the pointer did not end on the user's last point")
@@ -134,39 +136,51 @@ class UserAtTheMouseTest(unittest.TestCase):
                 return point
 
     @staticmethod
-    def read_motions(motions, times, moves, program_points):
-        """The motions to points the user had left (stale: how many times
-        each, by the first), the motions to points nobody chose (unknown), how many of the user's moves came while the
-        program had the pointer on a click point, and the user's moves the
-        record lacks. The user's hand is on moves[0] when the record starts;
-        times are the X server's (ms), told from the first motion's."""
+    def read_motions(recorded, moves, program_points):
+        """From the record: the motions to points the user had left (stale:
+        how many times each, by the first), those to points nobody chose
+        (unknown), how many of the user's moves came while the program had
+        the pointer on a click point, the user's moves the record lacks, and
+        every event told (time, point, what). The user's hand is on moves[0]
+        when the record starts; times are the X server's, told from the first
+        event's."""
         user = {point: k for k, point in enumerate(moves)}
+        seen = []   # each motion with its time and whose it was
         stale, unknown = {}, []
         since = None
         latest, reached = 0, {0}
         on_click_point = False
         mid_turn = 0
-        for point, at in zip(motions, times):
-            at = "%.3f s" % ((at - times[0]) / 1000)
+        for kind, point, at in recorded:
+            at = "%.3f s" % ((at - recorded[0][2]) / 1000)
+            if kind != "motion":
+                seen.append((at, point, kind))
+                continue
             k = user.get(point)
             if k is None:
                 if point in program_points:
                     on_click_point = True
+                    seen.append((at, point, "a click point"))
                 else:
                     unknown.append("%s at %s" % (point, at))
+                    seen.append((at, point, "unknown"))
                 continue
             if k > latest:
                 # The user's own move: nobody else knew the point before.
                 mid_turn += on_click_point
                 latest = k
                 reached.add(k)
-            elif k < latest:
+                seen.append((at, point, "the user's move %d" % k))
+            elif k == latest:
+                seen.append((at, point, "back to the user's move %d" % k))
+            else:
+                seen.append((at, point, "stale: the user's move %d" % k))
                 if since is None or since[0] != (k, latest):
                     since = ((k, latest), "to %s (the user's move %d) from %s on, after the user's move %d to %s"
                              % (point, k, at, latest, moves[latest]))
                 stale[since[1]] = stale.get(since[1], 0) + 1
             on_click_point = False
-        return stale, unknown, mid_turn, [moves[k] for k in range(len(moves)) if k not in reached]
+        return stale, unknown, mid_turn, [moves[k] for k in range(len(moves)) if k not in reached], seen
 
 
 if __name__ == "__main__":
