@@ -17,6 +17,7 @@ import os
 import random
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -36,22 +37,26 @@ USER_BANDS = ((20, 20, 1260, 140), (20, 900, 1260, 1004))   # left, top, right, 
 
 
 class PointerRecord:
-    """Every pointer motion the X server processes, in its order, from when
-    it said READY until stop()."""
+    """Every pointer event the X server processes, in its order, from when
+    the recorder said READY until stop(); read as it comes, so that the
+    recorder never waits on a full pipe."""
 
     def __init__(self, env):
         self.process = rs.start_process([RECORDER], env=env, stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "READY":
             rs.stop_process(self.process)
             raise RuntimeError("%s did not start recording" % RECORDER)
+        self.lines = []
+        self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout), daemon=True)
+        self.reader.start()
 
     def stop(self):
         """The pointer events recorded, each (kind, (x, y) on the screen, the
         X server's time in ms); kind is "motion", "press" or "release"."""
-        self.process.terminate()
-        out, _ = self.process.communicate(timeout=30)
+        rs.stop_process(self.process)
+        self.reader.join(timeout=30)
         events = []
-        for line in out.splitlines():
+        for line in self.lines:
             fields = line.split()
             if len(fields) == 6 and fields[0] == "EV" and int(fields[1]) in KINDS:
                 events.append((KINDS[int(fields[1])], (int(fields[4]), int(fields[5])), int(fields[2])))
