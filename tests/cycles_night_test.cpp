@@ -146,6 +146,52 @@ TEST_F(NightTest, AUserWhoTakesTheMouseDuringABurstKeepsItWhereTheyPutIt) {
   });
 }
 
+// A desktop that reads the pointer back a pixel off where it was put (Windows
+// scaling the program's points): within its rounding that is still the
+// program's pointer, put back after every click; a move past it is the user's.
+TEST_F(NightTest, APointerReadBackWithinTheDesktopsRoundingIsStillTheProgramsToPutBack) {
+  struct Case {
+    const char* name;
+    int slack;
+    Point user_moves_by;  // during the burst
+    size_t presses;
+  };
+  const std::vector<Case> cases = {
+      {"within the rounding", 1, {0, 0}, 60},
+      {"rounding not allowed for", 0, {0, 0}, 4},  // taken for the user's hand at the light button, an odd point
+      {"the user's move past it", 1, {3, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::sim::SimDesktop d;
+    d.readback_grid = 2;  // the light button and every other row lie at odd points: read back a pixel off
+    d.readback_slack = c.slack;
+    d.SetPageLoadTime(300);
+    d.window_delivery_ms = 20;
+    const Point user{1500, 900};  // on the grid
+    d.MoveUserPointer(user);
+    d.on_box = [](platform::sim::SimBox& box) { box.Ok(); };
+    d.on_main_loop = [&] {
+      Form1->Timer2->SetEnabled(false);
+      d.Control("CheckBox3").Click();
+      Form1->Timer5->SetEnabled(false);
+      if (c.user_moves_by.x) {
+        // While the first row's double click waits for its window.
+        d.After(10310 - d.Now(), [&] {
+          d.MoveUserPointer({d.PointerPos().x + c.user_moves_by.x, d.PointerPos().y + c.user_moves_by.y});
+        });
+      }
+      d.Advance(11500);
+      d.Control("Form1").RequestClose();
+    };
+    RedivBot(d, kSite);
+    EXPECT_EQ(d.OpsOf({PointerOp::Down}).size(), c.presses);
+    if (c.presses == 60) {
+      EXPECT_EQ(d.PointerPos(), user) << "put back after each row";
+    }
+  }
+}
+
 // A game whose first click opens another page (the opponent's card, say):
 // the next click is meant for that page. The same page shown before any
 // click of the turn is not the turn's.

@@ -51,6 +51,7 @@ TEST(PageCheck, WhatIsWrongNamesThePageOpenedAndThePageFound) {
       {{kFight, 200, false}, kFight, ""},
       {{kFight, 0, false}, kFight, ""},  // a status the engine does not tell
       {{kFight, 302, false}, kFight, ""},
+      {{"", 0, false, false}, kFight, ""},  // a desktop that cannot tell
       {{"http://127.0.0.1:8000/Login?ReturnUrl=%2FGame", 200, false},
        kFight,
        "to nie ta strona: otwarto /Game/Fight/Index/HARBOR/, jest /Login"},

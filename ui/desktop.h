@@ -11,8 +11,15 @@ namespace rediv::ui::desktop {
 
 TPoint CursorPos();
 void MovePointer(TPoint screen);
+// The pointer read at `read` is where the program put it at `put` (see
+// platform::Backend::stands_where_put).
+bool StandsWherePut(TPoint read, TPoint put);
 // Moves there and clicks `clicks` times as one batch.
 platform::ClickSent ClickAt(TPoint screen, int clicks);
+// The same, only if the pointer stands at `expected` (see
+// platform::Backend::move_pointer_from and click_from).
+bool MovePointerFrom(TPoint expected, TPoint to);
+platform::ClickSent ClickFrom(TPoint expected, TPoint screen, int clicks);
 // A turn's clicking begins or is over (see Backend::set_burst).
 void SetBurst(bool on);
 uint64_t NowMs();

@@ -119,6 +119,7 @@ std::string PathOf(const std::string& address) {
 }
 
 std::string WrongPage(const std::string& opened, const platform::PaneDocument& shown) {
+  if (!shown.told) return "";  // a desktop that cannot tell: the page is taken as opened
   const std::string was = "otwarto " + PathOf(opened);
   if (shown.error_page) return "strona się nie wczytała: " + was + ", jest strona błędu przeglądarki";
   if (shown.address.empty()) return "strona się nie wczytała: " + was + ", nie ma żadnej strony";

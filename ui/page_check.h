@@ -17,7 +17,8 @@ bool SamePage(const std::string& opened, const std::string& shown);
 
 // Why the shown document is not the page opened, in the program's words
 // ("" when it is): another page, an HTTP error, the engine's error page.
-// Only paths are named: a query may hold the user's token.
+// Only paths are named: a query may hold the user's token. A desktop that
+// cannot tell which document it shows is taken at its word.
 std::string WrongPage(const std::string& opened, const platform::PaneDocument& shown);
 
 // "/Game/Fight/Index/HARBOR/" of an address.

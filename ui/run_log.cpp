@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <iostream>
@@ -29,12 +28,10 @@ std::string WallClock() {
 
 std::function<std::string()> g_clock = WallClock;
 
-uint64_t SteadyMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-std::function<uint64_t()> g_ticks = SteadyMs;
+// No clock until the program gives its own: repeats are then summed up only
+// by count and at the end.
+uint64_t NoTicks() { return 0; }
+std::function<uint64_t()> g_ticks = NoTicks;
 
 size_t Characters(const std::string& utf8) {
   size_t n = 0;
@@ -163,7 +160,7 @@ void SetErrorOutput(std::ostream* err) {
   g_skips.by_key.clear();
 }
 void SetClock(std::function<std::string()> now) { g_clock = now ? std::move(now) : WallClock; }
-void SetTicks(std::function<uint64_t()> ms) { g_ticks = ms ? std::move(ms) : SteadyMs; }
+void SetTicks(std::function<uint64_t()> ms) { g_ticks = ms ? std::move(ms) : NoTicks; }
 
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome) {
   std::string line = Column(activity);

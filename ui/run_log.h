@@ -27,8 +27,8 @@ void SetActivities(const std::vector<std::string>& names);
 void SetErrorOutput(std::ostream* err);
 // The time stamp of each line; local wall-clock time ("2026-12-21 03:01:12") by default.
 void SetClock(std::function<std::string()> now);
-// Monotonic milliseconds, for how long repeats have gone unsummed; the
-// steady clock by default.
+// Monotonic milliseconds, for how long repeats have gone unsummed (the
+// program gives its desktop's clock; none by default).
 void SetTicks(std::function<uint64_t()> ms);
 
 struct Outcome {

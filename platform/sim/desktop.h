@@ -10,7 +10,8 @@
 // - Event loop: virtual time only: timers, posted tasks and page loads run
 //   when the test advances the clock; nothing waits on a real clock.
 // - Pointer: the pointer and clicks are recorded operations; a test can
-//   have clicks refused. Bursts are recorded.
+//   have clicks refused, and readings come back off by a set rounding.
+//   Bursts are recorded.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -162,6 +163,11 @@ class SimDesktop : public platform::Backend {
   Point ClientOrigin() const { return client_origin_; }
   int client_origin_queries = 0;
 
+  // A desktop that maps points with rounding reads the pointer back on a
+  // grid this coarse (a point put between reads as the one before it), and
+  // takes a reading this many pixels off in each direction as the point put.
+  int readback_grid = 1;
+  int readback_slack = 0;
   // The user moves the mouse.
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
@@ -252,6 +258,9 @@ class SimDesktop : public platform::Backend {
   void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
+  bool stands_where_put(Point read, Point put) override;
+  bool move_pointer_from(Point expected, Point to) override;
+  platform::ClickSent click_from(Point expected, Point at, int clicks) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
@@ -284,6 +293,7 @@ class SimDesktop : public platform::Backend {
     uint64_t generation;
   };
   void Schedule(uint64_t time, std::function<void()> run);
+  Point Reading() const;  // the pointer as the desktop reads it back
   void ScheduleTick(platform::TimerId id, uint64_t due);
   // Runs the next event due no later than limit; false when there is none.
   bool Step(uint64_t limit);

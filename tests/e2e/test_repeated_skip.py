@@ -69,21 +69,27 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(out_lines[2].endswith("kliknięć: 2"), out_lines)
             session.check_running()
 
-            # Skipping again, the program is ended from outside (a logout, a
-            # kill): it sums the repeats up before it goes. The loop's own
-            # business, the same under every window manager: tried on bare X.
-            if os.environ.get("REDIV_DESKTOP", "bare") not in ("", "bare"):
-                return
-            session.type_into_edit(*mw.center("Edit2"), str(OFF_THE_PAGE_X))
+    @unittest.skipUnless(os.environ.get("REDIV_DESKTOP", "bare") in ("", "bare"),
+                         "the loop's own business, the same under every window manager: tried on bare X")
+    def test_ended_from_outside_it_sums_the_repeats_up_before_it_goes(self):
+        defs = rs.load_practice_site(SITE)
+        nick, attack = defs.ARENA_NAMES[1].client_centre, defs.ATTACK_BUTTON.client_centre
+        skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
+        with rs.Session(PROGRAM, SITE) as session:
+            session.start_to_the_start_page()
+            session.type_into_edit(*mw.text_point("Edit1"), session.site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
+            session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
+            session.click_client(*mw.box_point("CheckBox1"))
             session.move_pointer_to_screen(*PARKED_POINTER)
-            again = site.now()
-            rs.wait_for("three more skipped tries", lambda: len(
-                [v for v in site.views("arena") if v["time"] >= again]) >= 3, 70, 0.3)
-            time.sleep(1)
-            session.program.send_signal(signal.SIGTERM)
+            rs.wait_for("a skip off the page", lambda: [
+                l for l in session.program_stdout().splitlines() if l.endswith(skip)], 40, 0.3)
+            tries = len(session.site.views("arena"))
+            rs.wait_for("the next try", lambda: len(session.site.views("arena")) > tries, 45, 0.3)
+            time.sleep(2)  # its turn over
+            session.program.send_signal(signal.SIGTERM)   # a logout, a kill
             self.assertEqual(session.program.wait(timeout=20), 0, "exit code after SIGTERM")
-            last = [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l][-1]
-            self.assertRegex(last, re.escape(skip) + r" ×\d+ od \d\d:\d\d$")
+            last = session.program_stdout().splitlines()[-1]
+            self.assertRegex(last, re.escape(skip) + r" ×2 od \d\d:\d\d$")
 
 
 if __name__ == "__main__":
