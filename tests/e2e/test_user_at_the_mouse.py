@@ -31,6 +31,9 @@ PARKED_POINTER = (1250, 40)             # screen, off the window: where the user
 HANDS_ON_S = int(os.environ.get("REDIV_E2E_HANDS_ON_S", 120))
 MOVE_EVERY_S = (2.0, 2.1)
 KINDS = {4: "press", 5: "release", 6: "motion"}   # the X event types recorded
+# A move of the user's this soon after one of the program's came while a
+# turn was moving the pointer (a burst's clicks are a few ms apart).
+IN_A_TURN_MS = 50
 # Where the user's points lie: above and below the main window, off the
 # screen's edges (a desktop may act on a pointer at an edge).
 USER_BANDS = ((20, 20, 1260, 140), (20, 900, 1260, 1004))   # left, top, right, bottom
@@ -99,12 +102,13 @@ class UserAtTheMouseTest(unittest.TestCase):
             finally:
                 recorded = record.stop()
 
-        stale, unknown, mid_turn, missed, seen = self.read_motions(recorded, moves, program_points)
+        stale, unknown, in_turns, missed, seen = self.read_motions(recorded, moves, program_points)
         fights = [e for e in events if e["kind"] == "fight"]
         lit = [e for e in events if e["kind"] == "pipe_lit"]
         print("%d moves of the user's, %d motions recorded, %d fights, %d pipes lit, "
-              "%d moves of the user's while the program had the pointer on a click point"
-              % (len(moves) - 1, sum(kind == "motion" for kind, _, _ in recorded), len(fights), len(lit), mid_turn), flush=True)
+              "%d moves of the user's within %d ms of one of the program's"
+              % (len(moves) - 1, sum(kind == "motion" for kind, _, _ in recorded), len(fights), len(lit), in_turns,
+                 IN_A_TURN_MS), flush=True)
         self.assertEqual(missed, [], "the record lacks moves of the user's: it cannot be read")
         if stale:
             first = next(n for n, (_, _, tag) in enumerate(seen) if tag.startswith("stale"))
@@ -118,7 +122,7 @@ class UserAtTheMouseTest(unittest.TestCase):
                       % (len(unknown), "; ".join(unknown[:5])))
         # Without turns running under the user's hand the test proves nothing.
         self.assertTrue(fights and lit, "no map fight or no pipe lit while the user was at the mouse")
-        self.assertGreater(mid_turn, 0, "the user never moved while the program had the pointer")
+        self.assertGreater(in_turns, 0, "the user never moved while a turn was moving the pointer")
 
     def tick(self, box):
         """Ticks an activity's box; a click lost to a burst is made again, as its user would."""
@@ -144,8 +148,8 @@ class UserAtTheMouseTest(unittest.TestCase):
     def read_motions(recorded, moves, program_points):
         """From the record: the motions to points the user had left (stale:
         how many times each, by the first), those to points nobody chose
-        (unknown), how many of the user's moves came while the program had
-        the pointer on a click point, the user's moves the record lacks, and
+        (unknown), how many of the user's moves came in a turn (soon after a
+        move of the program's), the user's moves the record lacks, and
         every event told (time, point, what). The user's hand is on moves[0]
         when the record starts; times are the X server's, told from the first
         event's."""
@@ -154,17 +158,17 @@ class UserAtTheMouseTest(unittest.TestCase):
         stale, unknown = {}, []
         since = None
         latest, reached = 0, {0}
-        on_click_point = False
-        mid_turn = 0
-        for kind, point, at in recorded:
-            at = "%.3f s" % ((at - recorded[0][2]) / 1000)
+        program_moved_at = None
+        in_turns = 0
+        for kind, point, ms in recorded:
+            at = "%.3f s" % ((ms - recorded[0][2]) / 1000)
             if kind != "motion":
                 seen.append((at, point, kind))
                 continue
             k = user.get(point)
             if k is None:
                 if point in program_points:
-                    on_click_point = True
+                    program_moved_at = ms
                     seen.append((at, point, "a click point"))
                 else:
                     unknown.append("%s at %s" % (point, at))
@@ -172,20 +176,21 @@ class UserAtTheMouseTest(unittest.TestCase):
                 continue
             if k > latest:
                 # The user's own move: nobody else knew the point before.
-                mid_turn += on_click_point
+                in_turns += program_moved_at is not None and ms - program_moved_at < IN_A_TURN_MS
                 latest = k
                 reached.add(k)
                 seen.append((at, point, "the user's move %d" % k))
             elif k == latest:
+                program_moved_at = ms
                 seen.append((at, point, "back to the user's move %d" % k))
             else:
+                program_moved_at = ms
                 seen.append((at, point, "stale: the user's move %d" % k))
                 if since is None or since[0] != (k, latest):
                     since = ((k, latest), "to %s (the user's move %d) from %s on, after the user's move %d to %s"
                              % (point, k, at, latest, moves[latest]))
                 stale[since[1]] = stale.get(since[1], 0) + 1
-            on_click_point = False
-        return stale, unknown, mid_turn, [moves[k] for k in range(len(moves)) if k not in reached], seen
+        return stale, unknown, in_turns, [moves[k] for k in range(len(moves)) if k not in reached], seen
 
 
 if __name__ == "__main__":
