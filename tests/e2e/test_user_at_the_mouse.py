@@ -72,11 +72,11 @@ class UserAtTheMouseTest(unittest.TestCase):
         print("REDIV_E2E_SEED=%d" % seed, flush=True)
         chance = random.Random(seed)
         with rs.Session(PROGRAM, SITE) as session:
-            self.session = session
             site = session.site
             session.start_to_the_start_page()
             for box in (MAP_BOX, PIPES_BOX):
-                self.tick(box)
+                session.set_activity(box, True)
+                session.move_pointer_to_screen(*PARKED_POINTER)
             program_points = {session.screen_point(*p)
                               for p in [mw.FIGHT_BUTTON, mw.LIGHT_BUTTON] + mw.PIPE_ROWS}
 
@@ -123,18 +123,6 @@ class UserAtTheMouseTest(unittest.TestCase):
         # Without turns running under the user's hand the test proves nothing.
         self.assertTrue(fights and lit, "no map fight or no pipe lit while the user was at the mouse")
         self.assertGreater(in_turns, 0, "the user never moved while a turn was moving the pointer")
-
-    def tick(self, box):
-        """Ticks an activity's box; a click lost to a burst is made again, as its user would."""
-        for _ in range(3):
-            self.session.click_client(*mw.box_point(box))
-            self.session.move_pointer_to_screen(*PARKED_POINTER)
-            try:
-                rs.wait_for("%s ticked" % box, lambda: self.session.a11y.checked(box), 3)
-                return
-            except AssertionError:
-                print("%s: the click on its box was lost to a burst; clicking again" % box, flush=True)
-        self.fail("%s: three clicks left it clear" % box)
 
     @staticmethod
     def new_point(chance, moves):
