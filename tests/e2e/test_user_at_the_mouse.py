@@ -74,6 +74,7 @@ class UserAtTheMouseTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             for box in (MAP_BOX, PIPES_BOX):
                 session.set_activity(box, True)
                 session.move_pointer_to_screen(*PARKED_POINTER)
