@@ -7,6 +7,8 @@ by the window manager or compositor of one of Debian's desktops.
     mutter-x11      mutter 43 on X11 (GNOME on X11; Cinnamon's muffin is its fork)
     mutter-wayland  mutter 43 as a headless Wayland compositor; the program runs on its Xwayland
     weston          weston 10 on an Xvfb of its own, the program on its Xwayland
+    kwin-x11        kwin 5.27 on X11 (KDE Plasma on X11)
+    kwin-wayland    kwin 5.27 as a virtual Wayland compositor (KDE Plasma on Wayland); the program on its Xwayland
 
 Every desktop is started here and stopped here, by its PIDs. Start one from a
 D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
@@ -23,14 +25,16 @@ desktop needs its row there and in README_ROWS.
 import glob
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 
 from processes import start_process, stop_process
+from procfs import child_pids
 from waiting import wait_for
 from xvfb import Xvfb
 
-NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston")
+NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston", "kwin-x11", "kwin-wayland")
 STARTING_S = 60
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
@@ -42,6 +46,8 @@ README_ROWS = {
     "mutter-x11": "mutter 43 on X11",
     "mutter-wayland": "mutter 43 on Wayland",
     "weston": "weston",
+    "kwin-x11": "kwin 5.27 on X11",
+    "kwin-wayland": "kwin 5.27 on Wayland",
 }
 
 # The desktops on which a user's first press or key can be lost, and why.
@@ -147,7 +153,7 @@ class Desktop:
 
     @property
     def wayland(self):
-        return self.name in ("mutter-wayland", "weston")
+        return self.name in ("mutter-wayland", "weston", "kwin-wayland")
 
     @property
     def first_input_lost(self):
@@ -213,6 +219,56 @@ class Desktop:
 
     def _start_mutter_x11(self):
         self._window_manager(["mutter", "--x11", "--replace", "--sm-disable"])
+
+    def _start_kwin_x11(self):
+        # Without a display in the bus's activation environment its global
+        # shortcut service cannot start, and kwin asks for it again and
+        # again on its standard error; it manages the windows all the same.
+        self._window_manager(["kwin_x11", "--replace"])
+
+    def _start_kwin_wayland(self):
+        runtime = self._private_runtime_dir()
+        # Debian installs kwin_wayland with file capabilities, which root in a
+        # container may not take up ("Operation not permitted"): a copy
+        # without them runs. Its Qt platform plugin is built in and checks
+        # the program's name, so the copy keeps it.
+        installed = shutil.which("kwin_wayland")
+        if not installed:
+            raise RuntimeError("no kwin_wayland")
+        os.makedirs(os.path.join(runtime, "kwin"), exist_ok=True)
+        binary = os.path.join(runtime, "kwin", "kwin_wayland")
+        shutil.copyfile(installed, binary)
+        os.chmod(binary, 0o755)
+        width, height = self.screen.split("x")
+        log = os.path.join(runtime, "kwin.log")
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
+        with open(log, "wb") as out:
+            kwin = start_process([binary, "--virtual", "--xwayland", "--width", width, "--height", height,
+                                  "--socket", "rediv-kwin-%d" % os.getpid()],
+                                 env=env, stdout=out, stderr=subprocess.STDOUT)
+        self.processes.append(kwin)
+        # Its Xwayland takes no -auth; its display is on its command line.
+        self.display = wait_for("kwin's Xwayland", lambda: self._check_alive() or self._xwayland_display(kwin.pid),
+                                STARTING_S, 0.2)
+        wait_for("kwin to manage %s" % self.display,
+                 lambda: self._check_alive() or managed(self.display, self.env()), STARTING_S, 0.3)
+
+    @staticmethod
+    def _xwayland_display(pid):
+        for child in child_pids(pid):
+            try:
+                with open("/proc/%d/cmdline" % child, "rb") as f:
+                    args = f.read().decode(errors="replace").split("\0")
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            if args and os.path.basename(args[0]) == "Xwayland":
+                found = [a for a in args[1:] if re.fullmatch(r":\d+", a)]
+                # Its socket is there once it listens.
+                if found and os.path.exists("/tmp/.X11-unix/X" + found[0][1:]):
+                    return found[0]
+        return None
 
     def _start_mutter_wayland(self):
         runtime = self._private_runtime_dir()
