@@ -7,8 +7,10 @@ count as landed on a real message queue)."""
 
 import http.server
 import os
+import shutil
 import socket
 import subprocess
+import tempfile
 import threading
 import unittest
 
@@ -84,7 +86,35 @@ class NativePrograms(unittest.TestCase):
             desktop.close()
 
     def test_pointer_input_counts_only_what_the_pane_took_at_its_point(self):
-        self.run_program("REDIV_POINTER_TEST")
+        """The program asks for the user's clicks ("user-click X Y N" on its
+        standard output); they are made through X, as a person's are, and
+        answered with the file clicked-N."""
+        display = wh.Xvfb()
+        answers = tempfile.mkdtemp(prefix="pointer-test-", dir=wh.WORK)
+        program = subprocess.Popen(["wine", os.environ["REDIV_POINTER_TEST"], "Z:" + answers.replace("/", "\\")],
+                                   env=wh.wine_env(display.display), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        errors = []
+        threading.Thread(target=lambda: errors.append(program.stderr.read()), daemon=True).start()
+        report = []
+        try:
+            for raw in program.stdout:
+                line = raw.decode("utf-8", "replace")
+                report.append(line)
+                if line.startswith("user-click "):
+                    x, y, n = line.split()[1:]
+                    wh.xdotool.xdotool(display.env(), "mousemove", x, y, "click", "1")
+                    open(os.path.join(answers, "clicked-" + n), "w").close()
+            program.wait(timeout=180)
+        finally:
+            if program.poll() is None:
+                wh.stop_process(program, timeout=5)
+            display.stop()
+            shutil.rmtree(answers, ignore_errors=True)
+        text = "".join(report)
+        self.assertEqual(program.returncode, 0, text + b"".join(errors).decode("utf-8", "replace")[-2000:])
+        self.assertIn("ok (0 failed)", text)
+        self.assertIn("user-click 300 300 3", text, "the user's clicks were asked for and made")
 
 
 if __name__ == "__main__":
