@@ -24,6 +24,7 @@ Reach ReachOfPeer(platform::BrowserPeer& peer, platform::Point screen) {
   switch (peer.session()) {
     case platform::Session::Own: break;
     case platform::Session::Locked: return Reach::SessionLocked;
+    case platform::Session::ScreenSaver: return Reach::ScreenSaver;
     case platform::Session::Disconnected: return Reach::SessionDisconnected;
   }
   const platform::PaneWindowState window = peer.window_state();

@@ -12,8 +12,8 @@
 //   and then travels with the move again as one SendInput batch. A burst
 //   changes nothing.
 // - Reach facts (ui/reach.h decides): the session's input desktop, the
-//   user's or not (locked, the secure desktop, a screen saver), or no
-//   session (disconnected); the main window shown, minimised, enabled; the
+//   user's or not (locked, the secure desktop), a screen saver running, or
+//   no session (disconnected); the main window shown, minimised, enabled; the
 //   pane's part of the client area; the monitors' work areas; the window
 //   WindowFromPoint finds at the point, the pane's or another.
 // - Clicks landed: a mouse hook sees each press and release taken from the

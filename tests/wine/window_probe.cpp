@@ -356,16 +356,30 @@ int main(int argc, char** argv) {
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
   }
   if (argc >= 4 && std::string(argv[1]) == "tell") {
-    // What Windows sends every top-level window after a display or taskbar change.
+    // What Windows sends every top-level window after a display or taskbar
+    // change, and a window registered for the session's notifications when
+    // the session is locked and unlocked (Wine has no lock of its own).
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
     const std::string what = argv[3];
+    constexpr UINT kSessionChange = 0x02B1;  // WM_WTSSESSION_CHANGE
+    constexpr WPARAM kLock = 0x7, kUnlock = 0x8;  // WTS_SESSION_LOCK, WTS_SESSION_UNLOCK
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
     DWORD_PTR result = 0;
-    const LRESULT sent = what == "display"
-        ? SendMessageTimeoutW(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
-                              SMTO_ABORTIFHUNG, 10000, &result)
-        : SendMessageTimeoutW(w, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    LRESULT sent = 0;
+    if (what == "display") {
+      sent = SendMessageTimeoutW(w, WM_DISPLAYCHANGE, 32,
+                                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                                 SMTO_ABORTIFHUNG, 10000, &result);
+    } else if (what == "workarea") {
+      sent = SendMessageTimeoutW(w, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    } else if (what == "lock" || what == "unlock") {
+      sent = SendMessageTimeoutW(w, kSessionChange, what == "lock" ? kLock : kUnlock, session, SMTO_ABORTIFHUNG,
+                                 10000, &result);
+    }
     return sent ? 0 : 1;
   }
+
   if (argc >= 3 && std::string(argv[1]) == "watch") {
     const auto seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
     if (argc >= 8 && std::string(argv[3]) == "cover") {
@@ -376,7 +390,7 @@ int main(int argc, char** argv) {
     return watch(seconds, nullptr);
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
-                       "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea | "
+                       "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
                        "watch <seconds> [cover <x> <y> <w> <h>]\n");
   return 2;
 }
