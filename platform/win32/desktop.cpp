@@ -92,6 +92,10 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
         run_timer(wp);
       }
       return 0;
+    case WM_ACTIVATEAPP:
+      // Any window of the program came to the front: the button has done its work.
+      if (wp) stop_flashing();
+      return 0;
     case WM_WTSSESSION_CHANGE:
       if (session_) session_->on_session_change(wp);
       return 0;
@@ -135,6 +139,32 @@ void Win32Backend::form_shown() {
   ShowWindow(app_window_, SW_SHOWNA);
 }
 
+// The taskbar button is the application window's: every other window of the
+// program is owned by it and has none. The welcome notice comes before any
+// form shows, so the button is put up for it.
+void Win32Backend::box_waits() {
+  form_shown();
+  DWORD process = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &process);
+  if (process == GetCurrentProcessId()) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = app_window_;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMER;  // stopped when the program comes to the front
+  FlashWindowEx(&flash);
+  flashing_ = true;
+}
+
+void Win32Backend::stop_flashing() {
+  if (!flashing_) return;
+  flashing_ = false;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = app_window_;
+  flash.dwFlags = FLASHW_STOP;
+  FlashWindowEx(&flash);
+}
+
 bool Win32Backend::is_own_form(HWND w) const {
   return std::find(forms_.begin(), forms_.end(), w) != forms_.end();
 }
@@ -168,7 +198,7 @@ void Win32Backend::show_error(const std::string& caption, const std::string& tex
   ModalScope scope(owner);
   // Topmost, as every box: one opened behind another program would hold
   // every turn unseen.
-  flash_unless_in_front(app_window_);
+  box_waits();
   MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(),
               MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_SETFOREGROUND);
 }

@@ -106,6 +106,10 @@ class Win32Backend final : public Backend {
   // Whether the session takes the program's input now (see SessionWatch).
   Session session() const { return session_ ? session_->state() : Session::Own; }
   void modeless_notice_gone(HWND box);
+  // A modal box is about to wait for the user. When another program is in
+  // front, the taskbar button flashes, once for the box, until the program
+  // comes to the front.
+  void box_waits();
   // The window's place was moved to fit its monitor but it does not fit
   // whole: the user is told once, from the loop, after it is first shown.
   void window_cut_off(const Rect& outer, const Rect& work);
@@ -126,6 +130,7 @@ class Win32Backend final : public Backend {
   LRESULT on_app_message(UINT, WPARAM, LPARAM);
   void run_next_task();
   void run_timer(UINT_PTR id);
+  void stop_flashing();
   bool is_own_form(HWND w) const;
 
   HINSTANCE instance_ = nullptr;
@@ -150,6 +155,7 @@ class Win32Backend final : public Backend {
   std::unique_ptr<SessionWatch> session_;
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;
+  bool flashing_ = false;
 };
 
 }  // namespace rediv::platform::win32

@@ -160,5 +160,38 @@ class Startup(unittest.TestCase):
         self.assertGreater(len(set(pixels)), 50, "a picture has many colours")
 
 
+class BehindAnotherProgram(unittest.TestCase):
+    def test_the_taskbar_button_flashes_once_for_the_welcome_notice(self):
+        """Started while another program is in front, the welcome notice
+        waits: the window that carries the taskbar button, the application
+        window, is asked to flash, once, and to stop once the program comes
+        to the front. Wine hands FlashWindowEx on to the window manager as a
+        _NET_WM_STATE request, which the X server's record shows."""
+        d = wh.Desktop()
+        front = recorder = None
+        try:
+            front = d.background_program("front", "120")
+            recorder = d.attention_record()
+            d.start_program()
+            notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
+            app = d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))
+            box = d.probe("xwindow", str(notice["hwnd"]))
+            self.assertNotIn(0, (app, box))
+            wh.wait_for("the flash", recorder.lines, timeout=20)
+            d.keys("Return")
+            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            d.main_window()
+            asked = [line.split()[1:] for line in recorder.lines()]
+            flashes = [int(w, 16) for w, add in asked if add == "1"]
+            self.assertEqual(flashes, [app], "the application window's button, once (the box is %d)" % box)
+            stops = [i for i, (w, add) in enumerate(asked) if add == "0" and int(w, 16) == app]
+            self.assertTrue(stops, "stopped once the program came to the front: %s" % asked)
+        finally:
+            for p in (recorder, front):
+                if p:
+                    p.stop()
+            d.close()
+
+
 if __name__ == "__main__":
     unittest.main()

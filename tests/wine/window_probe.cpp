@@ -326,6 +326,35 @@ int watch(DWORD seconds, const RECT* cover) {
   return 0;
 }
 
+// Another program in front: an ordinary window of its own, brought to the
+// foreground and kept there (as far as anyone leaves it) for the seconds given.
+int front(DWORD seconds) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ProbeFront";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, L"ProbeFront", L"another program", WS_OVERLAPPEDWINDOW, 700, 20, 300, 200, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  if (!w) return 1;
+  ShowWindow(w, SW_SHOWNORMAL);
+  SetForegroundWindow(w);
+  const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
+  bool told = false;
+  MSG msg;
+  while (GetTickCount64() < end) {
+    if (!told && GetForegroundWindow() == w) {
+      std::printf("ready\n");
+      std::fflush(stdout);
+      told = true;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  DestroyWindow(w);
+  return told ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +409,15 @@ int main(int argc, char** argv) {
     return sent ? 0 : 1;
   }
 
+  if (argc >= 3 && std::string(argv[1]) == "xwindow") {
+    // The X window Wine's X11 driver made for a top-level window (a property it keeps on it).
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetPropW(w, L"__wine_x11_whole_window"))));
+    return 0;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "front") {
+    return front(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+  }
   if (argc >= 3 && std::string(argv[1]) == "watch") {
     const auto seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
     if (argc >= 8 && std::string(argv[3]) == "cover") {
@@ -391,6 +429,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
                        "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
-                       "watch <seconds> [cover <x> <y> <w> <h>]\n");
+                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd>\n");
   return 2;
 }
