@@ -38,7 +38,9 @@ class Startup(unittest.TestCase):
             cls.notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
             cls.at_notice = d.top_windows()
             cls.notice_children = d.children(cls.notice["hwnd"])
-            cls.notice_x_windows = d.x_windows("^Rediv Bot$")
+            cls.notice_x_windows = {int(w) for w in d.x_windows("^Rediv Bot$")}
+            cls.notice_and_button = {d.probe("xwindow", str(cls.notice["hwnd"])),
+                                     d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))}
             d.keys("ctrl+c")
             cls.copied = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
             d.keys("Return")
@@ -67,7 +69,9 @@ class Startup(unittest.TestCase):
     def test_welcome_notice_comes_before_the_main_window(self):
         self.assertEqual(self.notice["text"], "Rediv Bot")
         self.assertEqual([w for w in self.at_notice if w["class"] == "RedivBotForm" and w["visible"]], [])
-        self.assertEqual(len(self.notice_x_windows), 1, "one window on the display called Rediv Bot")
+        self.assertEqual(self.notice_x_windows, self.notice_and_button,
+                         "on the display as Rediv Bot: the notice, and the application window with the "
+                         "taskbar button (it comes up with the first box)")
         buttons = [c for c in self.notice_children if c["class"].lower() == "button"]
         self.assertEqual([b["text"] for b in buttons], ["OK"])
         # Centred on the 1280x1024 screen.
