@@ -1,9 +1,11 @@
-// The Linux program's command line: --help, --version and --quiet, read
-// before any window or display is needed.
+// The program's command line, read before any window or display is needed:
+// on Linux --help, --version and --quiet; on Windows also where the log goes.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace rediv {
 
@@ -11,5 +13,17 @@ namespace rediv {
 // prints the usage to err; then the program must end with the code returned.
 // --quiet turns the run log off. nullopt: start the program.
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Where the Windows program's log goes, as its command line asks.
+struct WindowsLog {
+  std::string file;      // --log FILE: there, added at its end (UTF-8)
+  bool console = false;  // --console: to the console the program was started from
+};
+
+// The Windows program's command line (its arguments in UTF-8, without the
+// program's name): --log FILE, --console, and --quiet, --help and --version
+// as on Linux. As HandleCommandLine; log gets what the options ask for.
+std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                            std::ostream& err, WindowsLog& log);
 
 }  // namespace rediv

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/log_output.h"
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
@@ -20,7 +19,6 @@ constexpr wchar_t kAppClass[] = L"RedivBotApplication";
 }  // namespace
 
 std::unique_ptr<Win32Backend> Win32Backend::create() {
-  route_log_output();
   std::unique_ptr<Win32Backend> backend(new Win32Backend());
   if (!backend->init()) return nullptr;
   return backend;

@@ -3,6 +3,7 @@ its place with its controls where the program put them; the pane asks for
 the current document mode."""
 
 import os
+import subprocess
 import unittest
 
 import wine_harness as wh
@@ -162,6 +163,45 @@ class Startup(unittest.TestCase):
         plain = sum(1 for p in pixels if p == self.panel_background)
         self.assertLess(plain, len(pixels) // 20)
         self.assertGreater(len(set(pixels)), 50, "a picture has many colours")
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_a_bad_option(self):
+        display = wh.Xvfb()
+        try:
+            runs = {arg: subprocess.run(["wine", os.environ["REDIV_WIN32_EXE"], arg], env=wh.wine_env(display.display),
+                                        capture_output=True, timeout=60) for arg in ("--help", "--logfile")}
+        finally:
+            display.stop()
+        self.assertEqual(runs["--help"].returncode, 0)
+        self.assertIn(b"--log FILE", runs["--help"].stdout)
+        self.assertEqual(runs["--logfile"].returncode, 2)
+        self.assertIn(b"RedivBot: unknown option '--logfile'", runs["--logfile"].stderr)
+
+    def test_the_log_goes_to_the_file_asked_for(self):
+        d = wh.Desktop()
+        log = os.path.join(wh.WORK, "dziennik nocy.txt")
+        if os.path.exists(log):
+            os.remove(log)
+        try:
+            d.start_program("--log", "Z:" + log.replace("/", "\\"))
+            wh.wait_for("the welcome notice", d.notice, timeout=60)
+            d.keys("Return")
+            main = d.main_window()
+            d.click(*wh.center(main, wh.by_class(d.children(main["hwnd"]), "Button", "Zapal wszystkie fajki")))
+            d.move(5, 5)
+
+            def lines():
+                if not os.path.exists(log):
+                    return []
+                with open(log, encoding="utf-8") as f:
+                    return [line for line in f.read().splitlines() if line.split(" ", 2)[-1].startswith("fajki ")]
+
+            (turn, *_) = wh.wait_for("a pipe turn in the file", lines, timeout=60)
+            self.assertIn(" — kliknięć: ", turn)
+            self.assertFalse([line for line in d.program_log() if "fajki " in line], "none on the standard output")
+        finally:
+            d.close()
 
 
 class BehindAnotherProgram(unittest.TestCase):

@@ -111,13 +111,13 @@ class Desktop:
             self.close()
             raise
 
-    def start_program(self):
+    def start_program(self, *args):
         env = wine_env(self.display)
         env["REDIV_GAME_SITE"] = self.site.base
         env["WINEDEBUG"] = os.environ.get("REDIV_PROGRAM_WINEDEBUG", env["WINEDEBUG"])
         # The program's run log (a line for every turn of an activity).
         self.program_out = open(os.path.join(WORK, "program-%s.log" % self.display.lstrip(":")), "w+b")
-        self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env,
+        self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"], *args], env=env,
                                         stdout=self.program_out, stderr=subprocess.STDOUT)
         # A second Wine process started while the first one still sets up the
         # new display can hang; the probe waits until the program has a window.
