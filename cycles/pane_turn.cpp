@@ -7,6 +7,7 @@
 #include "ui/application.h"
 #include "ui/desktop.h"
 #include "ui/form.h"
+#include "ui/page_check.h"
 #include "ui/run_log.h"
 
 namespace rediv {
@@ -56,9 +57,13 @@ PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activi
       activity_(std::move(activity)),
       period_ms_(period_ms),
       hold_(ui::Application->Held()),
-      exceptions_at_start_(std::uncaught_exceptions()) {}
+      user_free_since_(ui::desktop::NowMs()),
+      exceptions_at_start_(std::uncaught_exceptions()) {
+  LeavePointerToUser();
+}
 
 PaneTurn::~PaneTurn() {
+  LeavePointerToUser();
   if (ended_) return;
   const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
   if (!failing) {
@@ -130,6 +135,7 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
   AwaitClicks();  // a click still on its way would land on the next page
   pane_.Navigate(address);
+  opened_ = pane_.LocationURL();
   const uint64_t start = ui::desktop::NowMs();
   if (at_least_ms) RunLoop(at_least_ms, [] { return false; });
   const uint64_t waited = ui::desktop::NowMs() - start;
@@ -141,15 +147,51 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
 void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
 
 bool PaneTurn::PointerFree() {
-  if (!UserMovedWithin(kHandsOff)) return true;
-  RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
-  if (!UserMovedWithin(kHandsOff)) return true;
-  Skip("ktoś używa myszy");
+  if (UserMovedWithin(kHandsOff)) RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
+  if (UserMovedWithin(kHandsOff)) {
+    Skip("ktoś używa myszy");
+    return false;
+  }
+  user_free_since_ = ui::desktop::NowMs();
+  return true;
+}
+
+std::string PaneTurn::WrongDocument() {
+  if (opened_.empty()) return "";
+  const platform::PaneDocument shown = pane_.Document();
+  if (sent_ > 0 && pane_.PageLoads() != page_loads_at_click_ && !shown.address.empty() &&
+      !ui::SamePage(opened_, shown.address)) {
+    // The game answered the turn's click with a page of its own: the next
+    // click is meant for it, if it came whole.
+    const std::string wrong = ui::WrongPage(shown.address, shown);
+    if (!wrong.empty()) return wrong;
+    opened_ = shown.address;
+    return "";
+  }
+  return ui::WrongPage(opened_, shown);
+}
+
+bool PaneTurn::OnOpenedPage() {
+  if (Skipped()) return false;
+  const std::string wrong = WrongDocument();
+  if (wrong.empty()) return true;
+  Skip(wrong);
   return false;
 }
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
+  if (UserTookPointer() || UserMovedSince(user_free_since_)) {
+    // The mouse is in the user's hand now: the program lets go of it.
+    LeavePointerToUser();
+    Skip("ktoś używa myszy");
+    return false;
+  }
+  if (const std::string wrong = WrongDocument(); !wrong.empty()) {
+    PutPointerBack();
+    Skip(wrong);
+    return false;
+  }
   if (!bursting_) {
     bursting_ = true;
     ui::desktop::SetBurst(true);
@@ -167,6 +209,7 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
       return true;
     }
     ++sent_;
+    page_loads_at_click_ = pane_.PageLoads();
     // Nothing moves the pointer before the pane's window has the click: a
     // window manager that grabs the press holds the release back, and a
     // move sent meanwhile would carry the release off with it.

@@ -32,8 +32,12 @@ class PaneTurn {
   // (bounded). at_least_ms: a wait that also holds when the
   // page is done sooner.
   void Open(const std::string& address, unsigned at_least_ms = 0);
-  // Notes the page the turn works on, for the log.
-  void WorkOn(const std::string& address) { page_ = address; }
+  // Notes the page the turn works on, for the log and for the check before
+  // each click.
+  void WorkOn(const std::string& address) { page_ = opened_ = address; }
+  // Whether the pane shows the page the turn opened (see ui/page_check.h);
+  // otherwise the turn is skipped, saying what it found.
+  bool OnOpenedPage();
   // Runs the loop for ms, the pane alive.
   void Wait(unsigned ms);
 
@@ -41,8 +45,10 @@ class PaneTurn {
   // turn's period; false (the turn is skipped) if they never let go.
   bool PointerFree();
   // Clicks `clicks` times at a client point whose coordinates are read on
-  // demand (y first), when a click there reaches the pane; otherwise nothing
-  // is pressed, the pointer is put back, the skip is shown and false returned.
+  // demand (y first), when the pane shows the turn's page, the user has left
+  // the pointer alone since the turn began, and a click there reaches the
+  // pane; otherwise nothing is pressed, the pointer is put back (unless the
+  // user has it), the skip is shown and false returned.
   // Returns once the pane's window has the click. The page's word on where
   // it landed comes later: see Landed. A click the desktop would not make is
   // a miss, shown and logged at once; the turn goes on.
@@ -74,6 +80,9 @@ class PaneTurn {
   void EndBurst();
   // Counts missed clicks, shows and logs why.
   void Miss(int count, const std::string& what);
+  // Why the pane's document is not the turn's page ("" when it is). A page
+  // that the turn's own click made the game open is the turn's page.
+  std::string WrongDocument();
 
   ui::TWebBrowser& pane_;
   ui::TForm& form_;
@@ -84,6 +93,9 @@ class PaneTurn {
   bool ended_ = false;
   bool bursting_ = false;  // the backend has been told the clicking began
   std::string page_;
+  std::string opened_;  // the page clicks go to: the turn's, or one its click opened
+  uint64_t page_loads_at_click_ = 0;  // the pane's own loads when the last click went
+  uint64_t user_free_since_;  // the user's moves from then on are theirs during the turn
   std::string skip_;
   int clicks_ = 0;     // landed
   int missed_ = 0;

@@ -5,6 +5,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
 #include "shell/Unit1.h"
+#include "ui/page_check.h"
 
 namespace rediv {
 
@@ -19,7 +20,10 @@ constexpr unsigned kWalkerInterval = 20000;
 // last one, opened again when another activity has left another page).
 void Light(TForm1& form, PaneTurn& turn) {
   const std::string& shown = form.WebBrowser1->LocationURL();
-  if (!IsFriendsPage(shown) || form.WebBrowser1->Busy()) {
+  // A friends page the site did not show (a login page, an error) is
+  // opened again: the site may be back.
+  if (!IsFriendsPage(shown) || form.WebBrowser1->Busy() ||
+      !ui::WrongPage(shown, form.WebBrowser1->Document()).empty()) {
     turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1));
   } else {
     turn.WorkOn(shown);
@@ -53,6 +57,11 @@ void TForm1::Timer5Timer() {
   LastFriendsPage = szlugstron;
   turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
+  if (WebBrowser1->Busy()) {
+    turn.Skip("strona znajomych się nie wczytała");
+  } else {
+    turn.OnOpenedPage();
+  }
   turn.End();
 }
 

@@ -16,6 +16,7 @@ struct PointerWatch {
   std::optional<ui::TPoint> last_set;
   std::optional<ui::TPoint> last_sample;
   std::optional<uint64_t> user_moved_at;
+  bool away = false;  // moved by the program, not yet put back
 };
 PointerWatch Watch;
 
@@ -23,11 +24,21 @@ int Clamp(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// A point the pointer stands at is where the program put it.
+bool WherePut(ui::TPoint screen) { return Watch.last_set && ui::desktop::StandsWherePut(screen, *Watch.last_set); }
+
 platform::ClickSent Put(ui::TPoint screen, int clicks) {
+  Watch.away = true;
   Watch.last_set = screen;
-  if (clicks > 0) return ui::desktop::ClickAt(screen, clicks);
-  ui::desktop::MovePointer(screen);
-  return platform::ClickSent::Whole;
+  if (clicks == 0) {
+    ui::desktop::MovePointer(screen);
+    return platform::ClickSent::Whole;
+  }
+  const platform::ClickSent made = ui::desktop::ClickAt(screen, clicks);
+  // A click the desktop did not make whole left the pointer wherever the
+  // program's move took it: that is the program's place for it.
+  if (made != platform::ClickSent::Whole) Watch.last_set = ui::desktop::CursorPos();
+  return made;
 }
 
 }  // namespace
@@ -58,12 +69,35 @@ void MovePointer(ui::TPoint screen) { Put(screen, 0); }
 platform::ClickSent ClickAt(ui::TPoint screen) { return Put(screen, 1); }
 platform::ClickSent DoubleClickAt(ui::TPoint screen) { return Put(screen, 2); }
 
-void SavePointer() { CurrentPos = ui::desktop::CursorPos(); }
+void SavePointer() {
+  const ui::TPoint now = ui::desktop::CursorPos();
+  if (Watch.away && WherePut(now)) return;  // the program has it: the user's place is saved already
+  Watch.away = false;
+  CurrentPos = now;
+}
 
-void PutPointerBack() { MovePointer(CurrentPos); }
+bool PointerAway() { return Watch.away; }
+
+bool UserTookPointer() {
+  if (!Watch.away) return false;
+  const ui::TPoint now = ui::desktop::CursorPos();
+  if (WherePut(now)) return false;
+  Watch.away = false;
+  Watch.user_moved_at = ui::desktop::NowMs();
+  return true;
+}
+
+void PutPointerBack() {
+  if (!Watch.away || UserTookPointer()) return;
+  Watch.away = false;
+  Watch.last_set = CurrentPos;
+  ui::desktop::MovePointer(CurrentPos);
+}
+
+void LeavePointerToUser() { Watch.away = false; }
 
 void NotePointerSample(ui::TPoint screen) {
-  if (Watch.last_sample && screen != *Watch.last_sample && (!Watch.last_set || screen != *Watch.last_set)) {
+  if (Watch.last_sample && screen != *Watch.last_sample && !WherePut(screen)) {
     Watch.user_moved_at = ui::desktop::NowMs();
   }
   Watch.last_sample = screen;
@@ -72,6 +106,8 @@ void NotePointerSample(ui::TPoint screen) {
 bool UserMovedWithin(uint64_t ms) {
   return Watch.user_moved_at && ui::desktop::NowMs() - *Watch.user_moved_at < ms;
 }
+
+bool UserMovedSince(uint64_t time_ms) { return Watch.user_moved_at && *Watch.user_moved_at >= time_ms; }
 
 void ResetPointerWatch() { Watch = {}; }
 

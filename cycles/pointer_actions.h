@@ -32,14 +32,25 @@ void MovePointer(ui::TPoint screen);
 platform::ClickSent ClickAt(ui::TPoint screen);
 platform::ClickSent DoubleClickAt(ui::TPoint screen);
 
-void SavePointer();     // into CurrentPos
-void PutPointerBack();  // to CurrentPos
+// The pointer is the user's until the program moves it. The cycles save it
+// just before they move it; putting it back moves it only if the program
+// moved it since, and only if the user has not taken it meanwhile.
+void SavePointer();     // into CurrentPos, unless the program has the pointer where it put it
+void PutPointerBack();  // to CurrentPos, as said above
+// Whether the program has moved the pointer and not yet put it back.
+bool PointerAway();
+// The user has moved the pointer from where the program put it: it stays
+// where they put it, and nothing will put it back.
+bool UserTookPointer();
+// A turn begins or ends: whatever came before, the pointer is the user's.
+void LeavePointerToUser();
 
 // The readout's sample of the pointer: a change the program did not make
 // itself is the user's hand on the mouse.
 void NotePointerSample(ui::TPoint screen);
-// Whether the user moved the pointer within the last ms.
+// Whether the user moved the pointer within the last ms, or at or after a time.
 bool UserMovedWithin(uint64_t ms);
+bool UserMovedSince(uint64_t time_ms);
 // A new main window: nobody has moved the pointer yet.
 void ResetPointerWatch();
 

@@ -204,6 +204,7 @@ struct PaneDocument {
   std::string address;      // where the shown document came from, after redirects ("" for none)
   int http_status = 0;      // the HTTP status its main resource was answered with; 0 when not known
   bool error_page = false;  // the engine's own page for a load that failed (no answer, refused, cut off)
+  bool told = true;         // false: this desktop cannot tell (nothing above is known)
   friend bool operator==(const PaneDocument&, const PaneDocument&) = default;
 };
 
@@ -214,7 +215,7 @@ class BrowserPeer : public Peer {
   virtual bool navigate(const std::string& address) = 0;
   // The document shown now; a load still on its way does not count until
   // the engine has committed to it.
-  virtual PaneDocument document() { return {}; }
+  virtual PaneDocument document() { return {"", 0, false, false}; }
   // The facts a press at a screen point depends on, asked of the desktop
   // without moving the pointer, one at a time and in the rule's order.
   virtual Session session() { return Session::Own; }
@@ -285,6 +286,11 @@ class Backend {
   // The desktop pointer, in screen pixels; each call acts at once, in order.
   virtual Point cursor_pos() = 0;
   virtual void set_cursor_pos(Point) = 0;
+  // Whether the pointer, read back at `read`, stands where the program put it
+  // at `put`. A desktop that maps the program's points to the screen and back
+  // with rounding may read a point back a pixel off; anything farther is the
+  // user's move.
+  virtual bool stands_where_put(Point read, Point put) { return read == put; }
   // Moves the pointer to the screen point and presses and releases the
   // primary button `clicks` times there (1: a click, 2: a double click), as
   // one batch that neither the user's movement nor a later move can split.

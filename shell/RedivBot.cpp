@@ -25,6 +25,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
   }
 
   ui::run_log::SetActivities(ActivityNames());
+  ui::run_log::SetTicks([&backend] { return backend.now_ms(); });
   {
     ui::TApplication application(backend);
     application.Initialize();
@@ -35,6 +36,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     application.Run();
   }
   ui::run_log::Flush();
+  ui::run_log::SetTicks(nullptr);
   Form1 = nullptr;
   Form2 = nullptr;
   return 0;

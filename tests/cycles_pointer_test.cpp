@@ -43,7 +43,8 @@ TEST_F(CyclePointerTest, EachActionMakesItsPointerOperationsAtOnce) {
          MovePointer(target);
          PutPointerBack();
        },
-       {PointerOp::Query, PointerOp::Move, PointerOp::Move},
+       // Putting back asks first whether the pointer is still where the program put it.
+       {PointerOp::Query, PointerOp::Move, PointerOp::Query, PointerOp::Move},
        user},
   };
   Run([&] {

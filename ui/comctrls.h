@@ -60,6 +60,11 @@ class TWebBrowser : public TControl {
   // Whether a press at a point of the form's client area (and its screen
   // point, computed wide) would reach the pane now (see ui/reach.h).
   platform::Reach ReachAt(const TForm& form, TPoint client, int64_t screen_x, int64_t screen_y) const;
+  // Loads the engine said began, the program's own or the page's (a link, a
+  // script, a form sent): a count that only grows.
+  uint64_t PageLoads() const { return page_loads_; }
+  // The document the pane shows now (nothing without a working pane).
+  platform::PaneDocument Document() const { return browser_ ? browser_->document() : platform::PaneDocument{}; }
   // Calls done once the page has taken or missed every click sent so far.
   void WhenInputReceived(std::function<void(const platform::InputReceipt&)> done);
   // Calls done once the pane's window has been handed every click sent so far.
@@ -73,7 +78,10 @@ class TWebBrowser : public TControl {
                                            platform::Peer* parent_peer) override;
   void peer_progress(int32_t progress, int32_t progress_max) override;
   void peer_status_text(const std::string& text) override;
-  void peer_load_started() override { loading_ = true; }
+  void peer_load_started() override {
+    loading_ = true;
+    ++page_loads_;
+  }
   void peer_load_finished() override;
 
  private:
@@ -82,6 +90,7 @@ class TWebBrowser : public TControl {
   platform::BrowserPeer* browser_ = nullptr;
   bool busy_ = false;     // the program's own navigation has not ended yet
   bool loading_ = false;  // any top-level load, the page's own included
+  uint64_t page_loads_ = 0;
   std::string location_;
   bool in_progress_handler_ = false;
   bool in_status_handler_ = false;

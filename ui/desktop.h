@@ -11,6 +11,9 @@ namespace rediv::ui::desktop {
 
 TPoint CursorPos();
 void MovePointer(TPoint screen);
+// The pointer read at `read` is where the program put it at `put` (see
+// platform::Backend::stands_where_put).
+bool StandsWherePut(TPoint read, TPoint put);
 // Moves there and clicks `clicks` times as one batch.
 platform::ClickSent ClickAt(TPoint screen, int clicks);
 // A turn's clicking begins or is over (see Backend::set_burst).

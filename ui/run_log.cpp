@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -26,6 +27,11 @@ std::string WallClock() {
 }
 
 std::function<std::string()> g_clock = WallClock;
+
+// No clock until the program gives its own: repeats are then summed up only
+// by count and at the end.
+uint64_t NoTicks() { return 0; }
+std::function<uint64_t()> g_ticks = NoTicks;
 
 size_t Characters(const std::string& utf8) {
   size_t n = 0;
@@ -55,14 +61,18 @@ void Write(std::ostream* out, const std::string& line) { Write(out, line, g_cloc
 // A skip that comes again and again (a run that cannot click, every tick all
 // night) is written once; its repeats are counted and written as one line
 // with the count and the time of the first ("… ×40 od 03:12") when something
-// else comes for the same activity, every kSummaryEvery repeats, and at the end.
+// else comes for the same activity, every kSummaryEvery repeats, at the
+// first repeat an hour or more after the last line written for them (a user
+// reading the log in the morning sees how long it has gone on), and at the end.
 constexpr int kSummaryEvery = 100;
+constexpr uint64_t kSummaryAfterMs = 3600 * 1000;
 
 struct Repeats {
   std::string line;
   std::string first_at;  // time stamp of the first of them
   int count = 0;         // all of them, the first included
   int written = 1;       // how many the last line written stood for
+  uint64_t written_at = 0;  // when that line was written (g_ticks)
 };
 
 struct Stream {
@@ -82,6 +92,7 @@ void Summarise(Stream& stream, Repeats& r) {
   if (r.count > r.written) {
     Write(*stream.out, r.line + " ×" + std::to_string(r.count) + " od " + HourMinute(r.first_at));
     r.written = r.count;
+    r.written_at = g_ticks();
   }
 }
 
@@ -98,13 +109,13 @@ void WriteRepeatable(Stream& stream, const std::string& key, const std::string& 
   auto it = stream.by_key.find(key);
   if (it != stream.by_key.end() && it->second.line == line) {
     Repeats& r = it->second;
-    if (++r.count % kSummaryEvery == 0) Summarise(stream, r);
+    if (++r.count % kSummaryEvery == 0 || g_ticks() - r.written_at >= kSummaryAfterMs) Summarise(stream, r);
     return;
   }
   EndRepeats(stream, key);
   const std::string stamp = g_clock();
   Write(*stream.out, line, stamp);
-  stream.by_key[key] = {line, stamp, 1, 1};
+  stream.by_key[key] = {line, stamp, 1, 1, g_ticks()};
 }
 
 // "Pominięto (arena): …" and "Chybione (arena): …" are about "arena".
@@ -149,6 +160,7 @@ void SetErrorOutput(std::ostream* err) {
   g_skips.by_key.clear();
 }
 void SetClock(std::function<std::string()> now) { g_clock = now ? std::move(now) : WallClock; }
+void SetTicks(std::function<uint64_t()> ms) { g_ticks = ms ? std::move(ms) : NoTicks; }
 
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome) {
   std::string line = Column(activity);

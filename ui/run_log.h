@@ -10,6 +10,7 @@
 //   2026-12-21 03:02:00 błąd    — '' is not a valid integer value.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -26,6 +27,9 @@ void SetActivities(const std::vector<std::string>& names);
 void SetErrorOutput(std::ostream* err);
 // The time stamp of each line; local wall-clock time ("2026-12-21 03:01:12") by default.
 void SetClock(std::function<std::string()> now);
+// Monotonic milliseconds, for how long repeats have gone unsummed (the
+// program gives its desktop's clock; none by default).
+void SetTicks(std::function<uint64_t()> ms);
 
 struct Outcome {
   int clicks = 0;        // clicks (double clicks counting once) that reached the pane
@@ -43,8 +47,9 @@ void ErrorBox(const std::string& text);
 void Skip(const std::string& text);
 // A turn's skip or miss that comes again and again is written once, and then
 // as one line with the count and the time of the first ("… ×40 od 03:12")
-// when the activity does something else, every 100 repeats and at Flush
-// (the end of the run).
+// when the activity does something else, every 100 repeats, at the first
+// repeat an hour after the last line about them, and at Flush (the end of
+// the run, also when the desktop asks the program to end).
 void Flush();
 
 // The address with the value of each token= field cut to a few characters

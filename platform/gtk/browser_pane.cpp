@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <list>
@@ -78,7 +79,10 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                      this);
     watch_buttons();
     g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
-                       if (e->type == GDK_BUTTON_RELEASE && e->button == 1) static_cast<BrowserPeer*>(self)->delivered();
+                       if (e->type == GDK_BUTTON_RELEASE && e->button == 1) {
+                         static_cast<BrowserPeer*>(self)->delivered(
+                             {static_cast<int>(std::lround(e->x_root)), static_cast<int>(std::lround(e->y_root))});
+                       }
                        return FALSE;
                      }),
                      this);
@@ -138,7 +142,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
   void when_input_delivered(std::function<void()> done) override {
     const uint64_t upto = pointer_.clicks().releases_sent();
-    if (releases_delivered_ >= upto) {
+    if (pointer_.clicks().releases_handed() >= upto) {
       loop_.post(std::move(done));
       return;
     }
@@ -146,6 +150,20 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (!delivery_timeout_) {
       delivery_timeout_ = g_timeout_add(platform::kLongestInputWaitMs, delivery_given_up, this);
     }
+  }
+
+  platform::PaneDocument document() override {
+    platform::PaneDocument shown;
+    if (!committed_) return shown;
+    const char* uri = webkit_web_view_get_uri(view_);
+    shown.address = uri ? uri : "";
+    shown.error_page = error_document_;
+    if (WebKitWebResource* main = webkit_web_view_get_main_resource(view_)) {
+      if (WebKitURIResponse* response = webkit_web_resource_get_response(main)) {
+        shown.http_status = static_cast<int>(webkit_uri_response_get_status_code(response));
+      }
+    }
+    return shown;
   }
 
   bool navigate(const std::string& address) override {
@@ -252,16 +270,16 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     settle_waiters();
   }
 
-  // The pane's window has been handed one more release.
-  void delivered() {
-    ++releases_delivered_;
+  // The pane's window has been handed a release, ours or the user's.
+  void delivered(platform::Point screen) {
+    pointer_.clicks().handed(screen);
     settle_deliveries();
   }
 
   // Called from the loop (the widget's event, the wait's end): the waits
   // that are over end at once, with no turn of the loop in between.
   void settle_deliveries() {
-    while (!deliveries_.empty() && deliveries_.front().upto <= releases_delivered_) {
+    while (!deliveries_.empty() && deliveries_.front().upto <= pointer_.clicks().releases_handed()) {
       auto done = std::move(deliveries_.front().done);
       deliveries_.pop_front();
       done();
@@ -276,7 +294,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   static gboolean delivery_given_up(gpointer data) {
     auto* peer = static_cast<BrowserPeer*>(data);
     peer->delivery_timeout_ = 0;
-    peer->releases_delivered_ = std::max(peer->releases_delivered_, peer->pointer_.clicks().releases_sent());
+    peer->pointer_.clicks().give_up_handing();
     peer->settle_deliveries();
     return G_SOURCE_REMOVE;
   }
@@ -325,6 +343,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       if (event == WEBKIT_LOAD_FINISHED) error_page_for_.clear(), showing_error_page_ = false;
       return;
     }
+    if (event == WEBKIT_LOAD_COMMITTED) committed_ = true, error_document_ = false;
     if (event != WEBKIT_LOAD_FINISHED) {
       if (event == WEBKIT_LOAD_STARTED) deliver([](platform::PeerEvents& e) { e.peer_load_started(); });
       loads_.began();
@@ -342,6 +361,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     }
     // WebKit shows its own error page next, as a load of the same address.
     if (uri) error_page_for_ = uri;
+    committed_ = true;
+    error_document_ = true;
   }
 
   void ended() {
@@ -384,13 +405,14 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     std::function<void()> done;
   };
   std::deque<Delivery> deliveries_;
-  uint64_t releases_delivered_ = 0;
   guint delivery_timeout_ = 0;
   unsigned long frame_ = 0;  // the child of the root that holds the main window
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   LoadEnds loads_;
   std::string error_page_for_;
   bool showing_error_page_ = false;
+  bool committed_ = false;       // some document has been shown
+  bool error_document_ = false;  // the one shown is the engine's error page
   std::string load_text_;
   std::string hover_text_;
   std::string status_;

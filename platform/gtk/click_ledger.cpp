@@ -1,11 +1,29 @@
 #include "platform/gtk/click_ledger.h"
 
+#include <cstdlib>
+
 namespace rediv::platform::gtk {
 
 void ClickLedger::sent(platform::Point screen, int count) {
   open_.push_back({screen, count, 0, 0});
   ++sent_;
   releases_sent_ += static_cast<uint64_t>(count);
+  unhanded_.push_back({screen, count});
+}
+
+void ClickLedger::handed(platform::Point screen) {
+  if (unhanded_.empty()) return;
+  Unhanded& oldest = unhanded_.front();
+  // The server puts the release where the pointer stood: exactly our point
+  // (a pixel either way for a toolkit that reports fractions).
+  if (std::abs(screen.x - oldest.screen.x) > 1 || std::abs(screen.y - oldest.screen.y) > 1) return;
+  ++releases_handed_;
+  if (--oldest.releases == 0) unhanded_.pop_front();
+}
+
+void ClickLedger::give_up_handing() {
+  unhanded_.clear();
+  releases_handed_ = releases_sent_;
 }
 
 void ClickLedger::settle(bool landed) {

@@ -25,6 +25,16 @@ class ClickLedger {
   // Every click sent up to `upto` (numbered from 1) that is still open is missed.
   void give_up(uint64_t upto);
 
+  // The pane's window was handed a release of the primary button at this
+  // screen point. It is one of ours only where the oldest of our clicks
+  // still waiting for its window was aimed: a release the user made, before
+  // the click or while it waits, answers nothing.
+  void handed(platform::Point screen);
+  // The releases still on their way went elsewhere: none is waited for.
+  void give_up_handing();
+  // Our releases the pane's window has been handed (or given up on).
+  uint64_t releases_handed() const { return releases_handed_; }
+
   uint64_t sent_count() const { return sent_; }
   // Every release sent, a double click's two counting apart.
   uint64_t releases_sent() const { return releases_sent_; }
@@ -44,6 +54,12 @@ class ClickLedger {
   };
   void settle(bool landed);
 
+  struct Unhanded {
+    platform::Point screen;
+    int releases = 0;  // not yet handed to the window
+  };
+  std::deque<Unhanded> unhanded_;    // oldest first
+  uint64_t releases_handed_ = 0;
   std::deque<Open> open_;            // oldest first; the oldest is number settled_ + 1
   std::deque<bool> landed_;          // outcome of each settled click not yet forgotten
   uint64_t forgotten_ = 0;           // clicks before landed_.front()

@@ -1,6 +1,8 @@
 #include "platform/gtk/event_loop.h"
 
+#include <glib-unix.h>
 #include <glib.h>
+#include <signal.h>
 
 #include <vector>
 
@@ -41,8 +43,18 @@ void EventLoop::iterate() {
 }
 
 void EventLoop::run() {
+  // Asked to end (a terminal's Ctrl+C, a session that logs out, kill): the
+  // loop ends as when the window closes, so the program says its last.
+  const auto end = +[](gpointer self) -> gboolean {
+    static_cast<EventLoop*>(self)->quit();
+    return G_SOURCE_CONTINUE;
+  };
+  const unsigned term = g_unix_signal_add(SIGTERM, end, this);
+  const unsigned interrupt = g_unix_signal_add(SIGINT, end, this);
   while (!quit_) iterate();
   quit_ = false;
+  g_source_remove(term);
+  g_source_remove(interrupt);
 }
 
 void EventLoop::quit() {

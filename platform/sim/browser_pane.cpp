@@ -20,6 +20,7 @@ class SimBrowserPeer : public SimPeer<platform::BrowserPeer> {
     c_.desktop->Navigated(c_, address);
     return true;
   }
+  platform::PaneDocument document() override { return c_.desktop->DocumentShown(); }
   platform::Session session() override { return c_.desktop->SessionNow(); }
   platform::PaneWindowState window_state() override { return c_.desktop->WindowStateOf(c_); }
   bool on_visible_area(Point screen) override { return c_.desktop->OnVisibleArea(c_, screen); }
@@ -146,12 +147,21 @@ void SimDesktop::StartPageLoad() {
   if (SimControl* pane = Pane()) pane->events->peer_load_started();
 }
 
+void SimDesktop::PageOpens(const std::string& address) {
+  StartPageLoad();
+  shown_page_ = address;
+  document_ = serve ? serve(address) : platform::PaneDocument{address, 200, false};
+}
+
 void SimDesktop::RaiseStatusText(const std::string& text) {
   if (SimControl* pane = Pane()) pane->events->peer_status_text(text);
 }
 
 void SimDesktop::FinishLoad() {
-  if (loading_ && !navigations_.empty()) shown_page_ = navigations_.back();
+  if (loading_ && !navigations_.empty()) {
+    shown_page_ = navigations_.back();
+    document_ = serve ? serve(shown_page_) : platform::PaneDocument{shown_page_, 200, false};
+  }
   loading_ = false;
   if (SimControl* pane = Pane()) pane->events->peer_load_finished();
 }

@@ -10,7 +10,8 @@
 // - Event loop: virtual time only: timers, posted tasks and page loads run
 //   when the test advances the clock; nothing waits on a real clock.
 // - Pointer: the pointer and clicks are recorded operations; a test can
-//   have clicks refused. Bursts are recorded.
+//   have clicks refused, and readings come back off by a set rounding.
+//   Bursts are recorded.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -18,7 +19,8 @@
 // - Clicks landed: after input_delivery_ms, unless the test sends them
 //   astray (taken elsewhere, or never taken until kLongestInputWaitMs).
 // - Browser pane: loads nothing: navigations are recorded and the test
-//   raises the engine's events (or lets each navigation load by itself).
+//   raises the engine's events (or lets each navigation load by itself);
+//   the document a load shows is the address, unless the test serves another.
 // - Client origin: the one the test sets; each query is counted.
 // - Boxes: answered by the test; a box nobody answers stops the run. Modal
 //   boxes take the forms out of the always-on-top band while open; the
@@ -162,6 +164,11 @@ class SimDesktop : public platform::Backend {
   Point ClientOrigin() const { return client_origin_; }
   int client_origin_queries = 0;
 
+  // A desktop that maps points with rounding reads the pointer back on a
+  // grid this coarse (a point put between reads as the one before it), and
+  // takes a reading this many pixels off in each direction as the point put.
+  int readback_grid = 1;
+  int readback_slack = 0;
   // The user moves the mouse.
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
@@ -177,9 +184,17 @@ class SimDesktop : public platform::Backend {
   void RaiseStatusText(const std::string& text);
   void FinishLoad();     // the newest load has ended
   void StartPageLoad();  // the page begins a load of its own (a link, a script)
+  // The page opens another of its own (a link, a form sent), shown at once.
+  void PageOpens(const std::string& address);
   // The page the pane shows: the last navigation once it has finished; ""
   // while a navigation is still loading (a press then lands on no page for sure).
   const std::string& ShownPage() const { return loading_ ? no_page_ : shown_page_; }
+  // What a load of an address shows once it has finished: by default the
+  // address itself, answered 200; a test can redirect it (a login page),
+  // fail it (the engine's error page) or answer it with an HTTP error.
+  std::function<platform::PaneDocument(const std::string& address)> serve;
+  // The document the pane shows: none while a load is on its way.
+  platform::PaneDocument DocumentShown() const { return loading_ ? platform::PaneDocument{} : document_; }
   // When set, every navigation loads by itself: progress 10 of 100 at once,
   // 60 of 100 half-way, and finished after load_ms.
   void SetPageLoadTime(std::optional<uint64_t> load_ms) { page_load_ms_ = load_ms; }
@@ -244,6 +259,7 @@ class SimDesktop : public platform::Backend {
   void close_modeless_notice() override;
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
+  bool stands_where_put(Point read, Point put) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
@@ -305,6 +321,7 @@ class SimDesktop : public platform::Backend {
   std::vector<Astray> unreported_clicks_;  // since the last WhenInputReceived
   bool loading_ = false;
   std::string shown_page_;
+  platform::PaneDocument document_;
   const std::string no_page_;
   int modal_depth_ = 0;
   bool quit_ = false;

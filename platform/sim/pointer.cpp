@@ -1,6 +1,8 @@
 // The pointer: every query, move and click is a recorded operation.
 #include "platform/sim/desktop.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace rediv::platform::sim {
@@ -15,7 +17,12 @@ std::vector<PointerOp> SimDesktop::OpsOf(std::initializer_list<PointerOp::Kind> 
 
 Point SimDesktop::cursor_pos() {
   ops_.push_back({PointerOp::Query, pointer_, now_, 0, {}});
-  return pointer_;
+  const auto grid = [this](int v) { return v - ((v % readback_grid) + readback_grid) % readback_grid; };
+  return {grid(pointer_.x), grid(pointer_.y)};
+}
+
+bool SimDesktop::stands_where_put(Point read, Point put) {
+  return std::abs(read.x - put.x) <= readback_slack && std::abs(read.y - put.y) <= readback_slack;
 }
 
 void SimDesktop::set_cursor_pos(Point p) {

@@ -5,7 +5,9 @@ says the skip once, on standard output and on standard error alike, and
 once the user types a position on the page the arena fights within seconds;
 the log then sums the repeats up ("… ×3 od 03:12")."""
 
+import os
 import re
+import signal
 import sys
 import time
 import unittest
@@ -66,6 +68,28 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(out_lines[1].endswith(skip + " ×%d od %s" % (off_page, first_at)), out_lines)
             self.assertTrue(out_lines[2].endswith("kliknięć: 2"), out_lines)
             session.check_running()
+
+    @unittest.skipUnless(os.environ.get("REDIV_DESKTOP", "bare") in ("", "bare"),
+                         "the loop's own business, the same under every window manager: tried on bare X")
+    def test_ended_from_outside_it_sums_the_repeats_up_before_it_goes(self):
+        defs = rs.load_practice_site(SITE)
+        nick, attack = defs.ARENA_NAMES[1].client_centre, defs.ATTACK_BUTTON.client_centre
+        skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
+        with rs.Session(PROGRAM, SITE) as session:
+            session.start_to_the_start_page()
+            session.type_into_edit(*mw.text_point("Edit1"), session.site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
+            session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
+            session.click_client(*mw.box_point("CheckBox1"))
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            rs.wait_for("a skip off the page", lambda: [
+                l for l in session.program_stdout().splitlines() if l.endswith(skip)], 40, 0.3)
+            tries = len(session.site.views("arena"))
+            rs.wait_for("the next try", lambda: len(session.site.views("arena")) > tries, 45, 0.3)
+            time.sleep(2)  # its turn over
+            session.program.send_signal(signal.SIGTERM)   # a logout, a kill
+            self.assertEqual(session.program.wait(timeout=20), 0, "exit code after SIGTERM")
+            last = session.program_stdout().splitlines()[-1]
+            self.assertRegex(last, re.escape(skip) + r" ×2 od \d\d:\d\d$")
 
 
 if __name__ == "__main__":

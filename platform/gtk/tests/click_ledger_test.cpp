@@ -73,5 +73,36 @@ TEST(ClickLedger, APressOfTheNextClickSettlesTheOneBeforeAsMissed) {
   EXPECT_EQ(ledger.settled_count(), 2u);
 }
 
+// The pane's window is handed the user's releases as well as the program's:
+// only a release where the program's oldest waiting click was aimed is one
+// of the program's. A user who logged in by hand before the turn, or clicks
+// elsewhere while it waits, answers no wait.
+TEST(ClickLedger, OnlyTheReleasesOfTheProgramsOwnClicksAreHanded) {
+  ClickLedger ledger;
+  ledger.handed(kRow);  // the user's, before anything was sent
+  ledger.handed(kRest);
+  EXPECT_EQ(ledger.releases_handed(), 0u);
+  ledger.sent(kRow, 2);
+  ledger.handed(kRest);  // the user's, while the double click waits
+  EXPECT_EQ(ledger.releases_handed(), 0u);
+  ledger.handed(kRow);
+  EXPECT_EQ(ledger.releases_handed(), 1u) << "half the double click";
+  ledger.sent(kLight, 1);
+  ledger.handed(kLight);  // not yet: the row's second release comes first
+  EXPECT_EQ(ledger.releases_handed(), 1u);
+  ledger.handed({kRow.x + 1, kRow.y - 1});  // a toolkit's rounding of the same point
+  ledger.handed(kLight);
+  EXPECT_EQ(ledger.releases_handed(), ledger.releases_sent());
+  ledger.handed(kLight);  // the user's again: nothing is waited for
+  EXPECT_EQ(ledger.releases_handed(), ledger.releases_sent());
+
+  ledger.sent(kRow, 1);
+  ledger.give_up_handing();  // the release went to another window
+  EXPECT_EQ(ledger.releases_handed(), ledger.releases_sent());
+  ledger.sent(kLight, 1);
+  ledger.handed(kRow);  // the lost click's point answers nothing after
+  EXPECT_EQ(ledger.releases_handed() + 1, ledger.releases_sent());
+}
+
 }  // namespace
 }  // namespace rediv::platform::gtk
