@@ -227,6 +227,9 @@ Point Win32Backend::cursor_pos() { return pointer_->position(); }
 
 void Win32Backend::set_cursor_pos(Point p) { pointer_->move(p); }
 
+// Windows' scaling of the window may read a point back a point off (scaling.h).
+bool Win32Backend::stands_where_put(Point read, Point put) { return stands_at(put, read, slack_at(put)); }
+
 ClickSent Win32Backend::click_at(Point screen, int clicks) { return pointer_->click(screen, clicks); }
 
 bool Win32Backend::open_in_desktop_browser(const std::string& address) {

@@ -74,6 +74,7 @@ class Win32Backend final : public Backend {
 
   Point cursor_pos() override;
   void set_cursor_pos(Point) override;
+  bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;

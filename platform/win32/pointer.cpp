@@ -56,6 +56,8 @@ INPUT mouse_input(DWORD flags, LONG dx, LONG dy, ULONG_PTR extra) {
   return in;
 }
 
+}  // namespace
+
 // The monitor's size as the program sees it against its pixels: where
 // Windows scales the program's window, positions read back can be a point off.
 Slack slack_at(Point p) {
@@ -71,6 +73,8 @@ Slack slack_at(Point p) {
   return scaling_slack(info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top,
                        static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight));
 }
+
+namespace {
 
 INPUT absolute_move(Point p) {
   const Desk d = virtual_desk();

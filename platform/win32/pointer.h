@@ -19,6 +19,10 @@
 
 namespace rediv::platform::win32 {
 
+// How far off Windows may read a position back on the monitor at the point
+// (its points against its pixels; scaling.h).
+Slack slack_at(Point screen);
+
 class PointerInput {
  public:
   using Post = std::function<void(std::function<void()>)>;
