@@ -181,7 +181,7 @@ bool PaneTurn::OnOpenedPage() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
-  if (UserTookPointer() || UserMovedSince(user_free_since_)) {
+  if (UserMovedSince(user_free_since_)) {
     // The mouse is in the user's hand now: the program lets go of it.
     LeavePointerToUser();
     Skip("ktoś używa myszy");
@@ -201,6 +201,11 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
   if (reach == platform::Reach::Reachable) {
     const ui::TPoint screen{static_cast<int>(t.screen_x), static_cast<int>(t.screen_y)};
     const platform::ClickSent made = clicks == 2 ? DoubleClickAt(screen) : ClickAt(screen);
+    if (made == platform::ClickSent::PointerTaken) {
+      // The user moved the mouse since the program last saw it.
+      Skip("ktoś używa myszy");
+      return false;
+    }
     if (made != platform::ClickSent::Whole) {
       // Nothing (or only part of it) was pressed: a miss the desktop knew at once.
       Miss(1, made == platform::ClickSent::PointerOffTarget

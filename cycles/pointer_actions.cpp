@@ -16,7 +16,8 @@ struct PointerWatch {
   std::optional<ui::TPoint> last_set;
   std::optional<ui::TPoint> last_sample;
   std::optional<uint64_t> user_moved_at;
-  bool away = false;  // moved by the program, not yet put back
+  bool away = false;   // moved by the program, not yet put back
+  bool saved = false;  // CurrentPos was read since the pointer came home
 };
 PointerWatch Watch;
 
@@ -27,14 +28,40 @@ int Clamp(int64_t v) {
 // A point the pointer stands at is where the program put it.
 bool WherePut(ui::TPoint screen) { return Watch.last_set && ui::desktop::StandsWherePut(screen, *Watch.last_set); }
 
+// The user has the pointer: the program lets go of it.
+void TakenByUser() {
+  Watch.away = false;
+  Watch.saved = false;
+  Watch.user_moved_at = ui::desktop::NowMs();
+}
+
+// Where the program expects the pointer before it moves it: where it put
+// it, or where it read the user's place just before; none when it has not
+// read it since the pointer came home (the move is then made as asked).
+std::optional<ui::TPoint> Expected() {
+  if (Watch.away) return Watch.last_set;
+  if (Watch.saved) return CurrentPos;
+  return std::nullopt;
+}
+
 platform::ClickSent Put(ui::TPoint screen, int clicks) {
+  const std::optional<ui::TPoint> from = Expected();
+  platform::ClickSent made = platform::ClickSent::Whole;
+  if (clicks == 0) {
+    if (!from) {
+      ui::desktop::MovePointer(screen);
+    } else if (!ui::desktop::MovePointerFrom(*from, screen)) {
+      made = platform::ClickSent::PointerTaken;
+    }
+  } else {
+    made = from ? ui::desktop::ClickFrom(*from, screen, clicks) : ui::desktop::ClickAt(screen, clicks);
+  }
+  if (made == platform::ClickSent::PointerTaken) {
+    TakenByUser();
+    return made;
+  }
   Watch.away = true;
   Watch.last_set = screen;
-  if (clicks == 0) {
-    ui::desktop::MovePointer(screen);
-    return platform::ClickSent::Whole;
-  }
-  const platform::ClickSent made = ui::desktop::ClickAt(screen, clicks);
   // A click the desktop did not make whole left the pointer wherever the
   // program's move took it: that is the program's place for it.
   if (made != platform::ClickSent::Whole) Watch.last_set = ui::desktop::CursorPos();
@@ -73,28 +100,27 @@ void SavePointer() {
   const ui::TPoint now = ui::desktop::CursorPos();
   if (Watch.away && WherePut(now)) return;  // the program has it: the user's place is saved already
   Watch.away = false;
+  Watch.saved = true;
   CurrentPos = now;
 }
 
 bool PointerAway() { return Watch.away; }
 
-bool UserTookPointer() {
-  if (!Watch.away) return false;
-  const ui::TPoint now = ui::desktop::CursorPos();
-  if (WherePut(now)) return false;
-  Watch.away = false;
-  Watch.user_moved_at = ui::desktop::NowMs();
-  return true;
-}
-
 void PutPointerBack() {
-  if (!Watch.away || UserTookPointer()) return;
+  if (!Watch.away) return;
+  if (!ui::desktop::MovePointerFrom(*Watch.last_set, CurrentPos)) {
+    TakenByUser();  // it stays where the user put it
+    return;
+  }
+  // Home again, where the program knows it stands: the next move goes from here.
   Watch.away = false;
   Watch.last_set = CurrentPos;
-  ui::desktop::MovePointer(CurrentPos);
 }
 
-void LeavePointerToUser() { Watch.away = false; }
+void LeavePointerToUser() {
+  Watch.away = false;
+  Watch.saved = false;
+}
 
 void NotePointerSample(ui::TPoint screen) {
   if (Watch.last_sample && screen != *Watch.last_sample && !WherePut(screen)) {

@@ -28,20 +28,21 @@ ui::TPoint ScreenPoint(const ui::TForm& form, const std::function<int()>& client
 ui::TPoint ScreenPoint(const ui::TForm& form, ui::TPoint client);
 
 void MovePointer(ui::TPoint screen);
-// Whether the desktop made the click (see platform::ClickSent).
+// Whether the desktop made the click (see platform::ClickSent); PointerTaken
+// when the user had moved the pointer.
 platform::ClickSent ClickAt(ui::TPoint screen);
 platform::ClickSent DoubleClickAt(ui::TPoint screen);
 
 // The pointer is the user's until the program moves it. The cycles save it
-// just before they move it; putting it back moves it only if the program
-// moved it since, and only if the user has not taken it meanwhile.
+// just before they move it; each move then goes only from where the program
+// expects the pointer (its own last place for it, or the place saved), so a
+// move the user made meanwhile is never undone: the move is not made and the
+// pointer is left to the user. Putting back moves it only if the program
+// moved it since it was saved.
 void SavePointer();     // into CurrentPos, unless the program has the pointer where it put it
 void PutPointerBack();  // to CurrentPos, as said above
 // Whether the program has moved the pointer and not yet put it back.
 bool PointerAway();
-// The user has moved the pointer from where the program put it: it stays
-// where they put it, and nothing will put it back.
-bool UserTookPointer();
 // A turn begins or ends: whatever came before, the pointer is the user's.
 void LeavePointerToUser();
 

@@ -184,6 +184,7 @@ enum class ClickSent {
   Whole,             // the move, every press and every release went into the desktop's input
   PointerOffTarget,  // after the move the pointer was not at the point aimed at; nothing was pressed
   Refused,           // the desktop took none or only part of it (a release always follows a press taken)
+  PointerTaken,      // the pointer did not stand where the program expected it (the user has it); nothing was done
 };
 
 // What became of clicks sent to the pane: a click landed when the page took
@@ -291,6 +292,21 @@ class Backend {
   // with rounding may read a point back a pixel off; anything farther is the
   // user's move.
   virtual bool stands_where_put(Point read, Point put) { return read == put; }
+  // Moves the pointer to `to` only if it stands at `expected` (as
+  // stands_where_put tells), the look and the move as one step that no other
+  // program's move comes between where the desktop can make it so; false,
+  // and nothing moved, when the pointer is elsewhere: the user has it.
+  virtual bool move_pointer_from(Point expected, Point to) {
+    if (!stands_where_put(cursor_pos(), expected)) return false;
+    set_cursor_pos(to);
+    return true;
+  }
+  // click_at, from `expected` as move_pointer_from: PointerTaken when the
+  // pointer was elsewhere.
+  virtual ClickSent click_from(Point expected, Point screen, int clicks) {
+    if (!stands_where_put(cursor_pos(), expected)) return ClickSent::PointerTaken;
+    return click_at(screen, clicks);
+  }
   // Moves the pointer to the screen point and presses and releases the
   // primary button `clicks` times there (1: a click, 2: a double click), as
   // one batch that neither the user's movement nor a later move can split.

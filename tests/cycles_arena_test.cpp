@@ -154,13 +154,10 @@ TEST_P(CycleArenaFullTest, ClicksNickThenAttackThenOpensTheInboxAndAnnouncesTheN
     const std::vector<Op> want = {
         {PointerOp::Navigate, user, 1000, kArena},  {PointerOp::Query, user, 16000, ""},
         {PointerOp::Move, nick, 16000, ""},         {PointerOp::Down, nick, 16000, kArena},
-        {PointerOp::Up, nick, 16000, kArena},       {PointerOp::Query, nick, 16100, ""},
-        {PointerOp::Move, attack, 16100, ""},       {PointerOp::Down, attack, 16100, kArena},
-        {PointerOp::Up, attack, 16100, kArena},     {PointerOp::Query, attack, 16100, ""},
+        {PointerOp::Up, nick, 16000, kArena},       {PointerOp::Move, attack, 16100, ""},
+        {PointerOp::Down, attack, 16100, kArena},   {PointerOp::Up, attack, 16100, kArena},
         {PointerOp::Move, user, 16100, ""},         {PointerOp::Navigate, user, 16600, kInbox},
     };
-    // (Each query before the attack and before the put-back: the pointer is
-    // still where the program put it, so the user has not taken it.)
     const auto& ops = desktop.Ops();
     ASSERT_EQ(ops.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {

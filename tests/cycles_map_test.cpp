@@ -30,17 +30,15 @@ class CycleMapTest : public ProgramTest {
     return kinds;
   }
 
-  // Save, click the fight button on the page, see the pointer still where
-  // the click left it and put it back at user.
+  // Save, click the fight button on the page, put the pointer back at user.
   void ExpectFightClick(Point user, size_t first, const std::string& page) {
     const auto& ops = desktop.Ops();
-    ASSERT_EQ(ops.size(), first + 6);
+    ASSERT_EQ(ops.size(), first + 5);
     EXPECT_EQ(ops[first].kind, PointerOp::Query);
     for (size_t i = first + 1; i < first + 4; ++i) EXPECT_EQ(ops[i].at, Screen(127, 452));
     EXPECT_EQ(ops[first + 2].address, page) << "the press lands on the fight page, loaded";
-    EXPECT_EQ(ops[first + 4].kind, PointerOp::Query);
-    EXPECT_EQ(ops[first + 5].kind, PointerOp::Move);
-    EXPECT_EQ(ops[first + 5].at, user);
+    EXPECT_EQ(ops[first + 4].kind, PointerOp::Move);
+    EXPECT_EQ(ops[first + 4].at, user);
     EXPECT_EQ(desktop.PointerPos(), user);
   }
 };
@@ -67,8 +65,7 @@ TEST_F(CycleMapTest, EachLocationOpensItsFightPageAndClicksTheFightButton) {
       EXPECT_EQ(desktop.Ops()[0].time, 20000u * static_cast<unsigned>(i + 1));
       ExpectFightClick(user, 1, Fight(c.id));
       EXPECT_EQ(Kinds(), (std::vector<PointerOp::Kind>{PointerOp::Navigate, PointerOp::Query, PointerOp::Move,
-                                                        PointerOp::Down, PointerOp::Up, PointerOp::Query,
-                                                        PointerOp::Move}));
+                                                        PointerOp::Down, PointerOp::Up, PointerOp::Move}));
       EXPECT_EQ(desktop.client_origin_queries - origin_queries, 2) << "asked for each coordinate";
     }
   });
@@ -215,8 +212,8 @@ TEST_F(CycleMapTest, FightButtonIsClickedOnceItsPageHasLoadedAndTheBarIsEmpty) {
         EXPECT_TRUE(presses.empty());
       }
       if (c.click_after) {
-        // Saved, clicked, seen where the click left it, put back.
-        EXPECT_EQ(desktop.OpsOf({PointerOp::Query}).size(), 2u);
+        // Saved, clicked, put back.
+        EXPECT_EQ(desktop.OpsOf({PointerOp::Query}).size(), 1u);
         EXPECT_EQ(desktop.Ops().back().kind, PointerOp::Move);
         EXPECT_EQ(desktop.Ops().back().at, user) << "put back";
       } else {

@@ -207,7 +207,6 @@ TEST_F(CyclePipeTest, LightingDoubleClicksEachRowThenTheLightButtonWhenTheBarIsE
           want.push_back({PointerOp::Down, p});
           want.push_back({PointerOp::Up, p});
         }
-        want.push_back({PointerOp::Query, p});  // still where the program put it: put back
         want.push_back({PointerOp::Move, user});
       };
       for (int row = 1; row <= 15; ++row) {

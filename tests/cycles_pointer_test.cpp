@@ -43,8 +43,7 @@ TEST_F(CyclePointerTest, EachActionMakesItsPointerOperationsAtOnce) {
          MovePointer(target);
          PutPointerBack();
        },
-       // Putting back asks first whether the pointer is still where the program put it.
-       {PointerOp::Query, PointerOp::Move, PointerOp::Query, PointerOp::Move},
+       {PointerOp::Query, PointerOp::Move, PointerOp::Move},
        user},
   };
   Run([&] {
@@ -52,6 +51,7 @@ TEST_F(CyclePointerTest, EachActionMakesItsPointerOperationsAtOnce) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       desktop.MoveUserPointer(user);
+      LeavePointerToUser();  // each action as the first of a turn
       desktop.ClearOps();
       const uint64_t start = desktop.Now();
       c.action();

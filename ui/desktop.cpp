@@ -8,6 +8,10 @@ TPoint CursorPos() { return Application->Backend().cursor_pos(); }
 void MovePointer(TPoint screen) { Application->Backend().set_cursor_pos(screen); }
 bool StandsWherePut(TPoint read, TPoint put) { return Application->Backend().stands_where_put(read, put); }
 platform::ClickSent ClickAt(TPoint screen, int clicks) { return Application->Backend().click_at(screen, clicks); }
+bool MovePointerFrom(TPoint expected, TPoint to) { return Application->Backend().move_pointer_from(expected, to); }
+platform::ClickSent ClickFrom(TPoint expected, TPoint screen, int clicks) {
+  return Application->Backend().click_from(expected, screen, clicks);
+}
 void SetBurst(bool on) { Application->Backend().set_burst(on); }
 uint64_t NowMs() { return Application->Backend().now_ms(); }
 bool OpenInDesktopBrowser(const std::string& address) {

@@ -16,6 +16,10 @@ void MovePointer(TPoint screen);
 bool StandsWherePut(TPoint read, TPoint put);
 // Moves there and clicks `clicks` times as one batch.
 platform::ClickSent ClickAt(TPoint screen, int clicks);
+// The same, only if the pointer stands at `expected` (see
+// platform::Backend::move_pointer_from and click_from).
+bool MovePointerFrom(TPoint expected, TPoint to);
+platform::ClickSent ClickFrom(TPoint expected, TPoint screen, int clicks);
 // A turn's clicking begins or is over (see Backend::set_burst).
 void SetBurst(bool on);
 uint64_t NowMs();

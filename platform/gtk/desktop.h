@@ -78,6 +78,10 @@ class GtkDesktop final : public platform::Backend {
   platform::Point cursor_pos() override { return pointer_.position(); }
   void set_cursor_pos(platform::Point screen) override { pointer_.move_to(screen); }
   platform::ClickSent click_at(platform::Point screen, int clicks) override { return pointer_.click_at(screen, clicks); }
+  platform::ClickSent click_from(platform::Point expected, platform::Point screen, int clicks) override {
+    return pointer_.click_from(expected, screen, clicks);
+  }
+  bool move_pointer_from(platform::Point expected, platform::Point to) override { return pointer_.move_from(expected, to); }
   void set_burst(bool on) override { pointer_.set_burst(on); }
 
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }

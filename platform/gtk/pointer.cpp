@@ -80,6 +80,32 @@ platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
   return platform::ClickSent::Whole;
 }
 
+platform::ClickSent XPointer::click_from(platform::Point expected, platform::Point screen, int clicks) {
+  XGrabServer(display_);
+  const bool there = position() == expected;
+  if (there) {
+    XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
+    for (int i = 0; i < clicks; ++i) {
+      XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+      XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    }
+  }
+  XUngrabServer(display_);
+  XFlush(display_);
+  if (!there) return platform::ClickSent::PointerTaken;
+  clicks_.sent(screen, clicks);
+  return platform::ClickSent::Whole;
+}
+
+bool XPointer::move_from(platform::Point expected, platform::Point to) {
+  XGrabServer(display_);
+  const bool there = position() == expected;
+  if (there) XTestFakeMotionEvent(display_, -1, to.x, to.y, CurrentTime);
+  XUngrabServer(display_);
+  XFlush(display_);
+  return there;
+}
+
 namespace {
 
 // Runs one X call that has a reply under GDK's error trap; the reply has

@@ -36,6 +36,11 @@ class XPointer {
   void move_to(platform::Point screen);
   // Moves there and presses and releases button 1 `clicks` times, as one batch.
   platform::ClickSent click_at(platform::Point screen, int clicks);
+  // The same, and move_to, only if the pointer stands at `expected`: the
+  // look and the move in one grab of the server, so that no other client's
+  // move (the user's) comes in between.
+  platform::ClickSent click_from(platform::Point expected, platform::Point screen, int clicks);
+  bool move_from(platform::Point expected, platform::Point to);
   ClickLedger& clicks() { return clicks_; }
 
   // The children of the root window (window managers' frames, or top-level

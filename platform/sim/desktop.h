@@ -260,6 +260,8 @@ class SimDesktop : public platform::Backend {
   Point cursor_pos() override;
   void set_cursor_pos(Point p) override;
   bool stands_where_put(Point read, Point put) override;
+  bool move_pointer_from(Point expected, Point to) override;
+  platform::ClickSent click_from(Point expected, Point at, int clicks) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
@@ -292,6 +294,7 @@ class SimDesktop : public platform::Backend {
     uint64_t generation;
   };
   void Schedule(uint64_t time, std::function<void()> run);
+  Point Reading() const;  // the pointer as the desktop reads it back
   void ScheduleTick(platform::TimerId id, uint64_t due);
   // Runs the next event due no later than limit; false when there is none.
   bool Step(uint64_t limit);

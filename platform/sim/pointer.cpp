@@ -15,10 +15,27 @@ std::vector<PointerOp> SimDesktop::OpsOf(std::initializer_list<PointerOp::Kind> 
   return out;
 }
 
-Point SimDesktop::cursor_pos() {
-  ops_.push_back({PointerOp::Query, pointer_, now_, 0, {}});
+Point SimDesktop::Reading() const {
   const auto grid = [this](int v) { return v - ((v % readback_grid) + readback_grid) % readback_grid; };
   return {grid(pointer_.x), grid(pointer_.y)};
+}
+
+Point SimDesktop::cursor_pos() {
+  ops_.push_back({PointerOp::Query, pointer_, now_, 0, {}});
+  return Reading();
+}
+
+// The look before the move is no operation of its own: the desktop makes
+// both at once.
+bool SimDesktop::move_pointer_from(Point expected, Point to) {
+  if (!stands_where_put(Reading(), expected)) return false;
+  set_cursor_pos(to);
+  return true;
+}
+
+platform::ClickSent SimDesktop::click_from(Point expected, Point at, int clicks) {
+  if (!stands_where_put(Reading(), expected)) return platform::ClickSent::PointerTaken;
+  return click_at(at, clicks);
 }
 
 bool SimDesktop::stands_where_put(Point read, Point put) {
