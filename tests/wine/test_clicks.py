@@ -137,9 +137,10 @@ class Clicks(unittest.TestCase):
     def test_a_locked_session_skips_the_turn_and_the_work_resumes(self):
         """Wine has no session lock: the application window, which the program
         registers for the session's notifications, is told of a lock and an
-        unlock as Windows tells it. (Wine keeps no screen saver state another
-        process can set, so the screen saver's own words are tested on the
-        simulated desktop only.)"""
+        unlock as Windows tells it. (Wine keeps a screen saver's state per
+        process, so another program cannot start one for the program:
+        session_watch_test.cpp sets it from inside, and the screen saver's own
+        words are tested on the simulated desktop.)"""
         d = self.desktop
         app = str(d.window("RedivBotApplication")["hwnd"])
         since = len(d.program_log())
