@@ -16,6 +16,31 @@ namespace {
 
 constexpr wchar_t kAppClass[] = L"RedivBotApplication";
 
+struct Popup {
+  HWND owner;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK find_popup(HWND w, LPARAM lp) {
+  auto* p = reinterpret_cast<Popup*>(lp);
+  if (w != p->owner && GetWindow(w, GW_OWNER) == p->owner && IsWindowVisible(w) && IsWindowEnabled(w)) {
+    p->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Before any form shows, the box the application window owns: the popup it
+// last activated, else a shown one it owns (Wine does not always keep the
+// former); else the window itself.
+HWND box_of(HWND owner) {
+  HWND last = GetLastActivePopup(owner);
+  if (last && last != owner) return last;
+  Popup p{owner};
+  EnumThreadWindows(GetCurrentThreadId(), find_popup, reinterpret_cast<LPARAM>(&p));
+  return p.found ? p.found : owner;
+}
+
 }  // namespace
 
 std::unique_ptr<Win32Backend> Win32Backend::create() {
@@ -99,13 +124,12 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ACTIVATE:
       // The taskbar button activates this window; hand that on to the form
-      // (or the box in front of it) the user last worked in.
+      // (or the box in front of it) the user last worked in, or before any
+      // form shows, to the box this window owns (the welcome notice).
       if (LOWORD(wp) != WA_INACTIVE) {
         HWND form = last_active_form_ && IsWindowVisible(last_active_form_) ? last_active_form_ : nullptr;
-        if (form) {
-          HWND target = GetLastActivePopup(form);
-          if (target && IsWindowEnabled(target)) SetActiveWindow(target);
-        }
+        HWND target = form ? GetLastActivePopup(form) : box_of(app_window_);
+        if (target && target != app_window_ && IsWindowEnabled(target)) SetActiveWindow(target);
       }
       return 0;
     case WM_CLOSE:

@@ -222,6 +222,9 @@ class BehindAnotherProgram(unittest.TestCase):
             box = d.probe("xwindow", str(notice["hwnd"]))
             self.assertNotIn(0, (app, box))
             wh.wait_for("the flash", recorder.lines, timeout=20)
+            # The taskbar button, clicked, brings the notice up with the keyboard.
+            d.probe("activate", str(d.window("RedivBotApplication")["hwnd"]))
+            wh.wait_for("the notice in front", lambda: (n := d.notice()) and n["foreground"], timeout=20)
             d.keys("Return")
             wh.wait_for("the notice to go", lambda: d.notice() is None)
             d.main_window()

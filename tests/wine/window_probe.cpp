@@ -362,6 +362,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "children") {
     return list_children(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
   }
+  if (argc >= 3 && std::string(argv[1]) == "activate") {
+    // What a click on a window's taskbar button does.
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return SetForegroundWindow(w) ? 0 : 1;
+  }
   if (argc >= 3 && std::string(argv[1]) == "close") {
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
     return PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
@@ -429,6 +434,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
                        "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
-                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd>\n");
+                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd>\n");
   return 2;
 }
