@@ -7,9 +7,11 @@
 # Usage: bash bench/real_desktop.sh BUILD_DIR
 #   BUILD_DIR holds rediv-bot (build/linux by default).
 # Environment: REDIV_BENCH_BURSTS (20), REDIV_BENCH_IDLE_S (60),
-#   REDIV_BENCH_STARTS (5), REDIV_BENCH_WM (xfwm4: the window manager the
+#   REDIV_BENCH_STARTS (5), REDIV_BENCH_NIGHT_LOADS (3000: the page loads of
+#   the night's memory, 100 or fewer leaves it out), REDIV_BENCH_WM (xfwm4: the window manager the
 #   bursts are made under beside the bare server).  Needs Xvfb, xdotool,
-#   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, cc and the
+#   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, python3-gi
+#   with gir1.2-atspi-2.0, cc and the
 #   development files of gtk+-3.0, webkit2gtk-4.1, x11, xtst and xext.
 set -euo pipefail
 
@@ -28,6 +30,8 @@ missing=()
 for tool in Xvfb xdotool xdpyinfo xprop xwininfo "${REDIV_BENCH_WM:-xfwm4}" dbus-run-session cc pkg-config; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+# The night's memory reads the program's progress bar through the accessibility bus.
+/usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null || missing+=("python3-gi with gir1.2-atspi-2.0")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "real_desktop: missing ${missing[*]} (scripts/setup.sh installs what the benchmarks use); no desktop benchmarks" >&2
   exit 1
@@ -47,7 +51,8 @@ cflags="-O2 -Wall -Wextra -Werror"
   cc $cflags -o "$tools/webkit_min" "$here/real/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 }
 
-echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDLE_S:-60} + 120 )) s of measuring" >&2
+# A night's page loads take about a quarter of a second each.
+echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDLE_S:-60} + ${REDIV_BENCH_NIGHT_LOADS:-3000} / 4 + 160 )) s of measuring" >&2
 # desktop_bench.py runs itself inside a D-Bus session of its own.
 /usr/bin/python3 "$here/real/desktop_bench.py" \
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \

@@ -25,6 +25,9 @@ figure next to the least a program can do for the same job.
      welcome notice, pressed "Uruchom" and answered that notice;
      bench/real/autopilot.c does this the moment each window is up and
      reports its own reaction time.
+  d. A night's memory: the private memory (USS) and PSS of the program and
+     of the engine processes it started after 100 and after 3 000 page
+     loads, made through its address box and ">>" (bench/real/night_memory.py).
 
 Run through bench/real_desktop.sh, which builds the C programs.  Runs itself
 inside a D-Bus session of its own.  Every process is started here and ended
@@ -57,6 +60,7 @@ from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
+import night_memory  # noqa: E402  (bench/real)
 import results  # noqa: E402  (bench/real)
 
 MAIN_CAPTION = "^" + mw.CAPTION_PREFIX  # the main window's name, for xdotool search (no special characters)
@@ -693,6 +697,13 @@ def report(raw, s):
     add("| memory, UI process RSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_rss, verdict(r_rss, 1.2)))
     add("| start → start page requested: program / bare window | %.2f× | ≤ 1.3× | %s |" % (r_start, verdict(r_start, 1.3)))
     add("| same, less the autopilot's reaction time | %.2f× | ≤ 1.3× | %s |" % (r_start_fair, verdict(r_start_fair, 1.3)))
+    night = raw.get("night_memory")
+    if night:
+        grown, met = night_memory.verdict(night)
+        add("| a night's memory: growth of the private memory (USS) of the program and its engine processes from "
+            "%d to %d page loads | %+.1f %% | ≤ %g %% | %s |" % (night["readings"][0]["loads"],
+                                                                night["readings"][-1]["loads"], grown,
+                                                                night_memory.GOAL_PERCENT, met))
     add("")
     add("| figure | program | alternative |")
     add("| --- | ---: | ---: |")
@@ -758,6 +769,9 @@ def report(raw, s):
             if name not in shown and us >= 0.05:
                 add("| %s | — | %.2f |" % (name, us))
         add("| all | %.2f | %.2f |" % (sum(u for _, u in idle["perf_program"]), sum(bare.values())))
+    if night:
+        add("")
+        lines += night_memory.summary_lines(night)
     if "managed" in s:
         wm = s["managed"]
         add("")
@@ -794,6 +808,14 @@ def report(raw, s):
         "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "
         "site's record of the start page request; for the program that includes answering two notices and pressing "
         "\"Uruchom\", done by bench/real/autopilot.c the moment each window is up." % SETTLE_S)
+    if night:
+        lines[-1] += (" A night's memory: each load's address typed into the address box and \">>\" pressed "
+                      "(xdotool), the next load once the site has answered the page and the program's progress bar "
+                      "is back at 0; USS is Private_Clean + Private_Dirty of /proc/PID/smaps_rollup of the UI "
+                      "process and of every process below it, read %.0f s after the last load of a point, and the "
+                      "goal (≤ %g %%) is on their sum; PSS moves with what other programs on the machine share of "
+                      "the same libraries, so it is shown, not judged." % (night["settle_s"],
+                                                                          night_memory.GOAL_PERCENT))
     return "\n".join(lines)
 
 
@@ -807,6 +829,9 @@ def main(argv=None):
     parser.add_argument("--bursts", type=int, default=int(os.environ.get("REDIV_BENCH_BURSTS", "20")))
     parser.add_argument("--idle-seconds", type=float, default=float(os.environ.get("REDIV_BENCH_IDLE_S", "60")))
     parser.add_argument("--startup-runs", type=int, default=int(os.environ.get("REDIV_BENCH_STARTS", "5")))
+    parser.add_argument("--night-loads", type=int,
+                        default=int(os.environ.get("REDIV_BENCH_NIGHT_LOADS", str(night_memory.NIGHT_LOADS))),
+                        help="page loads of the night's memory (%d or fewer leaves it out)" % night_memory.FIRST_POINT)
     parser.add_argument("--from-raw", help="only write the report again from a JSON file of an earlier run")
     parser.add_argument("--max-load", type=float, default=float(os.environ.get("REDIV_BENCH_MAX_LOAD", "2.0")),
                         help="a run starts only once the load average is below this (waits up to 2 minutes)")
@@ -846,6 +871,10 @@ def main(argv=None):
         log("idle CPU for %.0f s" % args.idle_seconds)
         raw["idle"] = bench_idle(procs, args.tools, idle_program, xvfb_b, args.idle_seconds)
         procs.stop(idle_program)
+        if args.night_loads > night_memory.FIRST_POINT:
+            log("a night's memory: %d loads" % args.night_loads)
+            raw["night_memory"] = night_memory.run(start_program, procs, args.tools, args.program, site, xvfb_b,
+                                                   logdir, args.night_loads, range(500, args.night_loads, 500))
         log("pipe bursts")
         raw["bursts"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, args.bursts,
                                      40 + 12 * args.bursts)

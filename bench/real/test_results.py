@@ -10,6 +10,7 @@ import tempfile
 import unittest
 
 import desktop_bench
+import night_memory
 import results
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -89,6 +90,71 @@ class FromRawTest(unittest.TestCase):
         self.assertIn("load average 3.00 at the start", printed)
         self.assertIn("not quoted", said)
         self.assertIsNone(written)
+
+
+def night(ui_uss, web_uss, later_web_pid=None):
+    """A night's two readings: (after 100 loads, after 3000) of the UI
+    process's and the web process's USS in KiB; later_web_pid: the web
+    process was replaced by one of this pid meanwhile."""
+    def at(loads, ui, web, web_pid):
+        engine = [{"pid": 11, "name": "WebKitNetworkPr", "uss": 10240, "pss": 15360, "rss": 60000},
+                  {"pid": web_pid, "name": "WebKitWebProces", "uss": web, "pss": web + 15360, "rss": 150000}]
+        every = [{"uss": ui, "pss": ui + 15360, "rss": 150000}] + engine
+        return {"loads": loads, "loading_s": loads * 0.25,
+                "ui": {"pid": 10, "name": "rediv-bot", "uss": ui, "pss": ui + 15360, "rss": 150000},
+                "engine": engine, "total": {k: sum(p[k] for p in every) for k in ("uss", "pss", "rss")}}
+    return {"loads": 3000, "settle_s": 5.0, "load_s_median": 0.25, "load_s_p90": 0.3,
+            "readings": [at(100, ui_uss[0], web_uss[0], 12), at(3000, ui_uss[1], web_uss[1], later_web_pid or 12)]}
+
+
+class NightMemoryTest(unittest.TestCase):
+    """The night's memory in the report: growth of all the private memory
+    from the first reading to the last, against the goal, and per process."""
+
+    def report(self, raw):
+        return desktop_bench.report(raw, desktop_bench.summarise(raw))
+
+    def test_growth_is_of_the_sum_and_judged_against_the_goal(self):
+        # (UI USS, web USS) after 100 and 3000 loads -> growth of all, verdict
+        cases = [(((30720, 30720), (30720, 30720)), "+0.0 %", "met"),
+                 # 10 MiB more in the web process: 10/70 of all
+                 (((30720, 30720), (30720, 40960)), "+14.3 %", "NOT met"),
+                 # the UI process shrinks as the web process grows: the sum is what counts
+                 (((30720, 25600), (30720, 35840)), "+0.0 %", "met")]
+        for (ui, web), growth, met in cases:
+            with self.subTest(ui=ui, web=web):
+                raw = last_run()
+                raw["night_memory"] = night(ui, web)
+                row = [line for line in self.report(raw).splitlines()
+                       if line.startswith("| a night's memory: growth")]
+                self.assertEqual(len(row), 1)
+                self.assertIn("from 100 to 3000 page loads | %s | ≤ 10 %% | %s |" % (growth, met), row[0])
+
+    def test_each_process_has_its_row_and_a_replaced_one_is_said_so(self):
+        raw = last_run()
+        raw["night_memory"] = night((30720, 30720), (30720, 33792), later_web_pid=13)
+        text = self.report(raw)
+        self.assertIn("| UI process (rediv-bot) | 30.0 | 30.0 | +0.0 % |", text)
+        self.assertIn("| WebKitNetworkPr (pid 11) | 10.0 | 10.0 | +0.0 % |", text)
+        self.assertIn("| WebKitWebProces (pid 12) | 30.0 | ended |", text)
+        self.assertIn("| WebKitWebProces (pid 13, started later) | — | 33.0 |", text)
+        self.assertIn("| all | 70.0 | 73.0 | +4.3 % |", text)
+
+    def test_the_mappings_that_moved_most_are_named_by_process(self):
+        raw = last_run()
+        raw["night_memory"] = night((30720, 31744), (30720, 30720))
+        first, last = raw["night_memory"]["readings"]
+        first["ui"]["mappings"] = {"[heap]": 20000, "/usr/lib/libgtk-3.so.0": 500}
+        last["ui"]["mappings"] = {"[heap]": 21024, "/usr/lib/libgtk-3.so.0": 500, "[anonymous]": 8}
+        first["engine"][1]["mappings"] = {"[anonymous]": 9000}
+        last["engine"][1]["mappings"] = {"[anonymous]": 8900}
+        self.assertIn("(KiB, by mapping): rediv-bot [heap] +1024; WebKitWebProces [anonymous] -100; "
+                      "rediv-bot [anonymous] +8.", self.report(raw))
+
+    def test_a_run_without_it_reports_no_night(self):
+        raw = last_run()
+        raw.pop("night_memory", None)
+        self.assertNotIn("night's memory", self.report(raw))
 
 
 if __name__ == "__main__":

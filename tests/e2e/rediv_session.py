@@ -141,6 +141,35 @@ class Session:
         moves and frames the window)."""
         return mw.on_x(self.env, self.main_window())
 
+    def outer_corner(self):
+        """The main window's outer corner (its frame's, under a window
+        manager) as the X server and the window manager have it."""
+        return mw.outer_corner(self.env, self.main_window())
+
+    def check_place(self, test):
+        """The main window where the README's table of desktops says it is on
+        this desktop: at its outer corner's point, or, where the desktop
+        places windows itself, with its client area on the screen."""
+        promised = self.desktop.promised_corner()
+        if promised is not None:
+            test.assertEqual(self.outer_corner(), promised, "the main window's outer corner on %s" % self.desktop)
+            return
+        left, top = self.placed().origin
+        width, height = self.desktop.screen_size()
+        test.assertTrue(0 <= left and 0 <= top and left + mw.CLIENT_SIZE[0] <= width
+                        and top + mw.CLIENT_SIZE[1] <= height,
+                        "the client area at (%d, %d) runs off the %dx%d screen" % (left, top, width, height))
+
+    def again(self, what, tried):
+        """Whether to press or type again after an attempt that did not take:
+        only on a desktop that can lose a user's first press or key (and
+        then printed with its reason); elsewhere the attempt was the test."""
+        why = self.desktop.first_input_lost
+        if why is None:
+            return False
+        print("%s (try %d); again, as on %s: %s" % (what, tried, self.desktop.name, why), flush=True)
+        return True
+
     def screen_point(self, client_x, client_y):
         return self.placed().screen_point(client_x, client_y)
 
@@ -186,10 +215,10 @@ class Session:
 
     def type_into_edit(self, client_x, client_y, text, attempts=3):
         """Clicks into an edit box, selects what it holds and types over it.
-        A user who sees the box hold something else (keys typed before the
-        desktop gave the window the keyboard went elsewhere) types it again."""
+        On a desktop that can lose the first keys (see again()), a user who
+        sees the box hold something else types it again."""
         name = mw.edit_at(client_x, client_y)
-        for _ in range(attempts):
+        for tried in range(1, attempts + 1):
             self.click_client(client_x, client_y)
             self.key("ctrl+a")
             self.type_text(text)
@@ -199,8 +228,10 @@ class Session:
                 wait_for("%s to hold %r" % (name, text), lambda: self.a11y.text(name) == text, 3)
                 return
             except AssertionError:
-                continue
-        raise AssertionError("%s holds %r after %d tries to type %r" % (name, self.a11y.text(name), attempts, text))
+                if tried == attempts or not self.again("%s holds %r, not %r" % (name, self.a11y.text(name), text),
+                                                       tried):
+                    break
+        raise AssertionError("%s holds %r after %d tries to type %r" % (name, self.a11y.text(name), tried, text))
 
     # -- the program's windows
 
@@ -247,16 +278,18 @@ class Session:
 
     def open_start_page(self):
         """Presses "Uruchom", answers its notice and waits for the game's start
-        page, as a user does before leaving the program to its work. A user
-        whose press brought up nothing presses again."""
+        page, as a user does before leaving the program to its work. On a
+        desktop that can lose the first press (see again()), a user whose
+        press brought up nothing presses again."""
         caption = "^%s$" % re.escape(NOTICE_CAPTION)
-        for _ in range(3):
+        for tried in range(1, 4):
             self.click_client(*mw.center("Button1"))
             try:
                 wait_for("the notice of Uruchom", lambda: self.check_running() or self.visible_windows(caption), 15, 0.2)
                 break
             except AssertionError:
-                print("the press on Uruchom brought up nothing; pressing again", flush=True)
+                if tried == 3 or not self.again("the press on Uruchom brought up nothing", tried):
+                    raise
         self.answer_notice()
         wait_for("the start page", lambda: self.site.views("start"), 30, 0.3)
 
@@ -272,7 +305,7 @@ class Session:
             self.type_into_edit(*mw.center(edit), str(value))
 
     def set_activity(self, box, ticked):
-        """Clicks an activity's check box (CheckBox1-3) until it is ticked or clear."""
+        """Clicks an activity's check box (CheckBox1-3) once, and waits for it to be ticked or clear."""
         self.click_client(*mw.box_point(box))
         wait_for("%s %s" % (box, "ticked" if ticked else "clear"), lambda: self.a11y.checked(box) == ticked, 10)
 

@@ -46,6 +46,8 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(lines[0].startswith("Witaj drogi użytkowniku Rediv Bot!\nAby bot"))
 
     def test_window_sits_at_its_place_with_its_client_size(self):
+        # Where the X server has the window, not where the program thinks it is.
+        self.session.check_place(self)
         self.assertEqual(self.session.a11y.extents("Form1"), self.session.screen_point(0, 0) + layout.CLIENT_SIZE)
 
     def test_controls_have_their_bounds(self):

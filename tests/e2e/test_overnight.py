@@ -1,10 +1,12 @@
 """Unattended all night: the user types in the arena address and positions,
-chooses "Porty", ticks the three activities in a random order at random
-moments and walks away; nobody answers the next-fight notice, and the site
-takes 300 ms to answer each page. Over five minutes (REDIV_E2E_OBSERVED_S
-seconds), from the site's record
+chooses "Porty", sets "Liczba stron:" to 4, ticks the three activities in a
+random order at random moments and walks away; nobody answers the next-fight
+notice, and the site takes 300 ms to answer each page. Over five minutes
+(REDIV_E2E_OBSERVED_S seconds), from the site's record
 of the pages shown and of every press that reached a page:
 - at least 90 % of the map fights due are pressed on the fight page;
+- the walker opens friends pages 1, 2, 3, 4, 1, 2, ... one every 20 seconds
+  from the click on its box to the end;
 - at least 80 % of the friends pages the walker opens get a complete burst
   of fifteen lit rows while they are shown;
 - no press lands on a page its activity does not mean (each press is told
@@ -33,6 +35,8 @@ OBSERVED_S = int(os.environ.get("REDIV_E2E_OBSERVED_S", 300))
 LONGEST_PAUSE_S = 25                    # before each tick
 FIGHT_PERIOD_S = 20
 WALKER_PERIOD_S = 20
+WALKER_LATE_S = 10                      # a step held up by the turns before it
+FRIENDS_PAGES = 4                       # typed into "Liczba stron:"
 FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON   # client points
 HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
 
@@ -51,6 +55,7 @@ class OvernightTest(unittest.TestCase):
             session.start_to_the_start_page()
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
             session.type_arena_positions(nick, attack)
+            session.type_into_edit(*mw.text_point("LabeledEdit1"), str(FRIENDS_PAGES))
             left, top, width, height = mw.bounds("ComboBox1")
             session.click_client(left + 30, top + height // 2)
             session.key("ctrl+a")
@@ -69,17 +74,28 @@ class OvernightTest(unittest.TestCase):
                 clicked[activity] = site.now()
                 # A click made while a burst runs lands where the burst has
                 # put the pointer, not on the box: the user sees the box
-                # still clear and clicks again.
-                for _ in range(3):
-                    session.click_client(*mw.box_point(BOXES[activity]))
-                    session.move_pointer_to_screen(*PARKED_POINTER)
+                # still clear and clicks again. Only then (the record shows
+                # the program pressing meanwhile), or on a desktop that can
+                # lose a first press.
+                # (A burst also puts the pointer back where it found it, away
+                # from the box the user was moving to.)
+                for tried in range(1, 4):
+                    seq = site.last_seq()
                     try:
+                        session.click_client(*mw.box_point(BOXES[activity]))
+                        session.move_pointer_to_screen(*PARKED_POINTER)
                         rs.wait_for("%s ticked" % activity, lambda: session.a11y.checked(BOXES[activity]), 3)
                         break
-                    except AssertionError:
-                        print("%s: the click on its box was lost to a burst; clicking again" % activity, flush=True)
-                else:
-                    self.fail("%s: three clicks on its box left it clear" % activity)
+                    except AssertionError as lost:
+                        if tried == 3:
+                            self.fail("%s: three clicks on its box left it clear (%s)" % (activity, lost))
+                        if site.presses(seq):
+                            print("%s: the click on its box was lost to a burst (%s); clicking again"
+                                  % (activity, lost), flush=True)
+                        elif not session.again("%s: the click on its box left it clear (%s)" % (activity, lost),
+                                               tried):
+                            self.fail("%s: the click on its box left it clear, and no burst ran (%s)"
+                                      % (activity, lost))
                 ticked[activity] = site.now()
             print("ticked: %s" % ", ".join("%s at %.1f s" % (a, ticked[a]) for a in order), flush=True)
 
@@ -91,6 +107,7 @@ class OvernightTest(unittest.TestCase):
 
             self.check_presses(events, clicked, nick, attack)
             self.check_fights(events, ticked["map"], end)
+            self.check_walker(events, clicked["pipes"], end)
             self.check_bursts(events, end)
             self.check_arena(events, ticked["arena"], nick, attack)
             caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
@@ -124,6 +141,30 @@ class OvernightTest(unittest.TestCase):
         self.assertTrue(all(f["location"] == "HARBOR" for f in fights), fights)
         self.assertGreaterEqual(len(fights), math.ceil(0.9 * due), "%d of %d due fights" % (len(fights), due))
 
+    def check_walker(self, events, pipes_clicked, end):
+        """The walker's steps: friends pages 1, 2, ... FRIENDS_PAGES, then 1
+        again, the first a walker period after the click on its box, then one
+        a period, up to the end. A lighting that reopens the page shown last
+        opens the same number again (page 1 before the walker's first step),
+        so a number opened twice running is one step."""
+        first_due = pipes_clicked + WALKER_PERIOD_S
+        views = [e for e in events if e["kind"] == "view" and e["page"] == "friends"]
+        early = [v["friends_page"] for v in views if v["time"] < first_due - 1]
+        self.assertEqual(set(early) - {1}, set(), "friends pages opened before the walker's first step")
+        steps = []
+        for view in (v for v in views if v["time"] >= first_due - 1):
+            if not steps or steps[-1]["friends_page"] != view["friends_page"]:
+                steps.append(view)
+        pages = [s["friends_page"] for s in steps]
+        times = [first_due - WALKER_PERIOD_S] + [s["time"] for s in steps]
+        gaps = [round(b - a, 1) for a, b in zip(times, times[1:])]
+        print("walker: pages %s, %s s apart, the last %.1f s before the end"
+              % (pages, gaps, end - times[-1]), flush=True)
+        self.assertEqual(pages, [k % FRIENDS_PAGES + 1 for k in range(len(pages))], "the walker's pages in order")
+        slow = [g for g in gaps if not WALKER_PERIOD_S - WALKER_LATE_S <= g <= WALKER_PERIOD_S + WALKER_LATE_S]
+        self.assertEqual(slow, [], "walker steps %s s apart, not one every %d s" % (gaps, WALKER_PERIOD_S))
+        self.assertLessEqual(end - times[-1], WALKER_PERIOD_S + WALKER_LATE_S, "the walker stopped stepping")
+
     def check_bursts(self, events, end):
         """The walker's pages in the order it opened them (a lighting that
         reopens the page shown last opens the same number again), each with
@@ -137,9 +178,8 @@ class OvernightTest(unittest.TestCase):
         if spans:
             spans[-1]["to"] = end
         # A page opened too late to be lit before the end is not counted.
+        # (How many the walker opened, and when, is check_walker's.)
         spans = [s for s in spans if s["to"] - s["from"] >= WALKER_PERIOD_S - 5]
-        self.assertGreaterEqual(len(spans), (OBSERVED_S - 3 * LONGEST_PAUSE_S) // WALKER_PERIOD_S - 2,
-                                "the walker opened too few pages")
         for span in spans:
             span["lit"] = [e for e in events if e["kind"] == "pipe_lit" and e["friends_page"] == span["page"]
                            and span["from"] <= e["time"] < span["to"]]

@@ -33,11 +33,15 @@ class SkipTest(unittest.TestCase):
             self.tick("CheckBox2")
             self.expect_fight_press(site.last_seq())
 
+            with self.subTest(case="the main window at its place"):
+                session.check_place(self)
+
             with self.subTest(case="another program's window over the fight button"):
-                # Where the window manager keeps the main window on top, the
-                # new window opens beneath it and the fights go on; where it
-                # does not, the window covers the button and the fights are
-                # skipped, and said so.
+                # What the README's table of desktops says: where the main
+                # window is kept on top, the new window stays beneath it and
+                # the fights go on; where it is not, the window covers the
+                # button and the fights are skipped, and said so.
+                on_top = session.desktop.promised_on_top()
                 x, y = session.screen_point(*FIGHT_BUTTON_CLIENT)
                 cover = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
                                           "240x120+%d+%d" % (x - 120, y - 60), "zasłona"],
@@ -47,11 +51,14 @@ class SkipTest(unittest.TestCase):
                                          10)[0]
                     session.xdotool("windowraise", window)  # and raised, as its user would
                     time.sleep(0.5)
-                    if session.stacked_above(session.main_window(), window):
-                        print("the main window stays above another program's window", flush=True)
+                    above = session.stacked_above(session.main_window(), window)
+                    print("the main window %s another program's window raised over it on %s (promised: %s)"
+                          % ("stays above" if above else "lies beneath", session.desktop.name,
+                             "kept on top" if on_top else "covered"), flush=True)
+                    self.assertEqual(above, on_top, "the main window stacked above another program's window")
+                    if on_top:
                         self.expect_fight_press(site.last_seq())
                     else:
-                        print("another program's window covers the main window", flush=True)
                         self.expect_skip(COVERED)
                 finally:
                     cover.terminate()

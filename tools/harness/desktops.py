@@ -13,6 +13,11 @@ D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
 talk to the session bus, and mutter and weston put their sockets in
 XDG_RUNTIME_DIR. The desktop's name comes from REDIV_DESKTOP when a harness
 does not give one.
+
+What the README's table of Linux desktops promises of each (the main
+window's place, whether it is kept above another program's window) is read
+from that table here, so that the tests check what the README says; a new
+desktop needs its row there and in README_ROWS.
 """
 
 import glob
@@ -27,6 +32,74 @@ from xvfb import Xvfb
 
 NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston")
 STARTING_S = 60
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+# Each desktop's row of the README's table of Linux desktops, by how the row begins.
+README_ROWS = {
+    "bare": "bare X server",
+    "openbox": "openbox",
+    "xfwm4": "xfwm4",
+    "mutter-x11": "mutter 43 on X11",
+    "mutter-wayland": "mutter 43 on Wayland",
+    "weston": "weston",
+}
+
+# The desktops on which a user's first press or key can be lost, and why.
+# The harnesses press or type again there, and only there, and say so each
+# time; elsewhere a press or key the program lost fails the test.
+FIRST_INPUT_LOST = {
+    "mutter-wayland": "mutter hands the keyboard to a window of Xwayland's only when it sees a click of its own "
+                      "seat, which XTest's are not: keys typed first can go to the window it activated last",
+    "weston": "weston's Xwayland can drop an XTest press on a busy machine (no release, no notice), and keys "
+              "typed first can go to the window weston activated last",
+}
+
+
+PLACE_COLUMN = "main window's outer corner"
+COVER_COLUMN = "another program's window raised over the pane"
+
+
+def promised_corner(name):
+    """The screen point the README's table gives for the main window's outer
+    corner on a desktop, or None where it says the desktop places windows
+    itself."""
+    cell = promised(name)[PLACE_COLUMN]
+    found = re.fullmatch(r"\((-?\d+), (-?\d+)\)", cell)
+    if found:
+        return int(found.group(1)), int(found.group(2))
+    if cell.startswith("where "):
+        return None
+    raise ValueError("%s: README.md's %r says %r, neither a point nor where the desktop places it"
+                     % (name, PLACE_COLUMN, cell))
+
+
+def promised_on_top(name):
+    """Whether the README's table says the main window stays above another
+    program's window raised over it on a desktop (False: that window covers
+    the pane and the clicks are skipped)."""
+    cell = promised(name)[COVER_COLUMN]
+    if cell.startswith("stays beneath"):
+        return True
+    if cell.startswith("covers the pane"):
+        return False
+    raise ValueError("%s: README.md's %r says %r, neither \"stays beneath\" nor \"covers the pane\""
+                     % (name, COVER_COLUMN, cell))
+
+
+def promised(name):
+    """The README's row of the table of Linux desktops for a desktop: a dict
+    from each column's heading to the row's cell."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    section = text.split("\n## Linux desktops\n", 1)[1].split("\n## ", 1)[0]
+    lines = [line for line in section.splitlines() if line.startswith("|")]
+    cells = lambda line: [c.strip() for c in line.strip().strip("|").split("|")]
+    headings = cells(lines[0])
+    for line in lines[2:]:
+        row = cells(line)
+        if row[0].startswith(README_ROWS.get(name, "\0")):
+            return dict(zip(headings, row))
+    raise LookupError("README.md's table of Linux desktops has no row for %s" % name)
 
 
 def chosen():
@@ -75,6 +148,21 @@ class Desktop:
     @property
     def wayland(self):
         return self.name in ("mutter-wayland", "weston")
+
+    @property
+    def first_input_lost(self):
+        """Why a user's first press or key can be lost on this desktop, or
+        None where it cannot (see FIRST_INPUT_LOST)."""
+        return FIRST_INPUT_LOST.get(self.name)
+
+    def promised(self):
+        return promised(self.name)
+
+    def promised_corner(self):
+        return promised_corner(self.name)
+
+    def promised_on_top(self):
+        return promised_on_top(self.name)
 
     def env(self, **extra):
         env = dict(os.environ, DISPLAY=self.display, **self.extra_env, **extra)

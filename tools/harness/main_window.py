@@ -166,6 +166,19 @@ def on_x(env, window):
     return Placed(int(window), caption.group(1) if caption else "", _origin(info, window))
 
 
+def outer_corner(env, window):
+    """The screen point of the main window's outer corner as the X server and
+    the window manager have it: the client area's corner less the frame the
+    window manager tells of in _NET_FRAME_EXTENTS (none without one)."""
+    left, top = _origin(_xwininfo(env, window), window)
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=env, capture_output=True,
+                             text=True, timeout=30).stdout
+    found = re.search(r"=\s*(\d+),\s*\d+,\s*(\d+),\s*\d+", extents)
+    if found:
+        left, top = left - int(found.group(1)), top - int(found.group(2))
+    return left, top
+
+
 def on_wine(window):
     """The main window from the window probe's answer for it."""
     return Placed(window["hwnd"], window["text"], tuple(window["client_origin"]))

@@ -26,12 +26,54 @@ def child_pids(pid):
     return children
 
 
+def descendant_pids(pid):
+    """Every process below pid: its children, theirs, and so on."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parents[int(entry)] = int(f.read().rsplit(") ", 1)[1].split()[1])
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            continue
+    found, below = [], [pid]
+    while below:
+        parent = below.pop()
+        children = sorted(p for p, pp in parents.items() if pp == parent)
+        found += children
+        below += children
+    return found
+
+
 def memory_kib(pid):
-    """Rss and Pss of a process in KiB, from /proc/PID/smaps_rollup."""
-    values = {}
+    """Rss, Pss and Uss (Private_Clean + Private_Dirty: what the process
+    alone holds) of a process in KiB, from /proc/PID/smaps_rollup."""
+    values = {"uss": 0}
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 3 and parts[0] in ("Rss:", "Pss:"):
                 values[parts[0][:-1].lower()] = int(parts[1])
+            elif len(parts) >= 3 and parts[0] in ("Private_Clean:", "Private_Dirty:"):
+                values["uss"] += int(parts[1])
     return values
+
+
+def private_kib_by_mapping(pid):
+    """The private memory (KiB) of a process by what it maps, from
+    /proc/PID/smaps: a file's path, [heap], [stack], or [anonymous] for
+    mappings of no name (malloc's other arenas and large blocks, the
+    engine's own heaps)."""
+    found = {}
+    name = None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if not parts[0].endswith(":"):        # a mapping's first line: range perms offset dev inode [name]
+                name = " ".join(parts[5:]) if len(parts) > 5 else "[anonymous]"
+            elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
+                found[name] = found.get(name, 0) + int(parts[1])
+    return found
