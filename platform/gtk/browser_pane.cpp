@@ -153,10 +153,11 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   platform::PaneDocument document() override {
+    // The view's address is the newest load's from its start; the page
+    // shown is the one committed last.
     platform::PaneDocument shown;
     if (!committed_) return shown;
-    const char* uri = webkit_web_view_get_uri(view_);
-    shown.address = uri ? uri : "";
+    shown.address = committed_address_;
     shown.error_page = error_document_;
     if (WebKitWebResource* main = webkit_web_view_get_main_resource(view_)) {
       if (WebKitURIResponse* response = webkit_web_resource_get_response(main)) {
@@ -343,7 +344,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
       if (event == WEBKIT_LOAD_FINISHED) error_page_for_.clear(), showing_error_page_ = false;
       return;
     }
-    if (event == WEBKIT_LOAD_COMMITTED) committed_ = true, error_document_ = false;
+    if (event == WEBKIT_LOAD_COMMITTED) committed_ = true, error_document_ = false, committed_address_ = address;
     if (event != WEBKIT_LOAD_FINISHED) {
       if (event == WEBKIT_LOAD_STARTED) deliver([](platform::PeerEvents& e) { e.peer_load_started(); });
       loads_.began();
@@ -363,6 +364,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (uri) error_page_for_ = uri;
     committed_ = true;
     error_document_ = true;
+    committed_address_ = uri ? uri : "";
   }
 
   void ended() {
@@ -413,6 +415,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   bool showing_error_page_ = false;
   bool committed_ = false;       // some document has been shown
   bool error_document_ = false;  // the one shown is the engine's error page
+  std::string committed_address_;
   std::string load_text_;
   std::string hover_text_;
   std::string status_;
