@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tries Rediv Bot against the local practice site: starts the site on a free
 # loopback port, runs the program on it, and stops the site when the program
-# exits. The site's record of what the bot did is at <address>/__record.
+# exits. As on the game's site, its pages need a login: press Uruchom and log
+# in on the form in the browser pane with any name. The site's record of what
+# the bot did is at <address>/__record.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +20,7 @@ if ! read -r -t 30 address <&"${SITE[0]}" || [[ "$address" != http://* ]]; then
   exit 1
 fi
 echo "demo: practice site at $address (what the bot did: $address/__record)"
+echo "demo: press Uruchom, then log in on the site's form in the browser pane with any name, as on the game's site"
 
 status=0
 REDIV_GAME_SITE="$address" bash "$root/scripts/run.sh" "$@" || status=$?

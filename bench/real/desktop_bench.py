@@ -861,7 +861,7 @@ def main(argv=None):
     try:
         xvfb_a = Desktop("bare")
         xvfb_b = Xvfb()
-        site = PracticeSite(args.site)
+        site = PracticeSite(args.site, login=False)   # the bench measures bursts, not the login
         site.calibrate()
         site.reset()
         log("displays %s (bursts) and %s (start-up, memory, idle); site %s"

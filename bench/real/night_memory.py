@@ -278,7 +278,7 @@ def main(argv=None):
     xvfb = site = None
     try:
         xvfb = Xvfb()
-        site = PracticeSite(args.site)
+        site = PracticeSite(args.site, login=False)   # the night's memory, not the login
         site.calibrate()
         night = run(start_program, procs, args.tools, args.program, site, xvfb, "/tmp", args.loads,
                     range(args.every, args.loads, args.every))

@@ -47,10 +47,11 @@ def load_practice_site(path):
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0):
+    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0, site_login=True):
         self.program_path = program
         self.site_script = site_script
         self.site_latency_ms = site_latency_ms
+        self.site_login = site_login
         self.extra_env = env or {}
         self.args = list(args)
         self.desktop = None
@@ -67,7 +68,7 @@ class Session:
         try:
             self.desktop = Desktop()
             self.env = self.desktop.env()
-            self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms)
+            self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms, login=self.site_login)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
             env = dict(self.env, REDIV_GAME_SITE=self.site.base)
@@ -297,6 +298,82 @@ class Session:
         """start(), then open_start_page(): the program as a user leaves it to its work."""
         self.start()
         self.open_start_page()
+
+    def log_in_by_hand(self, name="Gracz", after_seq=0, attempts=None):
+        """Logs in on the practice site's form in the browser pane as a player
+        does: the pointer onto the name field and a click, the name typed
+        through X, a click on the form's button. The pane shows the start
+        page (after Uruchom) or the login page the site sent a game page to
+        (a view of either after the record's entry after_seq). Waits for the
+        site's record of the login and the view of the page it sends back
+        to, and returns the login's entry.
+        attempts: how often to begin again when the page did not take the
+        press on its name field or no login came of the form; by default
+        only where a desktop can lose a first press or key (see again()).
+        Each retry is printed."""
+        defs = load_practice_site(self.site_script)
+        field, button = defs.LOGIN_NAME_FIELD.client_centre, defs.LOGIN_BUTTON.client_centre
+        attempts = attempts or (1 if self.desktop.first_input_lost is None else 3)
+        shown = wait_for("the start or login page in the pane", lambda: [
+            v for v in self.site.views() if v["page"] in ("start", "login") and v["seq"] > after_seq], 60, 0.3)[-1]
+        for attempt in range(attempts):
+            last = attempt + 1 == attempts
+            # A window manager gives the window clicked in the keyboard; the
+            # bare server gives it to none, and a compositor sees no click of
+            # XTest's, and the next-fight notice keeps the keyboard once it
+            # has it: there the harness does as the click would, before it,
+            # so that the name follows the click at once (the turns that
+            # click wait only two seconds after the pointer last moved).
+            if self.keyboard_window() != self.main_window():
+                self.give_keyboard_to_main_window()
+            since = self.site.last_seq()
+            self.click_client(*field)
+            try:
+                wait_for("the name field to take the press", lambda: [
+                    p for p in self.site.presses(since) if p["page"] in ("start", "login")
+                    and (p["x"], p["y"]) == page_point(*field)], 10, 0.2)
+            except AssertionError:
+                if last:
+                    raise
+                print("the %s page did not take the press on its name field (%s); pressing again"
+                      % (shown["page"], self._record_since(since)), flush=True)
+                continue
+            self.type_text(name)
+            self.click_client(*button)
+            try:
+                login = wait_for("the site's record of the login", lambda: [
+                    e for e in self.site.events("login") if e["seq"] > since], 15, 0.3)[-1]
+            except AssertionError:
+                if last:
+                    raise
+                # The program's next turn can open its page (the login page
+                # again) while the player types: the name typed is gone.
+                print("no login came of the form (%s); logging in again" % self._record_since(since), flush=True)
+                continue
+            if login["user"] != name:
+                raise AssertionError("logged in as %r, not %r: typed keys went astray" % (login["user"], name))
+            wait_for("the page the login sends back to (%s)" % login["return_to"], lambda: [
+                v for v in self.site.views() if v["seq"] > login["seq"] and v["path"] == login["return_to"]], 30, 0.3)
+            return login
+
+    def _record_since(self, seq):
+        """The record after an entry, short: each entry's time, kind, page and point."""
+        return ", ".join("%.1f %s %s%s" % (e["time"], e["kind"], e["page"],
+                                           " (%d, %d)" % (e["x"], e["y"]) if "x" in e else "")
+                         for e in self.site.events() if e["seq"] > seq and e["kind"] != "release")
+
+    def login_points(self):
+        """The page points of the login form's name field and button, where
+        the player logging in presses."""
+        defs = load_practice_site(self.site_script)
+        return {page_point(*defs.LOGIN_NAME_FIELD.client_centre), page_point(*defs.LOGIN_BUTTON.client_centre)}
+
+    def program_presses(self, since_seq=0):
+        """The presses after an entry of the record but the player's own on
+        the login form (log_in_by_hand)."""
+        own = self.login_points()
+        return [p for p in self.site.presses(since_seq)
+                if not (p["page"] in ("start", "login") and (p["x"], p["y"]) in own)]
 
     def type_arena_positions(self, name, attack):
         """Types the client points of the opponent's name and of the attack

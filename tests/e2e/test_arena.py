@@ -32,6 +32,7 @@ class ArenaTest(unittest.TestCase):
         attack_point = site.ATTACK_BUTTON.client_centre
         with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             self.open_inbox_from_the_link_bar(session)
 
             session.type_arena_positions(name_point, attack_point)

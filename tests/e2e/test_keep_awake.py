@@ -79,6 +79,7 @@ class KeepAwakeTest(unittest.TestCase):
             try:
                 x.set_screen_saver(SAVER_TIMEOUT_S)
                 session.start_to_the_start_page()
+                session.log_in_by_hand()
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 rs.wait_for("the saver to come on with nothing ticked", lambda: saver_on(x), 30)
 
@@ -101,7 +102,8 @@ class KeepAwakeTest(unittest.TestCase):
                 x = XClient(session.desktop.display)
                 try:
                     x.set_screen_saver(SAVER_TIMEOUT_S)
-                    session.start()
+                    session.start_to_the_start_page()
+                    session.log_in_by_hand()
                     session.move_pointer_to_screen(*PARKED_POINTER)
                     self.assertEqual(service.calls, [], "nothing ticked yet")
 

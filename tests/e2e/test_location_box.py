@@ -26,6 +26,7 @@ class LocationBoxTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             self.session = session
             session.start_to_the_start_page()
+            session.log_in_by_hand()
 
             def select_all_with_ctrl_a():
                 session.click_client(LOCATION_BOX[0] + 30, BOX_MIDDLE_Y)

@@ -20,6 +20,7 @@ class MapFightTest(unittest.TestCase):
     def test_fights_at_the_typed_location_and_puts_the_pointer_back(self):
         with rs.Session(PROGRAM, SITE) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             left, top, width, height = LOCATION_BOX
             session.click_client(left + 30, top + height // 2)
             # Clear "Oaza", then type the start of the location: the box completes it.

@@ -13,8 +13,19 @@ of the pages shown and of every press that reached a page:
   apart by its place: the fight button, the rows and the light button, the
   user's two arena positions);
 - the pointer ends where the user left it.
+Then the night goes on as the game's does: the site ends every session (the
+program's turns find the login page and click nothing), the user notices a
+moment later and logs in again by hand (closing the next-fight notice first
+where it keeps the keyboard), and later the site is away for a
+minute (refusing connections or taking them and never answering:
+REDIV_E2E_OUTAGE, else the seed). After each, the work resumes: a fight, a whole burst and a step of
+the walker. Over the whole run no press of the program lands on the login
+page or an error page (the user's own on the login form aside), and once
+the activities are cleared and the program closed, the fights and the pipe
+clicks its log counts equal the site's record.
 REDIV_E2E_SEED repeats a run's order and moments."""
 
+import collections
 import math
 import os
 import random
@@ -39,6 +50,35 @@ WALKER_LATE_S = 10                      # a step held up by the turns before it
 FRIENDS_PAGES = 4                       # typed into "Liczba stron:"
 FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON   # client points
 HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
+FRIENDS_PATH = "/Game/Social/Index/friend/"
+PLAYER = "Nocny Marek"
+PLAYER_AGAIN = "Marek"
+NOTICING_S = 3                          # the user sees the login page in the pane a moment later
+OUTAGE_S = 60
+RESUMING_S = 75                         # for a fight, a whole burst and a walker's step after an event
+LOG_CLICKS = re.compile(r"(?m)^\S+ \S+ (mapa|fajki)\s.* — kliknięć: (\d+)(.*)$")
+REPEATS = re.compile(r" ×(\d+) od \d\d:\d\d$")
+
+
+class Collected:
+    """The site's record as read so far, by entry number: the site keeps
+    only its newest entries, and while it refuses connections it cannot be
+    read."""
+
+    def __init__(self, site):
+        self.site = site
+        self.by_seq = {}
+
+    def collect(self):
+        try:
+            for entry in self.site.record():
+                self.by_seq[entry["seq"]] = entry
+        except OSError:
+            pass
+        return self.events()
+
+    def events(self):
+        return [self.by_seq[k] for k in sorted(self.by_seq)]
 
 
 class OvernightTest(unittest.TestCase):
@@ -53,6 +93,8 @@ class OvernightTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE, site_latency_ms=LATENCY_MS) as session:
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand(PLAYER)
+            logins = []                 # when the user logged in again, pressing on the login form
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Nocny Marek"))
             session.type_arena_positions(nick, attack)
             session.type_into_edit(*mw.text_point("LabeledEdit1"), str(FRIENDS_PAGES))
@@ -103,26 +145,166 @@ class OvernightTest(unittest.TestCase):
             while site.now() < end:
                 session.check_running()
                 time.sleep(1)
-            events = [e for e in site.events() if e["time"] >= clicked[order[0]]]
+            seen = Collected(site)
+            events = [e for e in seen.collect() if e["time"] >= clicked[order[0]]]
 
-            self.check_presses(events, clicked, nick, attack)
             self.check_fights(events, ticked["map"], end)
             self.check_walker(events, clicked["pipes"], end)
             self.check_bursts(events, end)
-            self.check_arena(events, ticked["arena"], nick, attack)
             caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
             self.assertTrue(session.visible_windows(caption), "the next-fight notice is not shown")
+
+            # The game ends the session: the turns find the login page.
+            ended = site.end_sessions()
+            rs.wait_for("a turn to find the login page", lambda: [
+                v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > ended["seq"]],
+                40, 0.5)
+            time.sleep(NOTICING_S)
+            # The turns open their pages while the user types (only a mouse
+            # moved in the last two seconds holds those that click, and the
+            # walker clicks nothing), and a page opened under the typing
+            # takes the keys with it: the user logs in right after the
+            # walker's step, as one who sees the page change waits for it
+            # to settle, and with a short name, clicking the button within
+            # two seconds of the click on the field.
+            step = site.last_seq()
+            rs.wait_for("the walker's next step", lambda: [
+                v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > step
+                and v["return_to"].startswith(FRIENDS_PATH)], WALKER_PERIOD_S + 20, 0.3)
+            time.sleep(1)
+            # Where the compositor keeps the keyboard with the next-fight
+            # notice (weston: it sees no click of XTest's, and hands the
+            # keyboard back to the notice), the user closes the notice first.
+            session.give_keyboard_to_main_window()
+            if session.visible_windows(caption) and session.keyboard_window() != session.main_window():
+                print("the next-fight notice keeps the keyboard on %s; the user closes it first" % session.desktop.name,
+                      flush=True)
+                session.answer_notice()
+                session.move_pointer_to_screen(*PARKED_POINTER)
+            began = site.now()
+            again = session.log_in_by_hand(PLAYER_AGAIN, after_seq=ended["seq"], attempts=3)
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            logins.append((began, site.now()))
+            print("sessions ended at %.1f s, logged in again at %.1f s" % (ended["time"], again["time"]), flush=True)
+            self.assertRegex(session.program_stdout(), r"pominięto: .*jest /Login", "no turn said it found the login page")
+            self.wait_for_work(seen, site.now(), "after the login again")
+
+            # The site goes away for a minute, at a moment no click is on its way.
+            mode = chance.choice(("refuse", "hang"))
+            mode = os.environ.get("REDIV_E2E_OUTAGE", mode)
+            self.wait_for_a_quiet_moment(seen, site)
+            away = site.away(OUTAGE_S, mode)
+            back = away["time"] + OUTAGE_S
+            print("the site away (%s) from %.1f s to %.1f s" % (mode, away["time"], back), flush=True)
+            while site.now() < back + 1:
+                session.check_running()
+                time.sleep(1)
+            self.wait_for_work(seen, back, "after the outage")
+
+            # The user clears the activities; what is on its way arrives.
+            for activity in order:
+                self.clear(session, activity)
+            rs.wait_for("the last turn to end", lambda: site.now() - seen.collect()[-1]["time"] > 8, 60, 1)
+            events = [e for e in seen.collect() if e["time"] >= clicked[order[0]]]
+
+            self.check_presses(events, clicked, nick, attack, logins, session.login_points())
+            self.check_arena(events, ticked["arena"], nick, attack)
             rs.wait_for("the pointer back where the user left it", lambda: session.pointer() == PARKED_POINTER, 10)
             self.assertNotRegex(session.program_stdout(), r"(?m)^\S+ \S+ błąd ", "an error box was shown")
             session.check_running()
+            # Closed, the program sums its repeated lines up.
+            self.assertEqual(session.close_main_window(), 0)
+            self.check_log_against_record(session.program_stdout(), events)
 
-    def check_presses(self, events, clicked, nick, attack):
-        """Each press on the page its activity means, and none before its box was clicked."""
+    def clear(self, session, activity):
+        """Clears an activity's box as the user does; a click lost to a burst is made again."""
+        for _ in range(3):
+            session.click_client(*mw.box_point(BOXES[activity]))
+            session.move_pointer_to_screen(*PARKED_POINTER)
+            try:
+                rs.wait_for("%s clear" % activity, lambda: not session.a11y.checked(BOXES[activity]), 3)
+                return
+            except AssertionError:
+                print("%s: the click on its box was lost to a burst; clicking again" % activity, flush=True)
+        self.fail("%s: three clicks on its box left it ticked" % activity)
+
+    def wait_for_work(self, seen, since, what):
+        """A fight on the fight page, a whole burst and a step of the walker, all after since."""
+        def work():
+            later = [e for e in seen.collect() if e["time"] > since]
+            done = {"fight": any(e["kind"] == "fight" for e in later),
+                    "burst": self.has_whole_burst([e for e in later if e["kind"] == "pipe_lit"]),
+                    "walker": any(e["kind"] == "view" and e["page"] == "friends" for e in later)}
+            return done if all(done.values()) else None
+        try:
+            rs.wait_for("the work to resume %s" % what, work, RESUMING_S, 1)
+        except AssertionError:
+            later = [e for e in seen.events() if e["time"] > since]
+            self.fail("the work did not resume %s: %s" % (what, collections.Counter((e["kind"], e["page"]) for e in later)))
+        print("the work resumed %s within %.1f s" % (what, seen.site.now() - since), flush=True)
+
+    @staticmethod
+    def wait_for_a_quiet_moment(seen, site):
+        """Just after a whole burst, and not near a fight: a site taken away
+        then cuts off no click's report on its way to the record."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            events = seen.collect()
+            now = site.now()
+            lit = [e for e in events if e["kind"] == "pipe_lit"]
+            fights = [e for e in events if e["kind"] == "fight"]
+            if lit and lit[-1]["row"] == 15 and now - lit[-1]["time"] < 1.5 and \
+                    (not fights or 2 < now - fights[-1]["time"] < 14):
+                return
+            time.sleep(0.2)
+        print("no quiet moment within a minute; the site goes away all the same", flush=True)
+
+    def check_log_against_record(self, log, events):
+        """The clicks the log counts for map fights and pipe lighting are the
+        site's fights and pipe double clicks (a line repeated is written once
+        and summed up later: ×N stands for all N)."""
+        counted = collections.Counter()
+        written = {}
+        for line in log.splitlines():
+            match = LOG_CLICKS.match(line)
+            if not match:
+                continue
+            activity, clicks, rest = match.groups()
+            repeats = REPEATS.search(rest)
+            key = REPEATS.sub("", line.split(" ", 2)[2])     # the line without its time
+            stands_for = int(repeats.group(1)) - written.get(key, 0) if repeats else 1
+            written[key] = int(repeats.group(1)) if repeats else 1
+            counted[activity] += int(clicks) * stands_for
+        recorded = {"mapa": sum(1 for e in events if e["kind"] == "fight"),
+                    "fajki": sum(1 for e in events if e["kind"] in ("pipe_open", "pipe_lit", "pipe_closed"))}
+        print("clicks in the log: %s; in the record: %s" % (dict(counted), recorded), flush=True)
+        if dict(counted) != recorded:
+            # Each lighting of the record (no gap of two seconds) against the log's lines.
+            bursts = []
+            for e in (e for e in events if e["kind"].startswith("pipe_")):
+                if bursts and e["time"] - bursts[-1][1] < 2:
+                    bursts[-1][1:] = [e["time"], bursts[-1][2] + 1]
+                else:
+                    bursts.append([e["time"], e["time"], 1])
+            views = ["%.1f %s %s %s" % (e["time"], e["kind"], e["page"], e.get("path", e.get("mode", ""))) for e in events
+                     if e["kind"] == "view" or e["kind"] in ("sessions_ended", "away")]
+            lines = [line for line in log.splitlines() if re.match(r"\S+ \S+ (mapa|fajki|znajomi) ", line)]
+            self.fail("the log counts %s, the record %s\nthe record's lightings: %s\nits views and events:\n%s\n"
+                      "the log's lines:\n%s" % (dict(counted), recorded,
+                                                ", ".join("%.1f-%.1f s: %d" % tuple(b) for b in bursts),
+                                                "\n".join(views), "\n".join(lines)))
+
+    def check_presses(self, events, clicked, nick, attack, logins=(), login_points=()):
+        """Each press on the page its activity means, and none before its box
+        was clicked; the user's own on the login form while logging in aside."""
         meant = {rs.page_point(*FIGHT_BUTTON): ("map", "fight"), rs.page_point(*LIGHT_BUTTON): ("pipes", "friends"),
                  rs.page_point(*nick): ("arena", "arena"), rs.page_point(*attack): ("arena", "arena")}
         meant.update({rs.page_point(*row): ("pipes", "friends") for row in ROWS})
         strays = []
         for press in (e for e in events if e["kind"] == "press"):
+            if press["page"] in ("start", "login") and (press["x"], press["y"]) in login_points and \
+                    any(began <= press["time"] <= done for began, done in logins):
+                continue
             activity, page = meant.get((press["x"], press["y"]), (None, None))
             wrong = activity is None or press["page"] != page or press["time"] < clicked[activity]
             if activity == "map" and press["path"] != HARBOR_PAGE:

@@ -23,6 +23,7 @@ class PipesTest(unittest.TestCase):
     def test_lights_every_row_of_each_page_the_walker_opens(self):
         with rs.Session(PROGRAM, SITE) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("LabeledEdit1"), "2")  # "Liczba stron:"
             session.click_client(*mw.box_point("CheckBox3"))
             session.move_pointer_to_screen(*PARKED_POINTER)
@@ -47,7 +48,7 @@ class PipesTest(unittest.TestCase):
             opened = [v["friends_page"] for v in session.site.views("friends")]
             walked = [page for i, page in enumerate(opened) if i == 0 or opened[i - 1] != page]
             self.assertEqual(walked[:2], [1, 2])
-            for press in session.site.presses():
+            for press in session.program_presses():
                 self.assertEqual(press["page"], "friends", press)
             session.check_running()
 

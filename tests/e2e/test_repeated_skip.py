@@ -29,6 +29,7 @@ class RepeatedSkipTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE) as session:
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             ticked = site.now()
@@ -41,7 +42,7 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertEqual(len(tries), 3, "the arena page loaded %d times in %d s" % (len(tries), WATCHED_S))
             gaps = [later - earlier for earlier, later in zip(tries, tries[1:])]
             self.assertTrue(19 <= gaps[0] <= 24 and 39 <= gaps[1] <= 45, gaps)
-            self.assertEqual(site.presses(), [], "a press on a page")
+            self.assertEqual(session.program_presses(), [], "a press on a page")
             skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
             # The first try can find the harness's hand just off the box.
             hand = "pominięto: ktoś używa myszy"
@@ -77,6 +78,7 @@ class RepeatedSkipTest(unittest.TestCase):
         skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
         with rs.Session(PROGRAM, SITE) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), session.site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             session.click_client(*mw.box_point("CheckBox1"))

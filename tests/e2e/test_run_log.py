@@ -24,6 +24,7 @@ class RunLogTest(unittest.TestCase):
         until the site has seen a fight, then the main window closed."""
         with rs.Session(PROGRAM, SITE, args=args) as session:
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             session.set_activity("CheckBox2", True)
             session.move_pointer_to_screen(*PARKED_POINTER)
             rs.wait_for("a map fight", lambda: session.site.events("fight"), 90, 0.5)

@@ -30,6 +30,7 @@ class SkipTest(unittest.TestCase):
             self.session = session
             site = session.site
             session.start_to_the_start_page()
+            session.log_in_by_hand()
             self.tick("CheckBox2")
             self.expect_fight_press(site.last_seq())
 

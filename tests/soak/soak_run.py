@@ -104,7 +104,9 @@ class Site(PracticeSite):
 
     def __init__(self, script):
         self.instances = []           # [offset, last seq, events]
-        super().__init__(script)
+        # Its subject is the program across restarts of the site, which end
+        # every session: the pages are left open (--no-login).
+        super().__init__(script, login=False)
 
     def start(self, hang=(), latency_ms=0):
         super().start(hang, latency_ms)

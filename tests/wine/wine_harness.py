@@ -106,7 +106,8 @@ class Desktop:
         self.site = None
         try:
             ensure_prefix(self.display)
-            self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"])
+            # Wine has no HTML engine: nothing in the pane could take a login.
+            self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"], login=False)
         except BaseException:
             self.close()
             raise

@@ -20,10 +20,13 @@ def matching(events, kind=None, **fields):
 
 
 class PracticeSite:
-    def __init__(self, script, hang=(), latency_ms=0):
+    def __init__(self, script, hang=(), latency_ms=0, login=True):
+        """login=False starts the site with --no-login: its game pages open
+        to anyone, for harnesses whose subject is not the login."""
         self.script = script
         self.port = 0
         self.process = None
+        self.login = login
         self.start(hang, latency_ms)
 
     def start(self, hang=(), latency_ms=0):
@@ -35,6 +38,8 @@ class PracticeSite:
             command += ["--hang", prefix]
         if latency_ms:
             command += ["--latency-ms", str(latency_ms)]
+        if not self.login:
+            command.append("--no-login")
         deadline = time.monotonic() + 20
         while True:
             self.started = time.monotonic()
@@ -73,7 +78,7 @@ class PracticeSite:
     def calibrate(self, tries=5):
         """Measures the offset with record time + offset = time.monotonic()
         here (kept as offset), with page requests whose entries' path holds
-        CALIBRATION."""
+        CALIBRATION. The inbox it asks for must be open: a site with login=False."""
         best = None
         for _ in range(tries):
             before = time.monotonic()
@@ -84,6 +89,24 @@ class PracticeSite:
                 best = (after - before, (before + after) / 2 - mine[-1]["time"])
         self.offset = best[1]
         return self.offset
+
+    # -- the test controls (/__control/)
+
+    def end_sessions(self):
+        """Ends every session, as the game does at night; returns the record's entry."""
+        return self._control("end-sessions")
+
+    def away(self, seconds, mode):
+        """Takes the site away for that long: mode "refuse" refuses connections
+        (the record too), "hang" takes them and never answers."""
+        return self._control("away?seconds=%g&mode=%s" % (seconds, mode))
+
+    def fail(self, seconds, status=500):
+        """Pages answer status for that long."""
+        return self._control("fail?seconds=%g&status=%d" % (seconds, status))
+
+    def _control(self, what):
+        return json.loads(self._get("/__control/" + what, data=b""))["event"]
 
     # -- the record
 

@@ -8,7 +8,7 @@ report.  Nothing leaves the machine: it listens on loopback only and the pages
 load no outside resources.
 
 Usage:
-    practice_site.py [--port N] [--host 127.0.0.1] [--hang PREFIX]... [--latency-ms N]
+    practice_site.py [--port N] [--host 127.0.0.1] [--hang PREFIX]... [--latency-ms N] [--no-login]
 
 The first line on stdout is the base address (``http://127.0.0.1:PORT``);
 log lines go to stderr.  SIGTERM or Ctrl+C stops the server.
@@ -19,6 +19,13 @@ until the client goes away or the server stops.
 ``--latency-ms N`` answers every page (everything but the record's own
 addresses, /__record and /__event) N ms after its request has arrived, as a
 distant site does.
+Every game page needs a login: without a valid session cookie (none yet, or
+the session ended) it redirects to /Login?ReturnUrl=<the page asked for>, and
+the login form sends the player back there.  ``--no-login`` leaves the game
+pages open to anyone, for runs whose subject is not the login.
+Test controls under /__control/ (loopback clients only) end every session,
+take the site away for a while (refusing connections, or taking them and
+never answering) or make its pages answer 500.
 
 Geometry: the bot's browser pane is 857x657 CSS pixels and the top 8 rows of
 it are covered by the bot's window, so the bot's client point (x, y) is page
@@ -59,6 +66,7 @@ MAX_RECORD = 10000      # oldest entries are dropped beyond this
 MAX_SESSIONS = 1000
 MAX_NAME = 32
 HANG_POLL = 0.25        # how often a stalled answer looks whether its client left
+MAX_OUTAGE_S = 3600     # the longest window a test control opens
 
 
 class Rect:
@@ -128,7 +136,15 @@ PIPE_OVERLAY = Rect(0, 0, PANE_WIDTH, PANE_HEIGHT)
 PIPE_PANEL = Rect(150, 300, 260, 170)
 LIGHT_BUTTON = Rect(220, 412, 120, 40)                    # centre client (280, 424)
 
+# The login form, on the start page and on the login page alike, right of
+# every point the bot clicks on the game pages.
+LOGIN_NAME_FIELD = Rect(600, 120, 200, 28)                # centre client (700, 126)
+LOGIN_BUTTON = Rect(600, 164, 140, 36)                    # centre client (670, 174)
+
 START_PATH = "/"
+LOGIN_PATH = "/Login"
+RETURN_KEY = "ReturnUrl"
+CONTROL_PREFIX = "/__control/"
 ARENA_PATH = "/Game/Ranking/Character/"
 INBOX_PATH = "/Game/Messages/ListMessages/"
 FRIENDS_PATH = "/Game/Social/Index/friend/"
@@ -136,6 +152,9 @@ ATTACK_PATH = "/Game/Arena/Attack"
 FIGHT_RE = re.compile(r"/Game/Fight/Index/([^/?#]+)/")
 INBOX_URL = INBOX_PATH + "?box=inbox&w=" + WORLD
 RECORD_PATHS = ("/__record", "/__record/reset", "/__event")
+CONTROL_PATHS = (CONTROL_PREFIX + "end-sessions", CONTROL_PREFIX + "away", CONTROL_PREFIX + "fail")
+# Game pages: these need a login (the start and login pages do not).
+GAME_PATHS = (ARENA_PATH, INBOX_PATH, FRIENDS_PATH, ATTACK_PATH)
 SAMPLE_TOKEN = hashlib.sha1(b"rediv practice").hexdigest()
 TOKEN_RE = re.compile(r"[0-9a-f]{40}")
 PAGE_NUMBER_RE = re.compile(r"[0-9]{1,6}")
@@ -153,6 +172,32 @@ def fight_url(location):
 def arena_url(token, username):
     return "%s?w=%s&token=%s&username=%s&arena=true" % (
         ARENA_PATH, WORLD, token, urllib.parse.quote(username, safe=""))
+
+
+def login_url(return_to):
+    return "%s?%s=%s" % (LOGIN_PATH, RETURN_KEY, urllib.parse.quote(return_to, safe="/"))
+
+
+def local_return(target):
+    """target when it is a path on this site a player may be sent back to,
+    else None (an outside address, a scheme, a host, a backslash, controls,
+    the login page itself or the record's addresses)."""
+    if not isinstance(target, str) or not target.startswith("/") or len(target) > MAX_URL:
+        return None
+    if target.startswith("//") or "\\" in target:
+        return None
+    if any(c.isspace() or unicodedata.category(c).startswith("C") for c in target):
+        return None
+    parts = urllib.parse.urlsplit(target)
+    if parts.scheme or parts.netloc:
+        return None
+    if parts.path == LOGIN_PATH or parts.path.lower() == "/login" or parts.path.startswith("/__"):
+        return None
+    return target
+
+
+def is_game_path(path):
+    return path in GAME_PATHS or FIGHT_RE.fullmatch(path) is not None
 
 
 def friend_name(page, row):
@@ -270,6 +315,13 @@ class Sessions:
         with self._lock:
             return self._users.get(token)
 
+    def end_all(self):
+        """Ends every session, as the game does at night; returns how many there were."""
+        with self._lock:
+            count = len(self._users)
+            self._users = {}
+        return count
+
 
 # ---------------------------------------------------------------- events from pages
 
@@ -290,7 +342,7 @@ _EVENT_FIELDS["pipe_lit"] = _EVENT_FIELDS["pipe_open"]
 _EVENT_FIELDS["pipe_closed"] = _EVENT_FIELDS["pipe_open"]
 # Every press of the mouse button on any page, wherever it lands: the page
 # it landed on names itself.
-PAGE_NAMES = ("start", "arena", "attack_result", "inbox", "fight", "friends", "error")
+PAGE_NAMES = ("start", "login", "arena", "attack_result", "inbox", "fight", "friends", "error")
 _EVENT_FIELDS["press"] = (None, {"page": lambda v: v in PAGE_NAMES,
                                  "path": lambda v: isinstance(v, str) and v.startswith("/") and len(v) <= MAX_PRESS_PATH})
 # And every release, so that a click whose release went elsewhere shows.
@@ -567,18 +619,29 @@ def point_line(label, rect):
     return "<div>%s — X: %d, Y: %d</div>" % (esc(label), x, y)
 
 
+def login_form(action, return_to, label):
+    """The name field and the button at their fixed places (LOGIN_NAME_FIELD,
+    LOGIN_BUTTON); the page asked for travels in a hidden field."""
+    return ('<form id="loginform" method="post" action="%s" '
+            'style="position:absolute;left:0px;top:0px;width:0px;height:0px">'
+            '<label class="text" style="left:%dpx;top:%dpx;width:110px;line-height:28px">Nazwa gracza:</label>'
+            '<input id="loginname" name="name" maxlength="%d" required autocomplete="off" '
+            'style="%s;font-size:14px">'
+            '<input type="hidden" name="%s" value="%s">'
+            '<input id="loginbutton" type="submit" value="%s" style="%s;font-size:14px"></form>'
+            % (action, LOGIN_NAME_FIELD.left - 112, LOGIN_NAME_FIELD.top, MAX_NAME, LOGIN_NAME_FIELD.style(),
+               RETURN_KEY, esc(return_to), esc(label), LOGIN_BUTTON.style()))
+
+
 def start_page(user):
-    parts = [text_block(40, 56, 600, "<h2 style=\"margin:0\">Rediv — strona ćwiczebna</h2>")]
+    parts = [text_block(40, 56, 440, "<h2 style=\"margin:0\">Rediv — strona ćwiczebna</h2>")]
     if user:
-        parts.append(text_block(40, 96, 600, "<p style=\"margin:0\" id=\"greeting\">Witaj, <b>%s</b>!</p>" % esc(user)))
+        parts.append(text_block(40, 96, 440, "<p style=\"margin:0\" id=\"greeting\">Witaj, <b>%s</b>!</p>" % esc(user)))
         label = "Zaloguj jako inny gracz"
     else:
-        parts.append(text_block(40, 96, 600, "<p style=\"margin:0\">Nie jesteś zalogowany.</p>"))
+        parts.append(text_block(40, 96, 440, "<p style=\"margin:0\">Nie jesteś zalogowany.</p>"))
         label = "Zaloguj"
-    parts.append(text_block(40, 126, 600,
-                            '<form method="post" action="/login">'
-                            '<label>Nazwa gracza: <input name="name" maxlength="%d" required></label> '
-                            '<input type="submit" value="%s"></form>' % (MAX_NAME, esc(label))))
+    parts.append(login_form("/login", START_PATH, label))
     links = ['<li><a href="%s">Arena (przykładowy token)</a></li>'
              % esc(arena_url(SAMPLE_TOKEN, user or "gracz"))]
     links.append('<li><a href="%s">Poczta</a></li>' % esc(INBOX_URL))
@@ -587,8 +650,17 @@ def start_page(user):
     for location, name in LOCATIONS.items():
         links.append('<li><a href="%s">Walka: %s</a></li>' % (esc(fight_url(location)), esc(name)))
     links.append('<li><a href="/__record">Zapis zdarzeń (JSON)</a></li>')
-    parts.append(text_block(40, 170, 600, "<ul style=\"margin:0\">%s</ul>" % "".join(links)))
+    parts.append(text_block(40, 130, 440, "<ul style=\"margin:0\">%s</ul>" % "".join(links)))
     return page_html("Start", "\n".join(parts), user=user, page="start")
+
+
+def login_page(return_to, user):
+    parts = [text_block(40, 56, 440, "<h2 style=\"margin:0\">Logowanie</h2>"),
+             text_block(40, 96, 440, "<p style=\"margin:0\" id=\"why\">Zaloguj się, aby grać dalej.</p>"),
+             text_block(40, 130, 440, "Po zalogowaniu wrócisz na stronę: <code id=\"returnto\">%s</code>"
+                        % esc(return_to)),
+             login_form(LOGIN_PATH, return_to, "Zaloguj")]
+    return page_html("Logowanie", "\n".join(parts), user=user, page="login")
 
 
 def arena_page(username, user):
@@ -706,6 +778,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # -- plumbing
 
+    def setup(self):
+        super().setup()
+        self.server.opened(self.connection)
+
+    def finish(self):
+        try:
+            super().finish()
+        finally:
+            self.server.closed(self.connection)
+
     def parse_request(self):
         # A two-word request line is HTTP/0.9, which has no headers to wait for.
         line = str(self.raw_requestline, "iso-8859-1").rstrip("\r\n")
@@ -733,12 +815,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return False
         return any(self.path.startswith(prefix) for prefix in self.site.hang_prefixes)
 
-    def _stall(self):
-        """Keeps the answer unfinished until the client leaves (or the process ends:
-        handler threads are daemons)."""
+    def _stall(self, until=None):
+        """Keeps the answer unfinished until the client leaves, or until the
+        monotonic moment until, when the connection is dropped unanswered
+        (or the process ends: handler threads are daemons)."""
         self.close_connection = True
         sock = self.connection
-        while True:
+        while until is None or time.monotonic() < until:
             readable, _, _ = select.select([sock], [], [], HANG_POLL)
             if not readable:
                 continue
@@ -890,18 +973,37 @@ class Handler(http.server.BaseHTTPRequestHandler):
             raise ClientError(400, "Adres musi zaczynać się od /.", close=True)
         target = target.partition("#")[0]
         path, _, query = target.partition("?")
+        always = path in RECORD_PATHS or path.startswith(CONTROL_PREFIX)
+        if not always and self.site.hanging():
+            # Taken and never answered; the connection is dropped when the
+            # window ends (or when the client gives up first).
+            self._stall(self.site.hang_ends())
+            raise _Handled()
         # The body is read first so that the connection stays usable whatever
         # the answer is.
         self._body = self._read_body(MAX_EVENT_BODY if path == "/__event" else MAX_BODY)
-        if self.site.latency_s and path not in RECORD_PATHS:
+        if self.site.latency_s and not always:
             time.sleep(self.site.latency_s)
+        if not always:
+            status = self.site.failing()
+            if status:
+                raise ClientError(status, "Serwer gry chwilowo nie działa.")
         if path == "/favicon.ico":
             self._quiet = True
             self._respond_html(404, message_page(404, "Brak ikony."))
             return
         method = self.command
+        if path.startswith(CONTROL_PREFIX):
+            self._control(path, query)
+            return
+        if self.site.login_required and is_game_path(path) and self._user() is None:
+            self._to_login(path)
+            return
         posts = {"/login": self._post_login, ATTACK_PATH: self._post_attack,
                  "/__event": self._post_event, "/__record/reset": self._post_reset}
+        if path == LOGIN_PATH and method == "POST":
+            self._post_login()
+            return
         if path in posts:
             if method != "POST":
                 raise ClientError(405, "Ten adres przyjmuje tylko POST.", headers=[("Allow", "POST")])
@@ -913,6 +1015,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             handler = self._get_record
         elif path == START_PATH:
             handler = self._get_start
+        elif path == LOGIN_PATH:
+            handler = self._get_login
         elif path == ARENA_PATH:
             handler = self._get_arena
         elif path == INBOX_PATH:
@@ -929,6 +1033,62 @@ class Handler(http.server.BaseHTTPRequestHandler):
             raise ClientError(405, "Ten adres przyjmuje tylko GET.", headers=[("Allow", "GET, HEAD")])
         handler(params)
 
+    def _to_login(self, path):
+        """A game page asked for without a session: to the login page, which
+        sends the player back here afterwards. A form posted without one
+        cannot be sent again: back to the page it came from."""
+        if self.command == "POST":
+            referer = urllib.parse.urlsplit(self.headers.get("Referer") or "")
+            back = local_return(urllib.parse.urlunsplit(("", "", referer.path, referer.query, ""))) or START_PATH
+            status = 303
+        else:
+            back, status = self.path.partition("#")[0], 302
+        self._respond_html(status, page_html("Zaloguj się", text_block(40, 60, 600, '<a href="%s">Logowanie</a>'
+                                                                       % esc(login_url(back)))),
+                           headers=[("Location", login_url(back))])
+
+    # -- test controls
+
+    def _control(self, path, query):
+        if not ipaddress.ip_address(self.client_address[0].split("%")[0]).is_loopback:
+            raise ClientError(403, "Sterowanie tylko z tego komputera.")
+        if path not in CONTROL_PATHS:
+            raise ClientError(404, "Nie ma takiego sterowania: %s" % path)
+        if self.command != "POST":
+            raise ClientError(405, "Ten adres przyjmuje tylko POST.", headers=[("Allow", "POST")])
+        params = parse_query(query)
+        if path == CONTROL_PREFIX + "end-sessions":
+            ended = self.site.sessions.end_all()
+            entry = self.site.record.add("sessions_ended", "control", None, sessions=ended)
+            self._respond_json(200, {"ok": True, "event": entry})
+            return
+        seconds = params.get("seconds", "")
+        if not re.fullmatch(r"[0-9]{1,4}(\.[0-9]{1,3})?", seconds) or float(seconds) > MAX_OUTAGE_S:
+            raise ClientError(400, "Parametr seconds: od 0 do %d sekund." % MAX_OUTAGE_S)
+        seconds = float(seconds)
+        if path == CONTROL_PREFIX + "fail":
+            status = params.get("status", "500")
+            if not re.fullmatch(r"5[0-9][0-9]", status):
+                raise ClientError(400, "Parametr status: kod 5xx.")
+            self.site.fail_for(seconds, int(status))
+            entry = self.site.record.add("failing", "control", None, seconds=seconds, status=int(status))
+            self._respond_json(200, {"ok": True, "event": entry})
+            return
+        mode = params.get("mode", "")
+        if mode not in ("refuse", "hang"):
+            raise ClientError(400, "Parametr mode: refuse albo hang.")
+        entry = self.site.record.add("away", "control", None, seconds=seconds, mode=mode)
+        if mode == "hang":
+            self.site.hang_for(seconds)
+            self._respond_json(200, {"ok": True, "event": entry})
+            return
+        # The answer goes out first; then the listening socket closes.
+        self.close_connection = True
+        self._respond(200, json.dumps({"ok": True, "event": entry}, ensure_ascii=False).encode("utf-8"),
+                      "application/json", close=True)
+        self.wfile.flush()
+        self.server.refuse_for(seconds)
+
     def _view(self, page, **fields):
         user = self._user()
         if self.command == "GET":
@@ -939,6 +1099,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _get_start(self, params):
         self._respond_html(200, start_page(self._view("start")))
+
+    def _get_login(self, params):
+        return_to = local_return(params.get(RETURN_KEY, START_PATH)) or START_PATH
+        self._respond_html(200, login_page(return_to, self._view("login", return_to=return_to)))
 
     def _get_arena(self, params):
         require(params, "w", WORLD)
@@ -989,10 +1153,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         name = valid_name(form.get("name", ""))
         if name is None:
             raise ClientError(400, "Nazwa gracza: od 1 do %d zwykłych znaków." % MAX_NAME)
+        return_to = local_return(form.get(RETURN_KEY, START_PATH)) or START_PATH
         token = self.site.sessions.create(name)
-        self.site.record.add("login", "start", name)
-        self._respond_html(303, page_html("Zalogowano", text_block(40, 60, 600, '<a href="/">Dalej</a>'), user=name), headers=[
-            ("Location", "/"),
+        page = "login" if self.path.partition("?")[0] == LOGIN_PATH else "start"
+        self.site.record.add("login", page, name, return_to=return_to)
+        self._respond_html(303, page_html("Zalogowano", text_block(40, 60, 600, '<a href="%s">Dalej</a>'
+                                                                   % esc(return_to)), user=name), headers=[
+            ("Location", return_to),
             ("Set-Cookie", "session=%s; Path=/; HttpOnly; SameSite=Lax" % token)])
 
     def _post_attack(self):
@@ -1033,12 +1200,41 @@ class _Handled(Exception):
 
 
 class Site:
-    def __init__(self, hang_prefixes=(), latency_ms=0):
+    def __init__(self, hang_prefixes=(), latency_ms=0, login_required=True):
         self.started = time.monotonic()
         self.record = Record(self.started)
         self.sessions = Sessions()
         self.hang_prefixes = tuple(hang_prefixes)
         self.latency_s = latency_ms / 1000.0
+        self.login_required = login_required
+        self._lock = threading.Lock()
+        self._hang_until = 0.0
+        self._fail_until = 0.0
+        self._fail_status = 500
+
+    # The test controls' windows, on the monotonic clock.
+
+    def hang_for(self, seconds):
+        with self._lock:
+            self._hang_until = time.monotonic() + seconds
+
+    def hanging(self):
+        with self._lock:
+            return time.monotonic() < self._hang_until
+
+    def hang_ends(self):
+        with self._lock:
+            return self._hang_until
+
+    def fail_for(self, seconds, status):
+        with self._lock:
+            self._fail_until = time.monotonic() + seconds
+            self._fail_status = status
+
+    def failing(self):
+        """The status pages answer with now (a 5xx), or None."""
+        with self._lock:
+            return self._fail_status if time.monotonic() < self._fail_until else None
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -1047,7 +1243,68 @@ class Server(http.server.ThreadingHTTPServer):
     def __init__(self, address, family, site):
         self.address_family = family
         self.site = site
+        self._connections = set()
+        self._connections_lock = threading.Lock()
+        self._listening = threading.Lock()       # held while the socket is away
+        self._stopping = threading.Event()
+        self._thread = None
         super().__init__(address, Handler)
+
+    def opened(self, sock):
+        with self._connections_lock:
+            self._connections.add(sock)
+
+    def closed(self, sock):
+        with self._connections_lock:
+            self._connections.discard(sock)
+
+    def serve_in_background(self):
+        self._thread = threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True)
+        self._thread.start()
+
+    def refuse_for(self, seconds):
+        """Closes the listening socket and every open connection, so that
+        connections are refused, and listens again on the same port after
+        the given seconds. Returns at once."""
+        threading.Thread(target=self._away, args=(seconds,), daemon=True).start()
+
+    def _away(self, seconds):
+        if not self._listening.acquire(blocking=False):
+            return                      # away already
+        try:
+            self.shutdown()
+            self.socket.close()
+            with self._connections_lock:
+                open_ones = list(self._connections)
+            for sock in open_ones:
+                try:
+                    sock.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+            sys.stderr.write("practice-site: away for %.1f s, refusing connections\n" % seconds)
+            self._stopping.wait(seconds)
+            while not self._stopping.is_set():
+                try:
+                    self.socket = socket.socket(self.address_family, self.socket_type)
+                    self.server_bind()
+                    self.server_activate()
+                    break
+                except OSError as e:
+                    self.socket.close()
+                    sys.stderr.write("practice-site: cannot listen again yet: %s\n" % e)
+                    self._stopping.wait(0.2)
+            if not self._stopping.is_set():
+                self.serve_in_background()
+                sys.stderr.write("practice-site: listening again on %s\n" % self.base_url)
+        finally:
+            self._listening.release()
+
+    def stop(self):
+        self._stopping.set()
+        with self._listening:           # an away window ends at once
+            pass
+        self.shutdown()
+        self.server_close()
 
     def handle_error(self, request, client_address):
         exc = sys.exc_info()[1]
@@ -1106,6 +1363,8 @@ def main(argv=None):
                              "may be given more than once")
     parser.add_argument("--latency-ms", type=latency_ms, default=0, metavar="N",
                         help="answer every page N ms after its request arrived (not the record's addresses)")
+    parser.add_argument("--no-login", action="store_true",
+                        help="game pages open without a login (for runs whose subject is not the login)")
     args = parser.parse_args(argv)
     try:
         host, family = loopback_address(args.host)
@@ -1113,7 +1372,7 @@ def main(argv=None):
         sys.stderr.write("practice-site: %s\n" % e)
         return 2
     try:
-        site = Site(args.hang, args.latency_ms)
+        site = Site(args.hang, args.latency_ms, login_required=not args.no_login)
         server = Server((host, args.port), family, site)
     except OSError as e:
         sys.stderr.write("practice-site: cannot listen on %s:%d: %s\n" % (host, args.port, e))
@@ -1126,8 +1385,7 @@ def main(argv=None):
 
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
-    thread = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True)
-    thread.start()
+    server.serve_in_background()
     try:
         sys.stdout.write(server.base_url + "\n")
         sys.stdout.flush()
@@ -1138,8 +1396,7 @@ def main(argv=None):
         while not stop.wait(0.5):
             pass
     finally:
-        server.shutdown()
-        server.server_close()
+        server.stop()
     sys.stderr.write("practice-site: stopped\n")
     return 0
 

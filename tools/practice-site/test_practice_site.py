@@ -127,9 +127,12 @@ class Page(HTMLParser):
 
 
 class SiteTestCase(unittest.TestCase):
+    # The pages themselves, open to anyone; LoginTest has the login in front.
+    SERVER_ARGS = ("--no-login",)
+
     @classmethod
     def setUpClass(cls):
-        cls.proc, cls.base = start_server()
+        cls.proc, cls.base = start_server(*cls.SERVER_ARGS)
         match = re.fullmatch(r"http://127\.0\.0\.1:(\d+)", cls.base)
         if not match:
             stop_server(cls.proc)
@@ -348,6 +351,19 @@ class GeometryTest(SiteTestCase):
         self.assert_from_page_origin(page, "lightbutton")
         self.assert_covers(page.rect("lightbutton"), 280, 424 + HIDDEN_TOP, 15)
         self.assertIn("Zapal fajkę — X: 280, Y: 424", text)
+
+    def test_login_form_stands_in_the_same_place_on_the_start_and_login_pages(self):
+        # Right of every point the bot clicks on a game page, so that a press
+        # of the bot's and one of the player logging in are told apart.
+        for path in ("/", "/Login"):
+            with self.subTest(page=path):
+                page, _ = self.get_page(path)
+                for el_id, client in (("loginname", (700, 126)), ("loginbutton", (670, 174))):
+                    self.assert_from_page_origin(page, el_id)
+                    self.assert_covers(page.rect(el_id), client[0], client[1] + HIDDEN_TOP, 10)
+                    self.assertGreaterEqual(page.rect(el_id)[0], 600)
+                self.assertEqual(page.elements["loginname"]["attrs"]["name"], "name")
+                self.assertEqual(page.elements["loginbutton"]["attrs"]["type"], "submit")
 
 
 class ErrorsTest(SiteTestCase):
@@ -630,12 +646,226 @@ class LifecycleTest(unittest.TestCase):
                 self.assertRegex(base, r"^http://%s:[1-9][0-9]*$" % re.escape(printed))
 
 
+def login_location(path):
+    return "/Login?ReturnUrl=" + urllib.parse.quote(path, safe="/")
+
+
+class LoginTest(SiteTestCase):
+    """The game's own login in front of its pages (the site's default)."""
+
+    SERVER_ARGS = ()
+    GAME_PAGES = [("arena", arena_path()), ("inbox", INBOX), ("fight", fight_path("HARBOR")),
+                  ("friends", friends_path(2)),
+                  # The login comes before the page's own checks.
+                  ("bad friends page", friends_path(0))]
+
+    def log_in(self, name="Zenon", return_to="/"):
+        status, hdrs, _ = self.post_form("/Login", {"name": name, "ReturnUrl": return_to})
+        self.assertEqual(status, 303)
+        return hdrs["Location"], {"Cookie": re.match(r"(session=[0-9a-f]+);", hdrs["Set-Cookie"]).group(1)}
+
+    def test_game_pages_send_a_player_without_a_session_to_the_login_page(self):
+        for cookie in (None, "session=0000"):
+            for name, path in self.GAME_PAGES:
+                with self.subTest(page=name, cookie=cookie):
+                    status, hdrs, _ = self.request("GET", path, headers={"Cookie": cookie} if cookie else {})
+                    self.assertEqual((status, hdrs["Location"]), (302, login_location(path)))
+        attack = {"opponent": "Lis", "x": "460", "y": "320"}
+        for referer, back in [(self.base + arena_path(), arena_path()), (None, "/"),
+                              ("http://evil.example/x", "/x"), ("", "/")]:
+            with self.subTest(attack_from=referer):
+                status, hdrs, _ = self.post_form("/Game/Arena/Attack", attack,
+                                                 {"Referer": referer} if referer is not None else {})
+                self.assertEqual((status, hdrs["Location"]), (303, login_location(back)))
+        page, _ = self.get_page("/")  # the start page needs no login
+        self.assertIn("loginname", page.elements)
+        self.assertEqual([(e["kind"], e["page"]) for e in self.events()], [("view", "start")])
+
+    def test_a_login_sends_the_player_back_to_the_page_asked_for(self):
+        path = friends_path(3)
+        _, hdrs, _ = self.request("GET", path)
+        page, _ = self.get_page(hdrs["Location"])
+        self.assertEqual(page.body_attrs["data-page"], "login")
+        self.assertEqual(page.elements["loginform"]["attrs"]["action"], "/Login")
+        self.assertEqual(page.elements["loginform"]["inputs"], ["name", "ReturnUrl", None])
+        self.assertIn('name="ReturnUrl" value="%s"' % path.replace("&", "&amp;"), _login_html(self, path))
+        back, session = self.log_in("Zenon Żółw", path)
+        self.assertEqual(back, path)
+        self.get_page(path, headers=session)
+        kept = [{k: e.get(k) for k in ("kind", "page", "user", "return_to", "friends_page")} for e in self.events()]
+        self.assertEqual(kept, [
+            {"kind": "view", "page": "login", "user": None, "return_to": path, "friends_page": None},
+            {"kind": "view", "page": "login", "user": None, "return_to": path, "friends_page": None},
+            {"kind": "login", "page": "login", "user": "Zenon Żółw", "return_to": path, "friends_page": None},
+            {"kind": "view", "page": "friends", "user": "Zenon Żółw", "return_to": None, "friends_page": 3}])
+        # The start page's own form logs in too, and stays on the start page.
+        status, hdrs, _ = self.post_form("/login", {"name": "Ala"})
+        self.assertEqual((status, hdrs["Location"]), (303, "/"))
+        self.assertEqual([(e["kind"], e["page"]) for e in self.events()][-1], ("login", "start"))
+
+    def test_a_return_address_off_this_site_is_refused(self):
+        bad = ["//evil.example/", "///evil.example", "http://evil.example/", "https:evil.example",
+               "javascript:alert(1)", "/\\evil.example", "\\\\evil.example", "evil.example/x",
+               "/x\r\nSet-Cookie: a=b", "/ x", "/Login?ReturnUrl=//evil.example", "/__control/end-sessions", ""]
+        for target in bad:
+            with self.subTest(target=target):
+                self.assertIn('name="ReturnUrl" value="/"', _login_html(self, target))
+                back, _ = self.log_in("Zenon", target)
+                self.assertEqual(back, "/")
+        good = arena_path(username="Zenon Żółw") + "#top"
+        self.assertEqual(self.log_in("Zenon", good)[0], good)
+
+    def test_ending_every_session(self):
+        self.request("POST", "/__control/end-sessions")   # the other tests' sessions
+        self.request("POST", "/__record/reset")
+        _, first = self.log_in("Ala")
+        _, second = self.log_in("Ola")
+        self.get_page(INBOX, headers=first)
+        status, _, data = self.request("POST", "/__control/end-sessions")
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(data)["event"]["sessions"], 2)
+        for session in (first, second):
+            status, hdrs, _ = self.request("GET", INBOX, headers=session)
+            self.assertEqual((status, hdrs["Location"]), (302, login_location(INBOX)))
+        back, again = self.log_in("Ala", INBOX)
+        self.get_page(back, headers=again)
+        self.assertEqual([(e["kind"], e["user"]) for e in self.events() if e["kind"] != "view" or e["page"] == "inbox"],
+                         [("login", "Ala"), ("login", "Ola"), ("view", "Ala"), ("sessions_ended", None),
+                          ("login", "Ala"), ("view", "Ala")])
+
+    def test_controls_take_only_posts_with_sane_values(self):
+        cases = [("GET", "/__control/end-sessions", 405), ("POST", "/__control/nothing", 404),
+                 ("POST", "/__control/away?seconds=5", 400), ("POST", "/__control/away?seconds=5&mode=down", 400),
+                 ("POST", "/__control/away?seconds=-1&mode=hang", 400),
+                 ("POST", "/__control/away?seconds=3601&mode=refuse", 400),
+                 ("POST", "/__control/fail?seconds=soon", 400), ("POST", "/__control/fail?seconds=5&status=404", 400)]
+        for method, path, expected in cases:
+            with self.subTest(path=path, method=method):
+                self.assertEqual(self.request(method, path)[0], expected)
+        self.assertEqual(self.events(), [])
+        self.get_page("/")
+
+
+def _login_html(test, return_to):
+    return test.get_page("/Login?ReturnUrl=" + urllib.parse.quote(return_to, safe=""))[1]
+
+
+class OutageTest(unittest.TestCase):
+    """The test controls' outages, each on a site of its own."""
+
+    WINDOW_S = 2.0
+
+    def setUp(self):
+        self.proc, self.base = start_server("--no-login")
+        self.addCleanup(stop_server, self.proc)
+        self.port = int(self.base.rsplit(":", 1)[1])
+
+    def get(self, path, timeout=20):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            conn.request("GET", path)
+            resp = conn.getresponse()
+            return resp.status, resp.read()
+        finally:
+            conn.close()
+
+    def control(self, path):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        try:
+            conn.request("POST", path)
+            resp = conn.getresponse()
+            self.assertEqual(resp.status, 200)
+            return json.loads(resp.read())["event"]
+        finally:
+            conn.close()
+
+    def kept_alive(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=20)
+        self.addCleanup(conn.close)
+        conn.request("GET", INBOX)
+        self.assertEqual(conn.getresponse().read()[:15], b"<!DOCTYPE html>")
+        return conn
+
+    def record_kinds(self):
+        return [e["kind"] for e in json.loads(self.get("/__record")[1])["events"]]
+
+    def test_away_refusing_connections_then_listening_again(self):
+        idle = self.kept_alive()
+        started = time.monotonic()
+        self.assertEqual(self.control("/__control/away?seconds=%s&mode=refuse" % self.WINDOW_S)["mode"], "refuse")
+        deadline = started + 1.0
+        while True:  # the listening socket closes right after the answer
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=5).close()
+            except ConnectionRefusedError:
+                break
+            self.assertLess(time.monotonic(), deadline, "connections still taken")
+            time.sleep(0.02)
+        with self.assertRaises((ConnectionError, http.client.HTTPException, OSError)):
+            idle.request("GET", INBOX)           # the open connection went with it
+            idle.getresponse().read()
+        while time.monotonic() < started + self.WINDOW_S - 0.3:
+            with self.assertRaises(ConnectionRefusedError):
+                self.get("/__record")             # the record goes away too
+            time.sleep(0.2)
+        time.sleep(started + self.WINDOW_S + 0.5 - time.monotonic())
+        self.assertEqual(self.get(INBOX)[0], 200)  # the same port again
+        self.assertEqual(self.record_kinds(), ["view", "away", "view"])
+
+    def test_away_taking_connections_and_never_answering(self):
+        idle = self.kept_alive()
+        started = time.monotonic()
+        self.control("/__control/away?seconds=%s&mode=hang" % self.WINDOW_S)
+        fresh = socket.create_connection(("127.0.0.1", self.port), timeout=5)   # taken
+        self.addCleanup(fresh.close)
+        fresh.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % fight_path("HARBOR")).encode())
+        idle.sock.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % INBOX).encode())
+        self.assertEqual(self.get("/__record")[0], 200)   # the record still answers
+        received = {}
+        for name, sock in (("fresh", fresh), ("kept alive", idle.sock)):
+            sock.settimeout(started + self.WINDOW_S + 3 - time.monotonic())
+            data = b""
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            received[name] = (data, time.monotonic() - started)
+        for name, (data, took) in received.items():
+            with self.subTest(connection=name):
+                self.assertEqual(data, b"", "answered")
+                self.assertGreaterEqual(took, self.WINDOW_S - 0.1, "dropped before the window ended")
+        self.assertEqual(self.get(INBOX)[0], 200)
+        self.assertEqual(self.record_kinds(), ["view", "away", "view"])
+
+    def test_pages_fail_for_a_while(self):
+        for status in (500, 503):
+            with self.subTest(status=status):
+                started = time.monotonic()
+                self.control("/__control/fail?seconds=%s&status=%d" % (self.WINDOW_S, status))
+                for path in ("/", INBOX, friends_path(1), "/Login"):
+                    code, body = self.get(path)
+                    self.assertEqual(code, status)
+                    self.assertIn(b'data-page="error"', body)
+                self.assertEqual(self.get("/__record")[0], 200)
+                time.sleep(max(0.0, started + self.WINDOW_S + 0.2 - time.monotonic()))
+                self.assertEqual(self.get(INBOX)[0], 200)
+        self.assertEqual(self.record_kinds(), ["failing", "view", "failing", "view"])
+
+    def test_stops_promptly_while_away(self):
+        self.control("/__control/away?seconds=600&mode=refuse")
+        started = time.monotonic()
+        self.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.proc.wait(timeout=20), 0)
+        self.assertLess(time.monotonic() - started, 5)
+
+
 class HangTest(unittest.TestCase):
     """--hang PREFIX: matching pages send headers and half of the page, then stall."""
 
     @classmethod
     def setUpClass(cls):
-        cls.proc, cls.base = start_server("--hang", "/Game/Fight/Index/HARBOR/", "--hang", "/Game/Social/")
+        cls.proc, cls.base = start_server("--no-login", "--hang", "/Game/Fight/Index/HARBOR/", "--hang", "/Game/Social/")
         cls.port = int(cls.base.rsplit(":", 1)[1])
 
     @classmethod
@@ -765,7 +995,7 @@ class LatencyTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.proc, cls.base = start_server("--latency-ms", str(int(cls.LATENCY_S * 1000)))
+        cls.proc, cls.base = start_server("--no-login", "--latency-ms", str(int(cls.LATENCY_S * 1000)))
 
     @classmethod
     def tearDownClass(cls):
@@ -924,6 +1154,11 @@ const scenarios = {
     await idle();
     out.status = byId('fightstatus').textContent;
   },
+  loginpresses: async (out) => {
+    fire('loginname', 'mousedown', 700, 134);
+    fire('loginname', 'mouseup', 701, 135);
+    await idle();
+  },
   presses: async (out) => {
     fire('fightbutton', 'mousedown', 127, 460);
     fire('fightstatus', 'mousedown', 300, 213);
@@ -1001,11 +1236,18 @@ class PageScriptTest(SiteTestCase):
         # Sent side by side, they may arrive in either order.
         self.assertEqual(sorted(self.actions(), key=lambda e: e["x"]), [press(127, 460), press(300, 213)])
         names = [("/", "start"), (arena_path(), "arena"), (INBOX, "inbox"), (fight_path("OASIS_OF_SOUTH_WIND"), "fight"),
-                 (friends_path(4), "friends"), ("/nowhere", "error")]
+                 (friends_path(4), "friends"), ("/Login", "login"), ("/nowhere", "error")]
         for path, name in names:
             with self.subTest(path=path):
                 _, _, data = self.request("GET", path)
                 self.assertEqual(Page(data.decode("utf-8")).body_attrs.get("data-page"), name)
+
+    def test_presses_on_the_login_page_name_it(self):
+        path = login_location(INBOX)
+        self.run_page(path, "loginpresses")
+        self.assertEqual(sorted(self.actions(), key=lambda e: e["kind"]), [
+            {"kind": "press", "page": "login", "path": path, "x": 700, "y": 134},
+            {"kind": "release", "page": "login", "path": path, "x": 701, "y": 135}])
 
     def test_pipe_open_light_and_close(self):
         page, out = self.run_page(friends_path(2), "friends")
