@@ -56,4 +56,15 @@ echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDL
 # desktop_bench.py runs itself inside a D-Bus session of its own.
 /usr/bin/python3 "$here/real/desktop_bench.py" \
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
-  --out "$here/last-results.md" --raw "$tools/results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2)
+  --out "$here/last-results.md" --raw "$tools/results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2) \
+  || status=$?
+
+status=${status:-0}
+
+# A whole pipe burst clicked in the background against bare XTest, timed by
+# the page; its own section of the same results file.
+/usr/bin/python3 "$here/real/background_bench.py" \
+  --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
+  --out "$here/last-results.md" --raw "$tools/background-results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2) \
+  || status=$?
+exit "$status"

@@ -12,6 +12,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
 #include "shell/Unit1.h"
+#include "ui/desktop.h"
 
 namespace rediv {
 
@@ -43,7 +44,7 @@ bool Fight(TForm1& form, PaneTurn& turn) {
     return false;
   }
   turn.Wait(kBetweenClicks);
-  if (UserMovedWithin(kBetweenClicks + 50)) {
+  if (!ui::desktop::ClicksInPane() && UserMovedWithin(kBetweenClicks + 50)) {
     // The user took the mouse in between: it stays in their hand.
     turn.Skip("ktoś używa myszy");
     return false;

@@ -147,6 +147,8 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
 void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
 
 bool PaneTurn::PointerFree() {
+  // Clicks made inside the program do not share the pointer with the user.
+  if (ui::desktop::ClicksInPane()) return true;
   if (UserMovedWithin(kHandsOff)) RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
   if (UserMovedWithin(kHandsOff)) {
     Skip("ktoś używa myszy");
@@ -181,7 +183,7 @@ bool PaneTurn::OnOpenedPage() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
-  if (UserMovedSince(user_free_since_)) {
+  if (!ui::desktop::ClicksInPane() && UserMovedSince(user_free_since_)) {
     // The mouse is in the user's hand now: the program lets go of it.
     LeavePointerToUser();
     Skip("ktoś używa myszy");
@@ -217,8 +219,9 @@ bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& 
     page_loads_at_click_ = pane_.PageLoads();
     // Nothing moves the pointer before the pane's window has the click: a
     // window manager that grabs the press holds the release back, and a
-    // move sent meanwhile would carry the release off with it.
-    AwaitDelivery();
+    // move sent meanwhile would carry the release off with it. A click made
+    // inside the program is the pane's window's as soon as it is made.
+    if (!ui::desktop::ClicksInPane()) AwaitDelivery();
     return true;
   }
   PutPointerBack();

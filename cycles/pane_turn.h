@@ -42,11 +42,13 @@ class PaneTurn {
   void Wait(unsigned ms);
 
   // Waits while someone else has moved the pointer lately, at most the
-  // turn's period; false (the turn is skipped) if they never let go.
+  // turn's period; false (the turn is skipped) if they never let go. With
+  // clicks made inside the program the user's moves hold nothing up: true.
   bool PointerFree();
   // Clicks `clicks` times at a client point whose coordinates are read on
   // demand (y first), when the pane shows the turn's page, the user has left
-  // the pointer alone since the turn began, and a click there reaches the
+  // the pointer alone since the turn began (with clicks made inside the
+  // program, whatever the user does), and a click there reaches the
   // pane; otherwise nothing is pressed, the pointer is put back (unless the
   // user has it), the skip is shown and false returned.
   // Returns once the pane's window has the click. The page's word on where

@@ -45,6 +45,8 @@ std::optional<ui::TPoint> Expected() {
 }
 
 platform::ClickSent Put(ui::TPoint screen, int clicks) {
+  // Clicks made inside the program leave the pointer where the user has it.
+  if (ui::desktop::ClicksInPane()) return clicks ? ui::desktop::ClickAt(screen, clicks) : platform::ClickSent::Whole;
   const std::optional<ui::TPoint> from = Expected();
   platform::ClickSent made = platform::ClickSent::Whole;
   if (clicks == 0) {
@@ -97,6 +99,7 @@ platform::ClickSent ClickAt(ui::TPoint screen) { return Put(screen, 1); }
 platform::ClickSent DoubleClickAt(ui::TPoint screen) { return Put(screen, 2); }
 
 void SavePointer() {
+  if (ui::desktop::ClicksInPane()) return;  // nothing will move it
   const ui::TPoint now = ui::desktop::CursorPos();
   if (Watch.away && WherePut(now)) return;  // the program has it: the user's place is saved already
   Watch.away = false;
@@ -107,6 +110,7 @@ void SavePointer() {
 bool PointerAway() { return Watch.away; }
 
 void PutPointerBack() {
+  if (ui::desktop::ClicksInPane()) return;
   if (!Watch.away) return;
   if (!ui::desktop::MovePointerFrom(*Watch.last_set, CurrentPos)) {
     TakenByUser();  // it stays where the user put it

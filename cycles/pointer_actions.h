@@ -39,6 +39,9 @@ platform::ClickSent DoubleClickAt(ui::TPoint screen);
 // move the user made meanwhile is never undone: the move is not made and the
 // pointer is left to the user. Putting back moves it only if the program
 // moved it since it was saved.
+// With clicks made inside the program (ui::desktop::ClicksInPane) the
+// pointer is the user's alone: clicks do not move it, and saving and
+// putting back neither read nor move it.
 void SavePointer();     // into CurrentPos, unless the program has the pointer where it put it
 void PutPointerBack();  // to CurrentPos, as said above
 // Whether the program has moved the pointer and not yet put it back.

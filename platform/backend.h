@@ -7,6 +7,13 @@
 // All text is UTF-8. Every callback into PeerEvents and every timer tick is
 // made from the backend's event loop on the one UI thread, never from inside
 // a call the widget layer made (create_*, navigate, set_*).
+//
+// Clicks come in one of two ways (Backend::set_input_mode), chosen once at
+// start: with the user's real pointer (the default: click_at moves it there
+// and presses), or made inside the program for the browser pane (the
+// pointer is never moved and plays no part; a window over the pane does not
+// take them). Either way the page's own record tells where a click landed
+// (BrowserPeer::when_input_received).
 #pragma once
 
 #include <cstdint>
@@ -179,6 +186,12 @@ enum class Uppermost {
   Nothing,      // to no window at all
 };
 
+// How the program's clicks reach the browser pane.
+enum class InputMode {
+  RealPointer,  // the user's pointer is moved to the point and pressed there
+  InPane,       // made inside the program for the pane; the pointer stays the user's
+};
+
 // What became of a click the desktop was asked to make.
 enum class ClickSent {
   Whole,             // the move, every press and every release went into the desktop's input
@@ -310,7 +323,13 @@ class Backend {
   // Moves the pointer to the screen point and presses and releases the
   // primary button `clicks` times there (1: a click, 2: a double click), as
   // one batch that neither the user's movement nor a later move can split.
+  // With InputMode::InPane: presses and releases made inside the program for
+  // the browser pane, at the pane's point under that screen point, in the
+  // same order; the pointer is neither moved nor read.
   virtual ClickSent click_at(Point screen, int clicks) = 0;
+  // How clicks are made from now on; false (and the mode unchanged) where
+  // this desktop cannot make them so. Asked before the first window.
+  virtual bool set_input_mode(InputMode mode) { return mode == InputMode::RealPointer; }
   // A turn's clicking begins (on) or is over (off): its pointer calls and
   // reach checks follow each other closely. A backend may answer them faster
   // meanwhile, at some cost in processor time.

@@ -10,7 +10,7 @@
 
 namespace rediv {
 
-int RedivBot(platform::Backend& backend, const char* game_site_override) {
+int RedivBot(platform::Backend& backend, const char* game_site_override, StartOptions options) {
   if (game_site_override) {
     auto site = CheckGameSite(game_site_override);
     if (!site) {
@@ -30,6 +30,10 @@ int RedivBot(platform::Backend& backend, const char* game_site_override) {
     ui::TApplication application(backend);
     application.Initialize();
     application.SetTitle("Rediv Bot");
+    if (options.background_clicks && !application.SetInputMode(platform::InputMode::InPane)) {
+      backend.report_fatal("Clicks in the background (--background-clicks) are not available on this desktop yet.");
+      return 1;
+    }
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     AwakeWhileTicked awake(backend, ActivityBoxes(*Form1));

@@ -5,8 +5,16 @@
 
 namespace rediv {
 
+// How the program was asked to run (the Linux command line).
+struct StartOptions {
+  // Clicks made inside the program for the pane (--background-clicks): the
+  // pointer stays the user's and the window need not stay on top.
+  bool background_clicks = false;
+};
+
 // Runs the program on a desktop. game_site_override is REDIV_GAME_SITE's
-// value, or null when it is not set. Returns the process exit code.
-int RedivBot(platform::Backend& backend, const char* game_site_override);
+// value, or null when it is not set. Returns the process exit code: 1 when
+// the desktop cannot click in the background it was asked to.
+int RedivBot(platform::Backend& backend, const char* game_site_override, StartOptions options = {});
 
 }  // namespace rediv

@@ -18,6 +18,16 @@ const char* const kWelcomeText =
     "\r\n"
     "~Zuvadi";
 
+const char* const kBackgroundWelcomeText =
+    "Witaj drogi użytkowniku Rediv Bot!\r\n"
+    "Bot klika w tle, we własnym oknie, bez ruszania\r\n"
+    "myszy. W tym czasie możesz pracować w innych\r\n"
+    "programach, zasłaniać okno bota innymi oknami\r\n"
+    "i używać myszy. Nie zamykaj tylko okna bota.\r\n"
+    "Pamiętaj aby nie włączac wygaszacza ekranu!\r\n"
+    "\r\n"
+    "~Zuvadi";
+
 const char* const kWindowCaption = "Rediv Bot - by Zuvadi (kontakt: zuvadi@rediv.example)";
 
 std::string DefaultArenaAddress() {
@@ -69,7 +79,8 @@ TForm1::TForm1() : TForm("Form1") {
   SetBounds(31, 177, 1160, 649);
   FixedBorder = true;
   CloseBoxOnly = true;
-  AlwaysOnTop = true;
+  // Clicks made inside the program reach the pane under any window.
+  AlwaysOnTop = !ui::desktop::ClicksInPane();
   Icon = "pipe";
   SetColor(SysColor(platform::SysColor::ButtonFace));
   SetFont(ArialFont(12, true, clMaroon));
@@ -161,7 +172,7 @@ TForm1::TForm1() : TForm("Form1") {
   OnCreate = [this] { FormCreate(); };
 }
 
-void TForm1::FormCreate() { ShowMessage(kWelcomeText); }
+void TForm1::FormCreate() { ShowMessage(ui::desktop::ClicksInPane() ? kBackgroundWelcomeText : kWelcomeText); }
 
 void TForm1::Button1Click() {
   ShowMessage("Uruchomiony");

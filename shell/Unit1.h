@@ -92,6 +92,8 @@ extern TForm1* Form1;
 
 // Texts of the window.
 extern const char* const kWelcomeText;
+// The same, when the program clicks in the background (--background-clicks).
+extern const char* const kBackgroundWelcomeText;
 extern const char* const kWindowCaption;
 std::string DefaultArenaAddress();
 

@@ -12,7 +12,7 @@ namespace {
 constexpr int kBadCommandLine = 2;
 
 void Usage(std::ostream& to) {
-  to << "Usage: rediv-bot [--quiet]\n"
+  to << "Usage: rediv-bot [--quiet] [--background-clicks]\n"
         "       rediv-bot --help | --version\n"
         "Plays parts of a browser game while you are away: its window holds the game\n"
         "in a web browser, in which you log in yourself, and a side panel of settings;\n"
@@ -22,6 +22,10 @@ void Usage(std::ostream& to) {
         "Options:\n"
         "  -q, --quiet    no log lines on standard output (one per turn of an activity\n"
         "                 and per error box); skipped clicks still go to standard error\n"
+        "  -b, --background-clicks\n"
+        "                 click inside the program's own window instead: the pointer\n"
+        "                 is never moved, the window need not stay on top, and you may\n"
+        "                 cover it and use the mouse meanwhile\n"
         "  -h, --help     show this help and end\n"
         "  -V, --version  show the version and end\n"
         "\n"
@@ -55,6 +59,7 @@ void WindowsUsage(std::ostream& to) {
         "                 closing that console's window does (Windows ends every\n"
         "                 program attached to a console that closes)\n"
         "  -q, --quiet    no log lines (skipped clicks are still written)\n"
+        "  -b, --background-clicks  not on Windows yet: says so and ends (code 1)\n"
         "  -h, --help     show this help and end\n"
         "  -V, --version  show the version and end\n"
         "\n"
@@ -80,7 +85,7 @@ int BadWindowsCommandLine(std::ostream& err, const std::string& what) {
 }  // namespace
 
 std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                                            std::ostream& err, WindowsLog& log) {
+                                            std::ostream& err, WindowsLog& log, StartOptions* options) {
   bool quiet = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -96,6 +101,9 @@ std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args
       quiet = true;
     } else if (arg == "--console") {
       log.console = true;
+    } else if (arg == "-b" || arg == "--background-clicks") {
+      // Refused once the program starts: this desktop cannot click in the background yet.
+      if (options) options->background_clicks = true;
     } else if (arg == "--log") {
       if (i + 1 == args.size() || args[i + 1].empty()) return BadWindowsCommandLine(err, "--log needs a file");
       log.file = args[++i];
@@ -109,8 +117,10 @@ std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args
   return std::nullopt;
 }
 
-std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                     StartOptions* options) {
   bool quiet = false;
+  bool background = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -125,12 +135,17 @@ std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ost
       quiet = true;
       continue;
     }
+    if (arg == "-b" || arg == "--background-clicks") {
+      background = true;
+      continue;
+    }
     err << "rediv-bot: " << (arg.starts_with('-') ? "unknown option" : "unexpected argument") << " '" << arg
         << "'\n";
     Usage(err);
     return kBadCommandLine;
   }
   if (quiet) ui::run_log::SetOutput(nullptr);
+  if (options) options->background_clicks = background;
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // The program's command line, read before any window or display is needed:
-// on Linux --help, --version and --quiet; on Windows also where the log goes.
+// on Linux --help, --version, --quiet and --background-clicks; on Windows
+// also where the log goes.
 #pragma once
 
 #include <iosfwd>
@@ -7,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/RedivBot.h"
+
 namespace rediv {
 
 // --help and --version print to out, and an option the program does not know
 // prints the usage to err; then the program must end with the code returned.
-// --quiet turns the run log off. nullopt: start the program.
-std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// --quiet turns the run log off; --background-clicks sets it in options.
+// nullopt: start the program.
+std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                                     StartOptions* options = nullptr);
 
 // Where the Windows program's log goes, as its command line asks.
 struct WindowsLog {
@@ -21,9 +26,10 @@ struct WindowsLog {
 };
 
 // The Windows program's command line (its arguments in UTF-8, without the
-// program's name): --log FILE, --console, and --quiet, --help and --version
-// as on Linux. As HandleCommandLine; log gets what the options ask for.
+// program's name): --log FILE, --console, and --quiet, --help, --version
+// and --background-clicks as on Linux. As HandleCommandLine; log gets what
+// the options ask for.
 std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                                            std::ostream& err, WindowsLog& log);
+                                            std::ostream& err, WindowsLog& log, StartOptions* options = nullptr);
 
 }  // namespace rediv

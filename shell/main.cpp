@@ -10,11 +10,15 @@
 #endif
 
 int main(int argc, char** argv) {
+  rediv::StartOptions options;
 #ifdef _WIN32
   // Read from the wide command line: a log file's name may be anything.
+  // --background-clicks is refused once the program starts (this desktop
+  // cannot click in the background yet: the program says so and ends).
   rediv::WindowsLog log;
   std::ostringstream out, err;
-  if (auto code = rediv::HandleWindowsCommandLine(rediv::platform::win32::program_arguments(), out, err, log)) {
+  if (auto code =
+          rediv::HandleWindowsCommandLine(rediv::platform::win32::program_arguments(), out, err, log, &options)) {
     rediv::platform::win32::say_and_end(out.str(), err.str());
     return *code;
   }
@@ -23,10 +27,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 #else
-  if (auto code = rediv::HandleCommandLine(argc, argv, std::cout, std::cerr)) return *code;
+  if (auto code = rediv::HandleCommandLine(argc, argv, std::cout, std::cerr, &options)) return *code;
   argc = 1;  // the toolkit gets no options of ours
 #endif
   auto backend = rediv::platform::create_backend(argc, argv);
   if (!backend) return 1;
-  return rediv::RedivBot(*backend, std::getenv("REDIV_GAME_SITE"));
+  return rediv::RedivBot(*backend, std::getenv("REDIV_GAME_SITE"), options);
 }

@@ -19,6 +19,7 @@ struct Outcome {
   std::optional<int> code;
   std::string out, err;
   bool logs = false;  // the run log still writes
+  bool background = false;  // --background-clicks
 };
 
 Outcome Handle(std::vector<const char*> args) {
@@ -26,7 +27,9 @@ Outcome Handle(std::vector<const char*> args) {
   std::ostringstream out, err, log;
   ui::run_log::SetOutput(&log);
   Outcome o;
-  o.code = HandleCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+  StartOptions options;
+  o.code = HandleCommandLine(static_cast<int>(args.size()), args.data(), out, err, &options);
+  o.background = options.background_clicks;
   ui::run_log::ErrorBox("x");
   ui::run_log::SetOutput(&std::cout);
   o.out = out.str();
@@ -40,8 +43,9 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram) {
     const Outcome o = Handle({arg});
     EXPECT_EQ(o.code, 0) << arg;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out.rfind("Usage: rediv-bot [--quiet]\n", 0), 0u) << o.out;
-    for (const std::string& part : std::vector<std::string>{"--quiet", "--version", "REDIV_GAME_SITE", "Exit status:",
+    EXPECT_EQ(o.out.rfind("Usage: rediv-bot [--quiet] [--background-clicks]\n", 0), 0u) << o.out;
+    for (const std::string& part : std::vector<std::string>{"--quiet", "-b, --background-clicks", "--version",
+                                                            "REDIV_GAME_SITE", "Exit status:",
                              "  0  the main window was closed", "  1  the desktop cannot be used",
                                    "  2  a bad command line", "(built in: " + BuiltInGameSite() + ")"}) {
       EXPECT_NE(o.out.find(part), std::string::npos) << part;
@@ -67,6 +71,7 @@ TEST(CommandLineTest, WhatItDoesNotKnowGivesTheUsageOnStandardErrorAndCodeTwo) {
       {{"-x"}, "rediv-bot: unknown option '-x'\n"},
       {{"--quiet=yes"}, "rediv-bot: unknown option '--quiet=yes'\n"},
       {{"-qV"}, "rediv-bot: unknown option '-qV'\n"},
+      {{"--background"}, "rediv-bot: unknown option '--background'\n"},
       {{"--quiet", "http://gra.example"}, "rediv-bot: unexpected argument 'http://gra.example'\n"},
       {{"--bogus", "--help"}, "rediv-bot: unknown option '--bogus'\n"},
   };
@@ -80,16 +85,26 @@ TEST(CommandLineTest, WhatItDoesNotKnowGivesTheUsageOnStandardErrorAndCodeTwo) {
   }
 }
 
-TEST(CommandLineTest, TheProgramStartsWithTheLogOnUnlessQuiet) {
-  const Outcome plain = Handle({});
-  EXPECT_EQ(plain.code, std::nullopt);
-  EXPECT_TRUE(plain.logs);
-  EXPECT_EQ(plain.out + plain.err, "");
-  for (const char* arg : {"--quiet", "-q"}) {
-    const Outcome quiet = Handle({arg});
-    EXPECT_EQ(quiet.code, std::nullopt);
-    EXPECT_FALSE(quiet.logs) << arg;
-    EXPECT_EQ(quiet.out + quiet.err, "");
+TEST(CommandLineTest, TheProgramStartsWithTheLogOnUnlessQuietAndInTheBackgroundWhenAsked) {
+  struct Case {
+    std::vector<const char*> args;
+    bool logs, background;
+  };
+  const Case cases[] = {
+      {{}, true, false},
+      {{"--quiet"}, false, false},
+      {{"-q"}, false, false},
+      {{"--background-clicks"}, true, true},
+      {{"-b"}, true, true},
+      {{"-b", "-q"}, false, true},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Handle(c.args);
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[0]);
+    EXPECT_EQ(o.code, std::nullopt);
+    EXPECT_EQ(o.logs, c.logs);
+    EXPECT_EQ(o.background, c.background);
+    EXPECT_EQ(o.out + o.err, "");
   }
 }
 

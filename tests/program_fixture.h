@@ -51,6 +51,7 @@ class ProgramTest : public ::testing::Test {
   platform::sim::SimDesktop desktop;
   std::ostringstream log;      // the program's lines on standard output
   std::ostringstream skipped;  // and on standard error
+  StartOptions options;        // the command line's
 
   ProgramTest() {
     ui::run_log::SetOutput(&log);
@@ -105,7 +106,7 @@ class ProgramTest : public ::testing::Test {
  private:
   int Start(const char* site) {
     try {
-      return RedivBot(desktop, site);
+      return RedivBot(desktop, site, options);
     } catch (const platform::sim::SimStall& stall) {
       ADD_FAILURE() << "simulation stalled: " << stall.what;
       return -1;

@@ -114,6 +114,8 @@ struct Observed {
           break;
         case PointerOp::Move:
         case PointerOp::Sleep:
+        case PointerOp::PaneDown:  // this soak clicks with the real pointer
+        case PointerOp::PaneUp:
           break;
       }
       previous = &op;

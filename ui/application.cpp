@@ -21,6 +21,12 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
+bool TApplication::SetInputMode(platform::InputMode mode) {
+  if (!backend_.set_input_mode(mode)) return false;
+  input_mode_ = mode;
+  return true;
+}
+
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
   backend_.set_title(title_);

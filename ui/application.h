@@ -57,6 +57,10 @@ class TApplication {
   void ProcessEvents(unsigned ms, const std::function<bool()>& done);
 
   platform::Backend& Backend() const { return backend_; }
+  // How the program's clicks are made (see platform::InputMode): asks the
+  // desktop, before the first form; false when it cannot click so.
+  bool SetInputMode(platform::InputMode mode);
+  platform::InputMode InputMode() const { return input_mode_; }
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
@@ -67,6 +71,7 @@ class TApplication {
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
   HeldEvents held_;
+  platform::InputMode input_mode_ = platform::InputMode::RealPointer;
 };
 
 // The one application object of the run.

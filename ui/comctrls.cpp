@@ -56,7 +56,8 @@ void TWebBrowser::Navigate(const std::string& address) {
 }
 
 platform::Reach TWebBrowser::ReachAt(const TForm& form, TPoint client, int64_t screen_x, int64_t screen_y) const {
-  return ReachOf(browser_, BoundsRect(), form.ClientWidth(), form.ClientHeight(), client, screen_x, screen_y);
+  return ReachOf(browser_, BoundsRect(), form.ClientWidth(), form.ClientHeight(), client, screen_x, screen_y,
+                 Application->InputMode());
 }
 
 void TWebBrowser::WhenInputReceived(std::function<void(const platform::InputReceipt&)> done) {

@@ -22,6 +22,9 @@ bool MovePointerFrom(TPoint expected, TPoint to);
 platform::ClickSent ClickFrom(TPoint expected, TPoint screen, int clicks);
 // A turn's clicking begins or is over (see Backend::set_burst).
 void SetBurst(bool on);
+// Clicks are made inside the program for the pane (platform::InputMode::InPane):
+// the pointer is the user's alone.
+bool ClicksInPane();
 uint64_t NowMs();
 bool OpenInDesktopBrowser(const std::string& address);
 

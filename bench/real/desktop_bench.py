@@ -153,7 +153,7 @@ def process_name(pid):
 
 # ------------------------------------------------------------------ starting
 
-def start_program(procs, tools, program, site, xvfb, logdir, tag):
+def start_program(procs, tools, program, site, xvfb, logdir, tag, args=()):
     """Starts the program and plays the user up to the start page.
 
     Returns (process, facts) with start->view seconds and the autopilot's
@@ -164,7 +164,7 @@ def start_program(procs, tools, program, site, xvfb, logdir, tag):
     pilot = procs.popen([os.path.join(tools, "autopilot"), "60"] + [str(n) for n in mw.center("Button1")], env=xvfb.env(), stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE, text=True)
     started = time.monotonic()
-    process = procs.popen([program], env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
+    process = procs.popen([program] + list(args), env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
                           stderr=subprocess.STDOUT)
     out, err = pilot.communicate(timeout=90)
     if pilot.returncode != 0:

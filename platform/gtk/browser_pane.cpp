@@ -51,6 +51,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
               EventLoop& loop, WebKitWebContext* context, XPointer& pointer)
       : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop), pointer_(pointer) {
     view_ = WEBKIT_WEB_VIEW(widget());
+    pointer_.set_pane_view(widget());
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        static_cast<BrowserPeer*>(self)->load_changed(event);
                      }),
@@ -90,6 +91,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 
   ~BrowserPeer() override {
     *alive_ = false;
+    if (pointer_.pane_view() == widget()) pointer_.set_pane_view(nullptr);
     disconnect_handlers(widget(), this);
     g_signal_handlers_disconnect_matched(content_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     for (auto& waiter : waiters_) {

@@ -10,7 +10,9 @@
 // - Pointer: moves and clicks through XTest on GDK's own X connection; they
 //   go to the server with the next request the program waits for (a reading
 //   of the pointer, say) or when the loop next turns. During a burst a
-//   reading waits busily for its reply.
+//   reading waits busily for its reply. Clicks inside the program
+//   (InputMode::InPane): GDK button events for the web view's own window,
+//   handed to gtk_main_do_event at once; the X server hears of none of them.
 // - Reach facts (ui/reach.h decides): the session is always the user's; the
 //   main window shown, iconified, taking input (no GTK grab of a modal box
 //   or an open list elsewhere); the pane's visible area; the monitors; the X
@@ -83,6 +85,10 @@ class GtkDesktop final : public platform::Backend {
   }
   bool move_pointer_from(platform::Point expected, platform::Point to) override { return pointer_.move_from(expected, to); }
   void set_burst(bool on) override { pointer_.set_burst(on); }
+  bool set_input_mode(platform::InputMode mode) override {
+    pointer_.set_input_mode(mode);
+    return true;
+  }
 
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;

@@ -1,6 +1,7 @@
 #include "platform/gtk/pointer.h"
 
 #include "platform/gtk/event_loop.h"
+#include "platform/gtk/pane_input.h"
 
 #include <gdk/gdk.h>
 
@@ -69,6 +70,14 @@ void XPointer::move_to(platform::Point screen) {
 }
 
 platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
+  if (mode_ == platform::InputMode::InPane) {
+    // No window to hand them to: nothing is pressed.
+    if (!view_takes_clicks(pane_view_)) return platform::ClickSent::Refused;
+    // Noted first: the view's handlers see the release while it is handled.
+    clicks_.sent(screen, clicks);
+    click_in_view(pane_view_, screen, clicks);
+    return platform::ClickSent::Whole;
+  }
   // The X server queues what it is sent and says nothing of where it goes:
   // the page's record of the click tells (see ClickLedger).
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
@@ -81,6 +90,8 @@ platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
 }
 
 platform::ClickSent XPointer::click_from(platform::Point expected, platform::Point screen, int clicks) {
+  // Clicks made inside the program do not touch the pointer, wherever it is.
+  if (mode_ == platform::InputMode::InPane) return click_at(screen, clicks);
   XGrabServer(display_);
   const bool there = position() == expected;
   if (there) {

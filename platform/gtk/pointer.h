@@ -20,6 +20,7 @@
 
 struct _XDisplay;
 typedef struct _GdkWindow GdkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace rediv::platform::gtk {
 
@@ -34,13 +35,19 @@ class XPointer {
   // its reply busily (see Backend::set_burst).
   void set_burst(bool on) { in_burst_ = on; }
   void move_to(platform::Point screen);
-  // Moves there and presses and releases button 1 `clicks` times, as one batch.
+  // Moves there and presses and releases button 1 `clicks` times, as one
+  // batch; in InputMode::InPane, makes them inside the program for the pane's
+  // view instead (see pane_input.h): nothing goes to the X server.
   platform::ClickSent click_at(platform::Point screen, int clicks);
   // The same, and move_to, only if the pointer stands at `expected`: the
   // look and the move in one grab of the server, so that no other client's
   // move (the user's) comes in between.
   platform::ClickSent click_from(platform::Point expected, platform::Point screen, int clicks);
   bool move_from(platform::Point expected, platform::Point to);
+  void set_input_mode(platform::InputMode mode) { mode_ = mode; }
+  // The browser pane's web view, which InPane clicks go to (null: none).
+  void set_pane_view(GtkWidget* view) { pane_view_ = view; }
+  GtkWidget* pane_view() const { return pane_view_; }
   ClickLedger& clicks() { return clicks_; }
 
   // The children of the root window (window managers' frames, or top-level
@@ -55,6 +62,8 @@ class XPointer {
   _XDisplay* display_;
   ClickLedger clicks_;
   bool in_burst_ = false;
+  platform::InputMode mode_ = platform::InputMode::RealPointer;
+  GtkWidget* pane_view_ = nullptr;
 };
 
 }  // namespace rediv::platform::gtk

@@ -11,7 +11,8 @@
 //   when the test advances the clock; nothing waits on a real clock.
 // - Pointer: the pointer and clicks are recorded operations; a test can
 //   have clicks refused, and readings come back off by a set rounding.
-//   Bursts are recorded.
+//   Bursts are recorded. Clicks inside the program (InputMode::InPane)
+//   unless the test says the desktop cannot.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -57,8 +58,10 @@ struct SimStall {
 };
 
 struct PointerOp {
-  enum Kind { Query, Move, Down, Up, Sleep, Navigate } kind;
-  Point at;            // the pointer position the operation acted at
+  // PaneDown, PaneUp: made inside the program for the pane (InputMode::InPane),
+  // at a screen point; the pointer stays where it is.
+  enum Kind { Query, Move, Down, Up, Sleep, Navigate, PaneDown, PaneUp } kind;
+  Point at;            // the pointer position the operation acted at (PaneDown, PaneUp: the point aimed at)
   uint64_t time = 0;   // virtual ms
   unsigned ms = 0;     // Sleep
   std::string address; // Navigate; Down and Up: the page shown then ("" while one loads)
@@ -149,6 +152,9 @@ class SimDesktop : public platform::Backend {
   int clicks_astray = 0;
   bool astray_clicks_lost = false;
   int clicks_pressed = 0;  // presses made, all told
+  // Whether this desktop can make clicks inside the program, and the mode set.
+  bool clicks_in_pane_available = true;
+  platform::InputMode input_mode = platform::InputMode::RealPointer;
   // The next this many clicks are not made: the desktop answers
   // click_refusal (PointerOffTarget: the pointer moved, nothing pressed;
   // Refused: nothing happened).
@@ -263,6 +269,11 @@ class SimDesktop : public platform::Backend {
   bool move_pointer_from(Point expected, Point to) override;
   platform::ClickSent click_from(Point expected, Point at, int clicks) override;
   platform::ClickSent click_at(Point screen, int clicks) override;
+  bool set_input_mode(platform::InputMode mode) override {
+    if (mode == platform::InputMode::InPane && !clicks_in_pane_available) return false;
+    input_mode = mode;
+    return true;
+  }
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
   void keep_awake(bool on) override { keep_awake_calls.push_back(on); }

@@ -50,13 +50,16 @@ void SimDesktop::set_cursor_pos(Point p) {
 platform::ClickSent SimDesktop::click_at(Point p, int clicks) {
   if (clicks_refused > 0) {
     --clicks_refused;
-    if (click_refusal == platform::ClickSent::PointerOffTarget) set_cursor_pos(p);
+    if (click_refusal == platform::ClickSent::PointerOffTarget && input_mode == platform::InputMode::RealPointer) {
+      set_cursor_pos(p);
+    }
     return click_refusal;
   }
-  set_cursor_pos(p);
+  const bool in_pane = input_mode == platform::InputMode::InPane;
+  if (!in_pane) set_cursor_pos(p);
   for (int i = 0; i < clicks; ++i) {
-    ops_.push_back({PointerOp::Down, pointer_, now_, 0, ShownPage()});
-    ops_.push_back({PointerOp::Up, pointer_, now_, 0, ShownPage()});
+    ops_.push_back({in_pane ? PointerOp::PaneDown : PointerOp::Down, in_pane ? p : pointer_, now_, 0, ShownPage()});
+    ops_.push_back({in_pane ? PointerOp::PaneUp : PointerOp::Up, in_pane ? p : pointer_, now_, 0, ShownPage()});
     ++clicks_pressed;
   }
   last_click_at_ = now_;

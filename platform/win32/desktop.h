@@ -10,7 +10,8 @@
 //   application window, the clock is GetTickCount64.
 // - Pointer: a click moves the pointer, checks that it stands at the point,
 //   and then travels with the move again as one SendInput batch. A burst
-//   changes nothing.
+//   changes nothing. Clicks inside the program (InputMode::InPane): none
+//   yet; set_input_mode refuses them.
 // - Reach facts (ui/reach.h decides): the session's input desktop, the
 //   user's or not (locked, the secure desktop), a screen saver running, or
 //   no session (disconnected); the main window shown, minimised, enabled; the

@@ -126,6 +126,12 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("Game", e["Categories"].split(";"))
         self.assertEqual(e["Exec"], "rediv-bot")  # what usr/bin holds
         self.assertEqual(e["Icon"], "rediv-bot")  # what the icon theme holds
+        # The second action starts the program clicking in the background.
+        self.assertEqual(e["Actions"], "background-clicks;")
+        action = parser["Desktop Action background-clicks"]
+        self.assertEqual(action["Exec"], "rediv-bot --background-clicks")
+        self.assertTrue(action["Name"])
+        self.assertTrue(action["Name[pl]"])
 
     def test_icons_are_the_program_icon_at_each_of_its_sizes(self):
         for size, pixels in sorted(self.icon_sizes.items()):

@@ -184,7 +184,7 @@ class CommandLine(unittest.TestCase):
         if os.path.exists(log):
             os.remove(log)
         try:
-            d.start_program("--log", "Z:" + log.replace("/", "\\"))
+            d.start_program(["--log", "Z:" + log.replace("/", "\\")])
             wh.wait_for("the welcome notice", d.notice, timeout=60)
             d.keys("Return")
             main = d.main_window()

@@ -112,7 +112,7 @@ class Desktop:
             self.close()
             raise
 
-    def start_program(self, *args):
+    def start_program(self, args=()):
         env = wine_env(self.display)
         env["REDIV_GAME_SITE"] = self.site.base
         env["WINEDEBUG"] = os.environ.get("REDIV_PROGRAM_WINEDEBUG", env["WINEDEBUG"])

@@ -1,0 +1,220 @@
+"""A whole pipe burst clicked in the background (rediv-bot --background-clicks)
+against the same burst made with bare XTest (bench/real/xtest_burst.c, one
+XSync at the end), on a bare Xvfb and again under a window manager
+(REDIV_BENCH_WM, xfwm4 by default).
+
+Neither way is timed until it has sent its events: a click counts once the
+page has it. Both are timed by the practice site's record, from the first
+row's double click (pipe_open, row 1) to the fifteenth pipe lit (pipe_lit,
+row 15); a burst that did not light all fifteen rows in order is no figure,
+however fast. The program's own pipe timer makes its bursts; two seconds
+after each one the harness makes the XTest burst on the same page, with the
+program running (its background clicks need no pointer, so the XTest burst
+moves the real one freely). The ratio is the median of the program's spans
+over the median of the XTest spans.
+
+Writes a section "Background clicks" into the file --out names (replacing one
+there), and the raw figures beside it (NAME-background.json), unless the run
+started above the load limit. Runs itself inside a
+D-Bus session of its own; every process is started and ended here by PID."""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_bench as db  # noqa: E402
+from desktop_bench import mw, wait_for, windows, xdotool, Desktop, PracticeSite  # noqa: E402
+from dbus_session import run_in_dbus_session  # noqa: E402
+
+HEADING = "### Background clicks"
+ROWS = len(mw.PIPE_ROWS)
+PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
+
+
+def spans_of(entries):
+    """The whole bursts among the pipe entries (in seq order): seconds from
+    the first row's opening to the fifteenth row lit, and the count of
+    bursts begun that did not light every row in order."""
+    spans, broken, run, start = [], 0, 0, None
+    for e in entries:
+        if e["kind"] == "pipe_open" and e["row"] == 1:
+            if start is not None:
+                broken += 1
+            run, start = 0, e["time"]
+        elif start is None:
+            continue
+        elif e["kind"] == "pipe_lit" and e["row"] == run + 1:
+            run += 1
+            if run == ROWS:
+                spans.append(e["time"] - start)
+                start = None
+        elif e["kind"] == "pipe_open" and e["row"] == run + 1:
+            pass
+        else:
+            broken += 1
+            start = None
+    if start is not None:
+        broken += 1
+    return spans, broken
+
+
+def gather(site, seen):
+    for e in site.record():
+        if e["kind"] in PIPE_KINDS:
+            seen[e["seq"]] = e
+    return max(seen) if seen else 0
+
+
+def measure(procs, tools, program, site, desktop, logdir, wanted):
+    env = desktop.env()
+    process, _ = db.start_program(procs, tools, program, site, desktop, logdir, "background-" + desktop.name,
+                                  args=["--background-clicks"])
+    main = wait_for("the main window", lambda: windows(env, db.MAIN_CAPTION), 30, 0.2)[0]
+    window = mw.on_x(env, main)
+    xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
+    xdotool(env, "mousemove", *db.PARKED)
+    wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)
+    seen = {}
+    xtest_ranges = []   # (after seq, up to seq): the XTest burst's entries
+    program_made = 0
+    deadline = time.monotonic() + 30 + 14 * wanted
+    last = gather(site, seen)
+    while program_made < wanted and time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError("the program ended during the background benchmark")
+        def burst_done():
+            gather(site, seen)
+            return any(e["seq"] > last and e["kind"] == "pipe_lit" and e["row"] == ROWS for e in seen.values())
+        # The program's next burst: its fifteenth pipe lit.
+        try:
+            wait_for("a program burst", burst_done, 14, 0.1)
+        except AssertionError:
+            last = gather(site, seen)
+            continue
+        program_made += 1
+        db.log("background burst %d/%d on %s" % (program_made, wanted, desktop.name))
+        time.sleep(2.0)
+        before = gather(site, seen)
+        subprocess.run([os.path.join(tools, "xtest_burst")] + [str(n) for n in window.origin], env=env,
+                       capture_output=True, check=True)
+        xdotool(env, "mousemove", *db.PARKED)
+        time.sleep(2.0)   # its pipes reach the site, lit or not
+        last = gather(site, seen)
+        xtest_ranges.append((before, last))
+    procs.stop(process)
+    entries = [seen[seq] for seq in sorted(seen)]
+
+    def xtest_owned(e):
+        return any(a < e["seq"] <= b for a, b in xtest_ranges)
+    program_spans, program_broken = spans_of([e for e in entries if not xtest_owned(e)])
+    xtest_spans, xtest_broken = [], 0
+    for a, b in xtest_ranges:
+        spans, broken = spans_of([e for e in entries if a < e["seq"] <= b])
+        xtest_spans += spans
+        xtest_broken += broken + (0 if spans or broken else 1)  # nothing at all reached the page
+    return {"program_ms": [round(1000 * s, 1) for s in program_spans], "program_broken": program_broken,
+            "xtest_ms": [round(1000 * s, 1) for s in xtest_spans], "xtest_broken": xtest_broken,
+            "xtest_made": len(xtest_ranges)}
+
+
+def row(name, figures):
+    program, xtest = figures["program_ms"], figures["xtest_ms"]
+    p = statistics.median(program) if program else None
+    x = statistics.median(xtest) if xtest else None
+    ratio = "%.2f×" % (p / x) if p and x else "— (no whole bare XTest burst)"
+    met = ("met" if p / x <= 0.5 else "NOT met") if p and x else ""
+    return "| %s | %s (%d whole, %d not) | %s (%d whole, %d not) | %s | ≤ 0.5× | %s |" % (
+        name, "%.1f" % p if p else "—", len(program), figures["program_broken"], "%.1f" % x if x else "—",
+        len(xtest), figures["xtest_broken"], ratio, met)
+
+
+def report(raw):
+    m = raw["machine"]
+    lines = [HEADING + ", %s" % m["date"], "",
+             "A whole pipe burst (15 rows, each double-clicked and its light button double-clicked) clicked in "
+             "the background (`--background-clicks`: events made inside the program for the pane, the pointer "
+             "untouched) against the same burst made with bare XTest and one XSync at the end. Both are timed "
+             "by the page: from the practice site's record of the first row's double click to that of the "
+             "fifteenth pipe lit (median, ms); a burst that did not light every row in order is no figure.",
+             "",
+             "Machine: %s, %d cores; WebKitGTK %s (load average %.2f at the start; runs started above %g are not "
+             "quoted)." % (m["cpu"], m["cores"], m["webkitgtk"], m["load_before"], m["load_limit"]),
+             "",
+             "| desktop | background burst (ms) | bare XTest burst (ms) | background / bare XTest | goal | |",
+             "| --- | ---: | ---: | ---: | ---: | --- |"]
+    lines.append(row("bare Xvfb", raw["bare"]))
+    lines.append(row("under %s" % raw["window_manager"], raw["managed"]))
+    return "\n".join(lines) + "\n"
+
+
+def write_section(text, out):
+    old = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
+    at = old.find(HEADING)
+    if at >= 0:
+        end = old.find("\n### ", at + 1)
+        old = old[:at] + (old[end + 1:] if end >= 0 else "")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(old.rstrip("\n") + ("\n\n" if old.strip() else "") + text)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program")
+    parser.add_argument("--tools")
+    parser.add_argument("--site")
+    parser.add_argument("--out")
+    parser.add_argument("--raw")
+    parser.add_argument("--bursts", type=int, default=int(os.environ.get("REDIV_BENCH_BG_BURSTS", "8")))
+    parser.add_argument("--max-load", type=float, default=float(os.environ.get("REDIV_BENCH_MAX_LOAD", "2.0")))
+    args = parser.parse_args(argv)
+    run_in_dbus_session("bench")
+    # Spans move with the machine's load: a run is quoted only when it starts
+    # on a quiet machine (as the other desktop benchmarks).
+    deadline = time.monotonic() + 120
+    while os.getloadavg()[0] > args.max_load and time.monotonic() < deadline:
+        time.sleep(5)
+    logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
+    raw = {"machine": db.machine()}
+    raw["machine"]["load_limit"] = args.max_load
+    procs = db.Processes()
+    desktop = site = None
+    try:
+        site = PracticeSite(args.site)
+        site.calibrate()
+        site.reset()
+        desktop = Desktop("bare")
+        raw["bare"] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
+        desktop.stop()
+        raw["window_manager"] = db.WINDOW_MANAGER
+        desktop = Desktop(db.WINDOW_MANAGER)
+        site.reset()
+        raw["managed"] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
+    finally:
+        procs.stop_all()
+        for started in (site, desktop):
+            if started:
+                started.stop()
+    raw["machine"]["load_after"] = os.getloadavg()[0]
+    if args.raw:
+        with open(args.raw, "w") as f:
+            json.dump(raw, f, indent=1)
+    text = report(raw)
+    print(text)
+    if args.out:
+        refused = db.results.refusal(raw)
+        if refused:
+            db.log("%s; %s is left as it was" % (refused, args.out))
+            return 3
+        write_section(text, args.out)
+        with open(os.path.splitext(args.out)[0] + "-background.json", "w") as f:
+            json.dump(raw, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,329 @@
+"""Clicks in the background (--background-clicks): the three activities run
+with another program's window over the whole pane, while the user moves the
+pointer about off the pane every few seconds. Over REDIV_E2E_BACKGROUND_S
+seconds (100 unless set):
+- at least 90 % of the map fights due land, and at least 80 % of the
+  friends pages the walker opens get a whole burst of fifteen lit rows;
+- the arena attacks;
+- the clicks the run log counts are the clicks the site recorded, and the
+  log has no miss;
+- a watcher reading the pointer at least 100 times a second sees it only
+  where the user put it, the X server records no WarpPointer and no XTest
+  input request from the program, and no button press or release at all;
+- the welcome notice says what the user may do meanwhile, and the main
+  window is an ordinary one: the covering window lies above it.
+Then the fights go on landing with the main window minimised (where a
+window manager can minimise it), and on the bare server under a screen
+locker's grab and with the X screen saver forced on."""
+
+import ctypes
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+import rediv_session as rs
+import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import activities  # noqa: E402
+from processes import start_process, stop_process  # noqa: E402
+from xdotool import xdotool  # noqa: E402
+
+PROGRAM, SITE = sys.argv[1], sys.argv[2]
+HANDS_OFF = os.environ.get("REDIV_HANDS_OFF", "")
+OBSERVED_S = int(os.environ.get("REDIV_E2E_BACKGROUND_S", 100))
+USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]   # screen points off the main window
+USER_MOVE_S = 3
+COVER = (820, 630)                   # the covering window's size
+FIGHT_PERIOD_S = 20
+WALKER_PERIOD_S = 20
+FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON
+PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
+CLICKED = []                          # client points the activities click
+
+
+def logged_clicks(stdout, activity):
+    """The clicks the run log's lines of an activity count, and its misses."""
+    column = activities.log_column(activity) + " "
+    clicks = missed = 0
+    for line in stdout.splitlines():
+        if line[20:20 + len(column)] != column:
+            continue
+        for part in line.split(" — ", 1)[-1].split(";")[0].split(","):
+            part = part.strip()
+            if part.startswith("kliknięć: "):
+                clicks += int(part[len("kliknięć: "):])
+            elif part.startswith("chybione: "):
+                missed += int(part[len("chybione: "):].split()[0])
+    return clicks, missed
+
+
+class Watcher:
+    """hands_off.c on the program's client, from start() to finish()."""
+
+    def __init__(self, env, window):
+        self.process = start_process([HANDS_OFF, str(window)], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if line.strip() != "READY":
+            raise AssertionError("the pointer watcher did not start: %r %s" % (line, self.process.stderr.read()))
+
+    def finish(self):
+        self.process.terminate()
+        out, err = self.process.communicate(timeout=30)
+        stop_process(self.process)
+        report = {"at": {}, "events": []}
+        for line in out.decode().splitlines():
+            fields = line.split()
+            if fields[0] == "SAMPLES":
+                report["samples"], report["seconds"] = int(fields[1]), float(fields[3])
+            elif fields[0] == "AT":
+                report["at"][(int(fields[1]), int(fields[2]))] = int(fields[3])
+            elif fields[0] in ("FAKE_INPUT", "WARP"):
+                report[fields[0].lower()] = int(fields[1])
+            elif fields[0] == "EV":
+                report["events"].append((int(fields[1]), int(fields[2]), int(fields[3])))
+        if "samples" not in report:
+            raise AssertionError("the pointer watcher said nothing: %s" % err.decode())
+        return report
+
+
+class BackgroundClicksTest(unittest.TestCase):
+    def test_three_activities_under_a_covering_window_with_the_user_at_the_mouse(self):
+        self.assertTrue(HANDS_OFF, "REDIV_HANDS_OFF names no pointer watcher")
+        defs = rs.load_practice_site(SITE)
+        nick, attack = defs.ARENA_NAMES[0].client_centre, defs.ATTACK_BUTTON.client_centre
+        CLICKED[:] = [FIGHT_BUTTON, LIGHT_BUTTON, nick, attack] + ROWS
+        with rs.Session(PROGRAM, SITE, args=["--background-clicks"]) as session:
+            self.session = session
+            site = session.site
+            welcome = " ".join(session.start())
+            self.assertIn("Bot klika w tle", welcome)
+            self.assertIn("używać myszy", welcome)
+            session.open_start_page()
+            session.log_in_by_hand()
+            session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
+            session.type_arena_positions(nick, attack)
+            left, top, width, height = mw.bounds("ComboBox1")
+            session.click_client(left + 30, top + height // 2)
+            session.key("ctrl+a")
+            session.type_text("p")
+            rs.wait_for("Porty in the location box", lambda: session.a11y.entry_text("ComboBox1") == "Porty", 10)
+
+            cover = self.cover_the_pane()
+            try:
+                session.move_pointer_to_screen(*USER_SPOTS[0])
+                watcher = Watcher(session.env, session.main_window())
+                ticked_at = site.now()
+                ticked = {}
+                for box in ("CheckBox2", "CheckBox3", "CheckBox1"):
+                    # The boxes lie beside the pane, clear of the cover.
+                    for tried in range(1, 4):
+                        session.click_client(*mw.box_point(box))
+                        try:
+                            rs.wait_for("%s ticked" % box, lambda: session.a11y.checked(box), 10)
+                            break
+                        except AssertionError:
+                            if tried == 3 or not session.again("the click on %s left it clear" % box, tried):
+                                raise
+                    ticked[box] = site.now()
+                # The harness's own clicks are over: from here on the
+                # pointer moves only where the user puts it. A window manager
+                # raised the main window at those clicks: the user goes back
+                # to their own program.
+                watcher.finish()
+                # The first arena run's next-fight notice comes up in front,
+                # and some window managers raise its main window with it.
+                rs.wait_for("the next-fight notice", lambda: session.visible_windows(
+                    "^%s$" % re.escape(rs.NOTICE_CAPTION)), 60, 0.3)
+                self.raise_cover(cover[1])
+                session.move_pointer_to_screen(*USER_SPOTS[0])
+                watcher = Watcher(session.env, session.main_window())
+                end = ticked["CheckBox1"] + OBSERVED_S
+                spot = looks = covered = 0
+                while site.now() < end:
+                    session.check_running()
+                    time.sleep(USER_MOVE_S)
+                    spot = (spot + 1) % len(USER_SPOTS)
+                    session.xdotool("mousemove", *USER_SPOTS[spot])
+                    looks += 1
+                    if session.stacked_above(cover[1], session.main_window()):
+                        covered += 1
+                    else:
+                        # The user brings their own program to the front again.
+                        print("the main window came above the covering window at %.1f s" % site.now(), flush=True)
+                        self.raise_cover(cover[1])
+                report = watcher.finish()
+                print("the pane covered at %d of %d looks" % (covered, looks), flush=True)
+                self.assertGreaterEqual(covered, 0.9 * looks)
+                self.assertNotIn("_NET_WM_STATE_ABOVE", self.wm_state(session.main_window()),
+                                 "the main window is kept on top")
+                self.screenshot()
+                events = [e for e in site.events() if e["time"] >= ticked_at]
+                self.check_pointer(report)
+                self.check_fights(events, ticked["CheckBox2"], end)
+                self.check_bursts(events, end)
+                self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
+                if session.desktop.name == "bare":
+                    self.check_locked_and_saver()
+                else:
+                    self.check_minimised()
+            finally:
+                cover[0].terminate()
+                cover[0].wait(timeout=10)
+            self.assertEqual(session.close_main_window(), 0)
+            self.check_log_against_the_site(session.program_stdout(),
+                                            [e for e in site.events() if e["time"] >= ticked_at])
+
+    def cover_the_pane(self):
+        """Another program's window over the whole pane, raised above the
+        main window, as its user would leave it."""
+        session = self.session
+        left, top = session.screen_point(0, 0)
+        # Short of the pane's right edge, so that its frame leaves the side
+        # panel's boxes free; over every point the activities click.
+        process = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
+                                    "%dx%d+%d+%d" % (COVER[0], COVER[1], left, top), "cover"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"), 10)[0]
+        # A compositor may place it elsewhere at first.
+        session.xdotool("windowmove", window, left, top)
+        def over_every_point():
+            x, y = mw.on_x(session.env, window).screen_point(0, 0)
+            return all(x <= sx < x + COVER[0] and y <= sy < y + COVER[1]
+                       for sx, sy in (session.screen_point(*p) for p in CLICKED))
+        rs.wait_for("the covering window over every point the activities click", over_every_point, 10, 0.2)
+        self.raise_cover(window)
+        return process, window
+
+    def raise_cover(self, window):
+        session = self.session
+        xdotool(session.env, "windowactivate", window, check=False)
+        session.xdotool("windowraise", window)
+        rs.wait_for("the covering window above the main window",
+                    lambda: session.stacked_above(window, session.main_window()), 10, 0.2)
+
+    def wm_state(self, window):
+        result = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], env=self.session.env,
+                                capture_output=True, text=True, check=False)
+        return result.stdout
+
+    def screenshot(self):
+        path = os.environ.get("REDIV_E2E_SCREENSHOT")
+        if path:
+            subprocess.run(["import", "-window", "root", path], env=self.session.env, check=False)
+
+    def check_pointer(self, report):
+        rate = report["samples"] / report["seconds"]
+        print("pointer samples: %d in %.1f s (%.0f a second); seen at %s; FakeInput %d, WarpPointer %d, "
+              "pointer events %d" % (report["samples"], report["seconds"], rate, sorted(report["at"]),
+                                     report["fake_input"], report["warp"], len(report["events"])), flush=True)
+        self.assertGreaterEqual(rate, 100)
+        self.assertEqual(set(report["at"]) - set(USER_SPOTS), set(), "the pointer stood where the user never put it")
+        self.assertEqual(report["fake_input"], 0, "XTest input requests from the program")
+        self.assertEqual(report["warp"], 0, "WarpPointer requests from the program")
+        buttons = [e for e in report["events"] if e[0] != 6]
+        self.assertEqual(buttons, [], "button events while nobody pressed a button")
+        moves = {(x, y) for kind, x, y in report["events"] if kind == 6}
+        self.assertEqual(moves - set(USER_SPOTS), set(), "pointer motion the user did not make")
+
+    def check_fights(self, events, map_ticked, end):
+        due = math.floor((end - map_ticked - 5) / FIGHT_PERIOD_S)
+        fights = [e for e in events if e["kind"] == "fight" and e["time"] >= map_ticked and e["time"] < end]
+        print("fights: %d of %d due" % (len(fights), due), flush=True)
+        self.assertGreaterEqual(len(fights), math.ceil(0.9 * due), "%d of %d due fights" % (len(fights), due))
+        self.assertTrue(all((f["x"], f["y"]) == rs.page_point(*FIGHT_BUTTON) for f in fights), fights)
+
+    def check_bursts(self, events, end):
+        """Each friends page the walker showed long enough, with a whole burst
+        (rows 1 to 15 lit in order) while it was shown."""
+        spans = []
+        for view in (e for e in events if e["kind"] == "view" and e["page"] == "friends"):
+            if not spans or spans[-1]["page"] != view["friends_page"]:
+                spans.append({"page": view["friends_page"], "from": view["time"]})
+        for later, span in zip(spans[1:], spans):
+            span["to"] = later["from"]
+        if spans:
+            spans[-1]["to"] = end
+        spans = [s for s in spans if s["to"] - s["from"] >= WALKER_PERIOD_S - 5]
+        self.assertGreaterEqual(len(spans), OBSERVED_S // WALKER_PERIOD_S - 2, "the walker opened too few pages")
+        whole = 0
+        for span in spans:
+            lit = sorted((e for e in events if e["kind"] == "pipe_lit" and e["friends_page"] == span["page"]
+                          and span["from"] <= e["time"] < span["to"]), key=lambda e: e["seq"])
+            run = 0
+            for e in lit:
+                run = run + 1 if e["row"] == run + 1 else (1 if e["row"] == 1 else 0)
+                if run == 15:
+                    whole += 1
+                    break
+        print("friends pages lit whole: %d of %d" % (whole, len(spans)), flush=True)
+        self.assertGreaterEqual(whole, math.ceil(0.8 * len(spans)), "%d of %d pages lit whole" % (whole, len(spans)))
+
+    def wait_for_a_fight(self, what):
+        session = self.session
+        since = session.site.last_seq()
+        fights = rs.wait_for("a fight with %s" % what, lambda: session.check_running() or [
+            e for e in session.site.events("fight") if e["seq"] > since], FIGHT_PERIOD_S + 10, 0.5)
+        print("%s: the fight landed at %.1f s" % (what, fights[0]["time"]), flush=True)
+
+    def check_locked_and_saver(self):
+        """A screen locker's window over the screen with the pointer and
+        the keyboard grabbed, then the X server's screen saver forced on:
+        the fights land on."""
+        session = self.session
+        lock = start_process([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                           "screen_lock.py")], env=session.env,
+                             stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(lock.stdout.readline().decode().strip(), "locked")
+            self.wait_for_a_fight("the screen locked")
+        finally:
+            stop_process(lock)
+        from x_client import XClient, SCREEN_SAVER_ON
+        x = XClient(session.desktop.display)
+        try:
+            x.x.XForceScreenSaver.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x.x.XForceScreenSaver(x.display, 1)  # ScreenSaverActive, as "xset s activate"
+            x.x.XSync(x.display, 0)
+            state = x.screen_saver()[0]
+            print("the X screen saver %s" % ("on" if state == SCREEN_SAVER_ON else "kept off (%d)" % state),
+                  flush=True)
+            self.wait_for_a_fight("the X screen saver forced on")
+        finally:
+            x.x.XForceScreenSaver(x.display, 0)  # ScreenSaverReset
+            x.close()
+
+    def check_minimised(self):
+        """The main window minimised by the window manager, where it lets
+        a window with no minimise button be minimised: the fights land on."""
+        session = self.session
+        main = session.main_window()
+        session.xdotool("windowminimize", main)
+        try:
+            rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 5, 0.2)
+        except AssertionError:
+            print("%s does not minimise the main window" % session.desktop.name, flush=True)
+            return
+        try:
+            self.wait_for_a_fight("the main window minimised")
+        finally:
+            xdotool(session.env, "windowactivate", main, check=False)
+
+    def check_log_against_the_site(self, stdout, events):
+        def count(*kinds):
+            return sum(1 for e in events if e["kind"] in kinds)
+        site = {"mapa": count("fight"), "fajki": count(*PIPE_KINDS), "arena": count("arena_choose", "arena_attack")}
+        logged = {name: logged_clicks(stdout, name) for name in site}
+        print("clicks logged / recorded by the site: %s" % ", ".join(
+            "%s %d/%d" % (name, logged[name][0], site[name]) for name in site), flush=True)
+        for name in site:
+            self.assertEqual(logged[name], (site[name], 0), "%s: the log's clicks and misses, and the site's" % name)
+        self.assertNotIn("Chybione", stdout)
+
+
+if __name__ == "__main__":
+    rs.run_in_dbus_session()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
