@@ -33,6 +33,7 @@ const char* ReachText(platform::Reach reach) {
     case Reach::WindowDisabled: return "okno programu czeka na zamknięcie komunikatu";
     case Reach::Covered: return "punkt zasłania inne okno";
     case Reach::SessionLocked: return "sesja zablokowana";
+    case Reach::ScreenSaver: return "wygaszacz ekranu włączony";
     case Reach::SessionDisconnected: return "sesja rozłączona";
   }
   return "";

@@ -163,14 +163,16 @@ enum class Reach {
   WindowMinimised,  // the pane's window is minimised (iconified)
   WindowDisabled,   // the pane's window takes no input (a modal box is open)
   Covered,          // another window (the program's own notice included) lies over the point
-  SessionLocked,    // the input goes to another desktop: a locked session, the secure desktop, a screen saver
+  SessionLocked,    // the input goes to another desktop: a locked session, the secure desktop
+  ScreenSaver,      // a screen saver runs: it takes the input
   SessionDisconnected,  // the session has no screen or input of its own (a disconnected remote session)
 };
 
 // The pane's facts, as the desktop tells them.
 enum class Session {
   Own,           // the user's desktop takes the input
-  Locked,        // the input goes to another desktop: locked, the secure desktop, a screen saver
+  Locked,        // the input goes to another desktop: locked, the secure desktop
+  ScreenSaver,   // a screen saver runs (the session itself is not locked)
   Disconnected,  // no screen or input at all (a disconnected remote session)
 };
 struct PaneWindowState {

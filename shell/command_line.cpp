@@ -42,7 +42,80 @@ void Usage(std::ostream& to) {
         "  2  a bad command line, or a bad REDIV_GAME_SITE\n";
 }
 
+void WindowsUsage(std::ostream& to) {
+  to << "Usage: RedivBot.exe [--quiet] [--log FILE | --console]\n"
+        "       RedivBot.exe --help | --version\n"
+        "Plays parts of a browser game while you are away: its window holds the game\n"
+        "in a web browser, in which you log in yourself, and a side panel of settings;\n"
+        "the activities you tick there open game pages and click in them with the real\n"
+        "mouse pointer.\n"
+        "\n"
+        "The run log (a line per turn of an activity and per error box) and the\n"
+        "skipped clicks go to a file or pipe the output was sent to\n"
+        "(RedivBot.exe > noc.txt 2>&1), else nowhere, unless:\n"
+        "  --log FILE     they go to FILE, added at its end\n"
+        "  --console      they go to the console the program was started from;\n"
+        "                 Ctrl+C and Ctrl+Break there do not end the program, but\n"
+        "                 closing that console's window does (Windows ends every\n"
+        "                 program attached to a console that closes)\n"
+        "  -q, --quiet    no log lines (skipped clicks are still written)\n"
+        "  -b, --background-clicks  not on Windows yet: says so and ends (code 1)\n"
+        "  -h, --help     show this help and end\n"
+        "  -V, --version  show the version and end\n"
+        "\n"
+        "Environment:\n"
+        "  REDIV_GAME_SITE  the game site: \"http://\" or \"https://\", a host and an\n"
+        "                   optional port, nothing else (built in: "
+     << BuiltInGameSite()
+     << ")\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the main window was closed (or --help, --version)\n"
+        "  1  the desktop cannot be used\n"
+        "  2  a bad command line, a log file that cannot be opened, or a bad\n"
+        "     REDIV_GAME_SITE\n";
+}
+
+int BadWindowsCommandLine(std::ostream& err, const std::string& what) {
+  err << "RedivBot: " << what << "\n";
+  WindowsUsage(err);
+  return kBadCommandLine;
+}
+
 }  // namespace
+
+std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                            std::ostream& err, WindowsLog& log, StartOptions* options) {
+  bool quiet = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      WindowsUsage(out);
+      return 0;
+    }
+    if (arg == "-V" || arg == "--version") {
+      out << "RedivBot " REDIV_VERSION "\n";
+      return 0;
+    }
+    if (arg == "-q" || arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--console") {
+      log.console = true;
+    } else if (arg == "-b" || arg == "--background-clicks") {
+      // Refused once the program starts: this desktop cannot click in the background yet.
+      if (options) options->background_clicks = true;
+    } else if (arg == "--log") {
+      if (i + 1 == args.size() || args[i + 1].empty()) return BadWindowsCommandLine(err, "--log needs a file");
+      log.file = args[++i];
+    } else {
+      return BadWindowsCommandLine(
+          err, std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") + " '" + args[i] + "'");
+    }
+  }
+  if (!log.file.empty() && log.console) return BadWindowsCommandLine(err, "--log and --console exclude each other");
+  if (quiet) ui::run_log::SetOutput(nullptr);
+  return std::nullopt;
+}
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                      StartOptions* options) {

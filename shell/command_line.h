@@ -1,9 +1,12 @@
-// The Linux program's command line: --help, --version, --quiet and
-// --background-clicks, read before any window or display is needed.
+// The program's command line, read before any window or display is needed:
+// on Linux --help, --version, --quiet and --background-clicks; on Windows
+// also where the log goes.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/RedivBot.h"
 
@@ -15,5 +18,18 @@ namespace rediv {
 // nullopt: start the program.
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                      StartOptions* options = nullptr);
+
+// Where the Windows program's log goes, as its command line asks.
+struct WindowsLog {
+  std::string file;      // --log FILE: there, added at its end (UTF-8)
+  bool console = false;  // --console: to the console the program was started from
+};
+
+// The Windows program's command line (its arguments in UTF-8, without the
+// program's name): --log FILE, --console, and --quiet, --help, --version
+// and --background-clicks as on Linux. As HandleCommandLine; log gets what
+// the options ask for.
+std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                            std::ostream& err, WindowsLog& log, StartOptions* options = nullptr);
 
 }  // namespace rediv

@@ -1,24 +1,34 @@
 #include <cstdlib>
 #include <iostream>
-#include <string_view>
+#include <sstream>
 
 #include "platform/backend.h"
 #include "shell/RedivBot.h"
 #include "shell/command_line.h"
+#ifdef _WIN32
+#include "platform/win32/log_output.h"
+#endif
 
 int main(int argc, char** argv) {
   rediv::StartOptions options;
-#ifndef _WIN32
+#ifdef _WIN32
+  // Read from the wide command line: a log file's name may be anything.
+  // --background-clicks is refused once the program starts (this desktop
+  // cannot click in the background yet: the program says so and ends).
+  rediv::WindowsLog log;
+  std::ostringstream out, err;
+  if (auto code =
+          rediv::HandleWindowsCommandLine(rediv::platform::win32::program_arguments(), out, err, log, &options)) {
+    rediv::platform::win32::say_and_end(out.str(), err.str());
+    return *code;
+  }
+  if (!rediv::platform::win32::route_log_output({log.file, log.console})) {
+    rediv::platform::win32::say_and_end("", "RedivBot: the log file '" + log.file + "' cannot be opened\n");
+    return 2;
+  }
+#else
   if (auto code = rediv::HandleCommandLine(argc, argv, std::cout, std::cerr, &options)) return *code;
   argc = 1;  // the toolkit gets no options of ours
-#else
-  // Windows passes a command line to every program; this one reads only the
-  // option it must refuse there (its desktop cannot click in the background
-  // yet: the program says so and ends) and takes nothing else.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-b" || arg == "--background-clicks") options.background_clicks = true;
-  }
 #endif
   auto backend = rediv::platform::create_backend(argc, argv);
   if (!backend) return 1;

@@ -1,4 +1,5 @@
-// The Linux command line: what each option prints, where, and the exit code.
+// The command line, Linux's and the Windows program's: what each option
+// prints, where, and the exit code; on Windows, where the log goes.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -105,6 +106,80 @@ TEST(CommandLineTest, TheProgramStartsWithTheLogOnUnlessQuietAndInTheBackgroundW
     EXPECT_EQ(o.background, c.background);
     EXPECT_EQ(o.out + o.err, "");
   }
+}
+
+struct WindowsOutcome {
+  std::optional<int> code;
+  std::string out, err;
+  bool logs = false;
+  WindowsLog log;
+};
+
+WindowsOutcome HandleWindows(const std::vector<std::string>& args) {
+  std::ostringstream out, err, log;
+  ui::run_log::SetOutput(&log);
+  WindowsOutcome o;
+  o.code = HandleWindowsCommandLine(args, out, err, o.log);
+  ui::run_log::ErrorBox("x");
+  ui::run_log::SetOutput(&std::cout);
+  o.out = out.str();
+  o.err = err.str();
+  o.logs = !log.str().empty();
+  return o;
+}
+
+TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    bool console;
+    bool logs;
+  };
+  const Case cases[] = {
+      {{}, "", false, true},  // a redirect, or nowhere: never a console unasked
+      {{"--log", "C:\\Gry\\noc.txt"}, "C:\\Gry\\noc.txt", false, true},
+      {{"--log", "D:\\dziennik łąka.txt", "-q"}, "D:\\dziennik łąka.txt", false, false},
+      {{"--console"}, "", true, true},
+      {{"--quiet", "--console"}, "", true, false},
+  };
+  for (const Case& c : cases) {
+    const WindowsOutcome o = HandleWindows(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(o.code, std::nullopt) << what;
+    EXPECT_EQ(o.log.file, c.file) << what;
+    EXPECT_EQ(o.log.console, c.console) << what;
+    EXPECT_EQ(o.logs, c.logs) << what;
+    EXPECT_EQ(o.out + o.err, "") << what;
+  }
+}
+
+TEST(WindowsCommandLineTest, HelpTellsWhereTheLogGoesAndWhatEndsTheProgram) {
+  const WindowsOutcome help = HandleWindows({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: RedivBot.exe [--quiet] [--log FILE | --console]\n", 0), 0u) << help.out;
+  for (const char* part : {"--log FILE", "(RedivBot.exe > noc.txt 2>&1), else nowhere",
+                           "Ctrl+C and Ctrl+Break there do not end the program",
+                           "closing that console's window does", "REDIV_GAME_SITE", "a log file that cannot be opened"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(HandleWindows({"-V"}).out, "RedivBot 1.0.0.4\n");
+  const char* bad[][3] = {{"--log", nullptr, "RedivBot: --log needs a file\n"},
+                          {"--log", "", "RedivBot: --log needs a file\n"},
+                          {"--log=noc.txt", nullptr, "RedivBot: unknown option '--log=noc.txt'\n"},
+                          {"noc.txt", nullptr, "RedivBot: unexpected argument 'noc.txt'\n"},
+                          {"--console", "--log", "RedivBot: --log needs a file\n"}};
+  for (const auto& b : bad) {
+    std::vector<std::string> args{b[0]};
+    if (b[1]) args.push_back(b[1]);
+    const WindowsOutcome o = HandleWindows(args);
+    EXPECT_EQ(o.code, 2) << b[0];
+    EXPECT_EQ(o.err.rfind(b[2], 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("Usage: RedivBot.exe"), std::string::npos);
+    EXPECT_TRUE(o.logs);
+  }
+  const WindowsOutcome both = HandleWindows({"--console", "--log", "noc.txt"});
+  EXPECT_EQ(both.code, 2);
+  EXPECT_EQ(both.err.rfind("RedivBot: --log and --console exclude each other\n", 0), 0u) << both.err;
 }
 
 }  // namespace

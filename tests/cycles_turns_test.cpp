@@ -238,6 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
         // remote session whose client went away. The next fight after it clicks.
         SkipCase{"SessionLocked", [](TurnsTest& f) { f.Desk().session_locked = true; },
                  [](TurnsTest& f) { f.Desk().session_locked = false; }, "sesja zablokowana"},
+        // A screen saver is not a lock: it has words of its own.
+        SkipCase{"ScreenSaver", [](TurnsTest& f) { f.Desk().screen_saver_running = true; },
+                 [](TurnsTest& f) { f.Desk().screen_saver_running = false; }, "wygaszacz ekranu włączony"},
         SkipCase{"SessionDisconnected", [](TurnsTest& f) { f.Desk().session_disconnected = true; },
                  [](TurnsTest& f) { f.Desk().session_disconnected = false; }, "sesja rozłączona"},
         SkipCase{"Hidden", [](TurnsTest& f) { f.Ctl("Form1").shown_on_screen = false; },

@@ -24,6 +24,7 @@ constexpr Row kRule[] = {
     // Input elsewhere: a locked session takes the real pointer's presses; a
     // pane whose session is locked or gone is not clicked either way.
     {Reach::SessionLocked, true, true},
+    {Reach::ScreenSaver, true, true},
     {Reach::SessionDisconnected, true, true},
     {Reach::WindowHidden, true, true},
     // An iconified window still has its pane: the engine takes events made
@@ -51,11 +52,14 @@ bool FitsInt(int64_t v) {
 
 Reach ReachOfPeer(platform::BrowserPeer& peer, platform::Point screen, InputMode mode) {
   const auto stops = [mode](Reach r) { return Stops(r, mode); };
-  if (stops(Reach::SessionLocked) || stops(Reach::SessionDisconnected)) {
+  if (stops(Reach::SessionLocked) || stops(Reach::ScreenSaver) || stops(Reach::SessionDisconnected)) {
     switch (peer.session()) {
       case platform::Session::Own: break;
       case platform::Session::Locked:
         if (stops(Reach::SessionLocked)) return Reach::SessionLocked;
+        break;
+      case platform::Session::ScreenSaver:
+        if (stops(Reach::ScreenSaver)) return Reach::ScreenSaver;
         break;
       case platform::Session::Disconnected:
         if (stops(Reach::SessionDisconnected)) return Reach::SessionDisconnected;

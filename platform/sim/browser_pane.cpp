@@ -69,7 +69,8 @@ std::unique_ptr<platform::BrowserPeer> SimDesktop::create_browser(const ControlS
 
 platform::Session SimDesktop::SessionNow() const {
   if (session_disconnected) return platform::Session::Disconnected;
-  return session_locked ? platform::Session::Locked : platform::Session::Own;
+  if (session_locked) return platform::Session::Locked;
+  return screen_saver_running ? platform::Session::ScreenSaver : platform::Session::Own;
 }
 
 platform::PaneWindowState SimDesktop::WindowStateOf(SimControl& pane) {

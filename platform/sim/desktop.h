@@ -160,9 +160,10 @@ class SimDesktop : public platform::Backend {
   // Refused: nothing happened).
   int clicks_refused = 0;
   platform::ClickSent click_refusal = platform::ClickSent::PointerOffTarget;
-  // The session's input goes elsewhere (locked, the secure desktop) or
-  // nowhere (a disconnected remote session).
+  // The session's input goes elsewhere (locked, the secure desktop, a
+  // screen saver) or nowhere (a disconnected remote session).
   bool session_locked = false;
+  bool screen_saver_running = false;
   bool session_disconnected = false;
 
   void SetClientOrigin(Point origin) { client_origin_ = origin; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/container.h"
+#include "platform/win32/pane_events.h"
 #include "platform/win32/pane_loads.h"
 #include "platform/win32/pane_site.h"
 #include "platform/win32/peer_factory.h"
@@ -119,6 +120,8 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     return true;
   }
 
+  PaneDocument document() override { return shown_document(tracker_, web_); }
+
   Session session() override { return backend_.session(); }
 
   PaneWindowState window_state() override {
@@ -191,22 +194,10 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
   }
 
   void on_event(DISPID id, DISPPARAMS* p) {
+    const LoadEvent load = read_load_event(tracker_, identity_, id, p, inside_navigate_);
+    if (load.page_started) deliver([](PeerEvents& e) { e.peer_load_started(); });
+    if (load.finished) deliver_finish();
     switch (id) {
-      case DISPID_BEFORENAVIGATE2:
-        if (is_top(event_dispatch(p, 6))) {
-          tracker_.before_navigate(inside_navigate_);
-          if (!inside_navigate_) deliver([](PeerEvents& e) { e.peer_load_started(); });
-        }
-        break;
-      case DISPID_NAVIGATECOMPLETE2:
-        if (is_top(event_dispatch(p, 1))) tracker_.navigate_complete();
-        break;
-      case DISPID_DOCUMENTCOMPLETE:
-        if (is_top(event_dispatch(p, 1)) && tracker_.document_complete()) deliver_finish();
-        break;
-      case DISPID_NAVIGATEERROR:
-        if (is_top(event_dispatch(p, 4)) && tracker_.navigate_error()) deliver_finish();
-        break;
       case DISPID_PROGRESSCHANGE: {
         const auto progress = static_cast<int32_t>(event_long(p, 1));
         const auto maximum = static_cast<int32_t>(event_long(p, 0));
@@ -229,15 +220,6 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
     RECT clip;
     GetClientRect(parent_, &clip);
     in_place_->SetObjectRects(&position_, &clip);
-  }
-
-  bool is_top(IDispatch* frame) const {
-    if (!frame || !identity_) return false;
-    IUnknown* u = nullptr;
-    if (FAILED(frame->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u)))) return false;
-    const bool same = u == identity_;
-    u->Release();
-    return same;
   }
 
   HRESULT load(const std::wstring& url) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/log_output.h"
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 #include "platform/win32/wide.h"
@@ -17,10 +16,34 @@ namespace {
 
 constexpr wchar_t kAppClass[] = L"RedivBotApplication";
 
+struct Popup {
+  HWND owner;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK find_popup(HWND w, LPARAM lp) {
+  auto* p = reinterpret_cast<Popup*>(lp);
+  if (w != p->owner && GetWindow(w, GW_OWNER) == p->owner && IsWindowVisible(w) && IsWindowEnabled(w)) {
+    p->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Before any form shows, the box the application window owns: the popup it
+// last activated, else a shown one it owns (Wine does not always keep the
+// former); else the window itself.
+HWND box_of(HWND owner) {
+  HWND last = GetLastActivePopup(owner);
+  if (last && last != owner) return last;
+  Popup p{owner};
+  EnumThreadWindows(GetCurrentThreadId(), find_popup, reinterpret_cast<LPARAM>(&p));
+  return p.found ? p.found : owner;
+}
+
 }  // namespace
 
 std::unique_ptr<Win32Backend> Win32Backend::create() {
-  route_log_output();
   std::unique_ptr<Win32Backend> backend(new Win32Backend());
   if (!backend->init()) return nullptr;
   return backend;
@@ -92,18 +115,21 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
         run_timer(wp);
       }
       return 0;
+    case WM_ACTIVATEAPP:
+      // Any window of the program came to the front: the button has done its work.
+      if (wp) stop_flashing();
+      return 0;
     case WM_WTSSESSION_CHANGE:
       if (session_) session_->on_session_change(wp);
       return 0;
     case WM_ACTIVATE:
       // The taskbar button activates this window; hand that on to the form
-      // (or the box in front of it) the user last worked in.
+      // (or the box in front of it) the user last worked in, or before any
+      // form shows, to the box this window owns (the welcome notice).
       if (LOWORD(wp) != WA_INACTIVE) {
         HWND form = last_active_form_ && IsWindowVisible(last_active_form_) ? last_active_form_ : nullptr;
-        if (form) {
-          HWND target = GetLastActivePopup(form);
-          if (target && IsWindowEnabled(target)) SetActiveWindow(target);
-        }
+        HWND target = form ? GetLastActivePopup(form) : box_of(app_window_);
+        if (target && target != app_window_ && IsWindowEnabled(target)) SetActiveWindow(target);
       }
       return 0;
     case WM_CLOSE:
@@ -133,6 +159,32 @@ void Win32Backend::form_shown() {
   if (app_window_shown_) return;
   app_window_shown_ = true;
   ShowWindow(app_window_, SW_SHOWNA);
+}
+
+// The taskbar button is the application window's: every other window of the
+// program is owned by it and has none. The welcome notice comes before any
+// form shows, so the button is put up for it.
+void Win32Backend::box_waits() {
+  form_shown();
+  DWORD process = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &process);
+  if (process == GetCurrentProcessId()) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = app_window_;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMER;  // stopped when the program comes to the front
+  FlashWindowEx(&flash);
+  flashing_ = true;
+}
+
+void Win32Backend::stop_flashing() {
+  if (!flashing_) return;
+  flashing_ = false;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = app_window_;
+  flash.dwFlags = FLASHW_STOP;
+  FlashWindowEx(&flash);
 }
 
 bool Win32Backend::is_own_form(HWND w) const {
@@ -168,7 +220,7 @@ void Win32Backend::show_error(const std::string& caption, const std::string& tex
   ModalScope scope(owner);
   // Topmost, as every box: one opened behind another program would hold
   // every turn unseen.
-  flash_unless_in_front(app_window_);
+  box_waits();
   MessageBoxW(owner, to_wide(text).c_str(), to_wide(caption).c_str(),
               MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_SETFOREGROUND);
 }
@@ -198,6 +250,9 @@ void Win32Backend::window_cut_off(const Rect& outer, const Rect& work) {
 Point Win32Backend::cursor_pos() { return pointer_->position(); }
 
 void Win32Backend::set_cursor_pos(Point p) { pointer_->move(p); }
+
+// Windows' scaling of the window may read a point back a point off (scaling.h).
+bool Win32Backend::stands_where_put(Point read, Point put) { return stands_at(put, read, slack_at(put)); }
 
 ClickSent Win32Backend::click_at(Point screen, int clicks) { return pointer_->click(screen, clicks); }
 

@@ -13,8 +13,8 @@
 //   changes nothing. Clicks inside the program (InputMode::InPane): none
 //   yet; set_input_mode refuses them.
 // - Reach facts (ui/reach.h decides): the session's input desktop, the
-//   user's or not (locked, the secure desktop, a screen saver), or no
-//   session (disconnected); the main window shown, minimised, enabled; the
+//   user's or not (locked, the secure desktop), a screen saver running, or
+//   no session (disconnected); the main window shown, minimised, enabled; the
 //   pane's part of the client area; the monitors' work areas; the window
 //   WindowFromPoint finds at the point, the pane's or another.
 // - Clicks landed: a mouse hook sees each press and release taken from the
@@ -75,6 +75,7 @@ class Win32Backend final : public Backend {
 
   Point cursor_pos() override;
   void set_cursor_pos(Point) override;
+  bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
@@ -107,6 +108,10 @@ class Win32Backend final : public Backend {
   // Whether the session takes the program's input now (see SessionWatch).
   Session session() const { return session_ ? session_->state() : Session::Own; }
   void modeless_notice_gone(HWND box);
+  // A modal box is about to wait for the user. When another program is in
+  // front, the taskbar button flashes, once for the box, until the program
+  // comes to the front.
+  void box_waits();
   // The window's place was moved to fit its monitor but it does not fit
   // whole: the user is told once, from the loop, after it is first shown.
   void window_cut_off(const Rect& outer, const Rect& work);
@@ -127,6 +132,7 @@ class Win32Backend final : public Backend {
   LRESULT on_app_message(UINT, WPARAM, LPARAM);
   void run_next_task();
   void run_timer(UINT_PTR id);
+  void stop_flashing();
   bool is_own_form(HWND w) const;
 
   HINSTANCE instance_ = nullptr;
@@ -151,6 +157,7 @@ class Win32Backend final : public Backend {
   std::unique_ptr<SessionWatch> session_;
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;
+  bool flashing_ = false;
 };
 
 }  // namespace rediv::platform::win32

@@ -177,17 +177,6 @@ HWND create_notice(Win32Backend& backend, HWND owner, const std::string& caption
 
 }  // namespace
 
-void flash_unless_in_front(HWND window) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(GetForegroundWindow(), &process);
-  if (process == GetCurrentProcessId()) return;
-  FLASHWINFO flash{};
-  flash.cbSize = sizeof flash;
-  flash.hwnd = window;
-  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;  // until the program comes to the front
-  FlashWindowEx(&flash);
-}
-
 bool notice_copy_key(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || msg.wParam != 'C' || GetKeyState(VK_CONTROL) >= 0 || !msg.hwnd) return false;
   HWND box = GetAncestor(msg.hwnd, GA_ROOT);
@@ -202,9 +191,9 @@ void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const 
   bool closed = false;
   HWND box = create_notice(backend, owner, caption, text, false, &closed);
   if (!box) return;
+  backend.box_waits();  // asked before the box takes the front, if Windows lets it
   ShowWindow(box, SW_SHOWNORMAL);
   SetForegroundWindow(box);
-  flash_unless_in_front(box);
   if (const Notice* n = notice_of(box)) SetFocus(n->button);
 
   MSG msg;

@@ -39,10 +39,6 @@ void run_notice_box(Win32Backend& backend, ModalScope& scope, HWND owner, const 
 // goes (the backend hears of it through modeless_notice_gone). Null on failure.
 HWND open_modeless_notice(Win32Backend& backend, HWND owner, const std::string& caption, const std::string& text);
 // Ctrl+C in a notice box copies its text; true when msg was that.
-// Flashes the window's taskbar button until the program comes to the front,
-// when another program is in front now.
-void flash_unless_in_front(HWND window);
-
 bool notice_copy_key(const MSG& msg);
 
 bool register_notice_class(HINSTANCE instance);

@@ -56,6 +56,26 @@ INPUT mouse_input(DWORD flags, LONG dx, LONG dy, ULONG_PTR extra) {
   return in;
 }
 
+}  // namespace
+
+// The monitor's size as the program sees it against its pixels: where
+// Windows scales the program's window, positions read back can be a point off.
+Slack slack_at(Point p) {
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof(info);
+  HMONITOR monitor = MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(mode);
+  if (!monitor || !GetMonitorInfoW(monitor, &info) ||
+      !EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) {
+    return {};
+  }
+  return scaling_slack(info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top,
+                       static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight));
+}
+
+namespace {
+
 INPUT absolute_move(Point p) {
   const Desk d = virtual_desk();
   return mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
@@ -115,14 +135,15 @@ void PointerInput::move(Point screen) {
 
 // Monitors of different scale with a program that is not DPI-aware, a
 // clipped cursor, input a program of higher integrity blocks: the move goes
-// in, and the pointer stands somewhere else.
-bool PointerInput::pointer_stands_at(Point screen) {
+// in, and the pointer stands somewhere else. Windows' own scaling of the
+// window may report it a point off, and that is still the point.
+bool PointerInput::pointer_stands_at(Point screen, Slack slack) {
   const ULONGLONG until = GetTickCount64() + kMoveSettleMs;
   for (;;) {
     POINT p{};
     if (GetCursorPos(&p)) {
       last_good_ = {p.x, p.y};
-      if (p.x == screen.x && p.y == screen.y) return true;
+      if (stands_at(screen, {p.x, p.y}, slack)) return true;
     }
     if (GetTickCount64() >= until) return false;
     Sleep(1);
@@ -133,7 +154,8 @@ ClickSent PointerInput::click(Point screen, int clicks) {
   if (clicks <= 0) return ClickSent::Whole;
   std::vector<INPUT> first{absolute_move(screen)};
   if (!send(first)) return ClickSent::Refused;
-  if (!pointer_stands_at(screen)) {
+  const Slack slack = slack_at(screen);
+  if (!pointer_stands_at(screen, slack)) {
     note("the pointer does not stand where it was moved; nothing pressed");
     return ClickSent::PointerOffTarget;
   }
@@ -153,7 +175,7 @@ ClickSent PointerInput::click(Point screen, int clicks) {
   if (!send(batch)) return ClickSent::Refused;
   sent_ = number;
   last_good_ = screen;
-  batches_.push_back({number, screen, 2 * clicks});
+  batches_.push_back({number, screen, slack, 2 * clicks});
   if (batches_.size() > kBatchesKept) batches_.pop_front();
   return ClickSent::Whole;
 }
@@ -190,7 +212,7 @@ void PointerInput::taken(uint32_t low_bits, bool last, HWND window, POINT at) {
   Batch* b = batch(number);
   if (!b) return;  // one that did not go in whole: already counted as missed
   const bool on_target = target_ && window && (window == target_ || IsChild(target_, window));
-  if (on_target && at.x == b->aim.x && at.y == b->aim.y) {
+  if (on_target && stands_at(b->aim, {at.x, at.y}, b->slack)) {
     ++b->taken;
   } else {
     b->stray = true;  // the notice, the side panel, a page's drop-down list, ...

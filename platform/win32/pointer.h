@@ -14,9 +14,14 @@
 
 #include "platform/backend.h"
 #include "platform/win32/absolute_move.h"
+#include "platform/win32/scaling.h"
 #include "platform/win32/win32_api.h"
 
 namespace rediv::platform::win32 {
+
+// How far off Windows may read a position back on the monitor at the point
+// (its points against its pixels; scaling.h).
+Slack slack_at(Point screen);
 
 class PointerInput {
  public:
@@ -53,6 +58,7 @@ class PointerInput {
   struct Batch {
     uint32_t number;
     Point aim;
+    Slack slack;     // how far off Windows' scaling may report the aim
     int expected;    // presses and releases
     int taken = 0;   // of them, by the target at the aim
     bool stray = false;  // one went to another window or point
@@ -70,7 +76,7 @@ class PointerInput {
   Batch* batch(uint32_t number);
   void settle(bool timed_out);
   bool send(std::vector<INPUT>& batch);
-  bool pointer_stands_at(Point screen);
+  bool pointer_stands_at(Point screen, Slack slack);
 
   Post post_;
   HWND timer_window_;

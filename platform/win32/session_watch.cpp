@@ -55,7 +55,11 @@ void SessionWatch::on_session_change(WPARAM event) {
 
 Session SessionWatch::state() const {
   if (disconnected_) return Session::Disconnected;
-  if (locked_ || !input_desktop_is_ours() || screen_saver_running()) return Session::Locked;
+  if (locked_) return Session::Locked;
+  // A screen saver that locks the session on resume runs on a desktop of its
+  // own; until it ends the session is not locked, so it is named as itself.
+  if (screen_saver_running()) return Session::ScreenSaver;
+  if (!input_desktop_is_ours()) return Session::Locked;
   return Session::Own;
 }
 

@@ -1,11 +1,14 @@
 // The program's pointer input on a real Windows message queue (Wine's): which
-// clicks count as landed, and a move that does not get there. A Windows
-// program of its own, run under Wine; prints each failed check and exits
-// non-zero on any.
+// clicks count as landed, that the user's own clicks answer none of the
+// program's, and a move that does not get there. A Windows program of its
+// own, run under Wine (test_native_programs.py), which makes the user's
+// clicks through X for it when asked on standard output; prints each failed
+// check and exits non-zero on any.
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "native_check.h"
@@ -58,13 +61,35 @@ std::optional<InputReceipt> receipt_from(uint32_t from, unsigned ms) {
 
 bool same(const std::optional<InputReceipt>& r, InputReceipt want) { return r && *r == want; }
 
-// Another program swallowing the program's moves, as one of higher integrity
-// or a game's anti-cheat hook would: a low-level hook on a thread of its own.
+// Another program swallowing the program's moves, or its presses and
+// releases, as one of higher integrity or a game's anti-cheat hook would: a
+// low-level hook on a thread of its own. The user's own input goes through.
 std::atomic<bool> block_moves{false};
+std::atomic<bool> block_injected_buttons{false};
 
 LRESULT CALLBACK blocking_hook(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION && wp == WM_MOUSEMOVE && block_moves) return 1;
+  if (code == HC_ACTION) {
+    if (wp == WM_MOUSEMOVE && block_moves) return 1;
+    const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lp);
+    const bool button = wp != WM_MOUSEMOVE && wp != WM_MOUSEWHEEL && wp != WM_MOUSEHWHEEL;
+    if (button && block_injected_buttons && (info->flags & LLMHF_INJECTED)) return 1;
+  }
   return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The user clicks at a point, through X (the harness, asked on standard
+// output, answers with a file): real input, not injected. The thread's
+// messages keep being handled meanwhile.
+std::string answers;  // the harness's directory for its answers, as Windows names it
+int user_clicks = 0;
+
+bool user_clicks_at(Point p) {
+  const std::wstring answer = std::wstring(answers.begin(), answers.end()) + L"\\clicked-" +
+                              std::to_wstring(++user_clicks);
+  std::printf("user-click %d %d %d\n", p.x, p.y, user_clicks);
+  std::fflush(stdout);
+  pump(30000, [&answer] { return GetFileAttributesW(answer.c_str()) != INVALID_FILE_ATTRIBUTES; });
+  return GetFileAttributesW(answer.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 DWORD WINAPI hook_thread(void* ready) {
@@ -78,7 +103,13 @@ DWORD WINAPI hook_thread(void* ready) {
 
 }  // namespace
 
-int main() {
+// Argument: the harness's directory for its answers, as Windows names it.
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::printf("usage: pointer_test ANSWERS_DIRECTORY\n");
+    return 2;
+  }
+  answers = argv[1];
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -126,14 +157,38 @@ int main() {
   CHECK(same(receipt_from(from, rediv::platform::kLongestInputWaitMs + 3000), {0, 1}));
   CHECK(GetTickCount64() - before >= rediv::platform::kLongestInputWaitMs - 200);
 
-  // A pointer kept from the point: nothing is pressed, and nothing is sent.
-  // Windows, and Wine, let an event past a low-level hook that has not
-  // answered in time: on a busy machine the move may get through, and then
-  // the click was rightly made, so the case is made again.
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DWORD hook_thread_id = 0;
   HANDLE thread = CreateThread(nullptr, 0, hook_thread, ready, 0, &hook_thread_id);
   WaitForSingleObject(ready, 5000);
+
+  // The user's own clicks, at the very point, before the program's click and
+  // while it waits, answer nothing: the program's press and release were
+  // swallowed, so its click missed once the wait ran out.
+  block_injected_buttons = true;
+  from = pointer.sent() + 1;
+  CHECK(user_clicks_at({300, 300}));
+  CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
+  {
+    std::optional<InputReceipt> r;
+    const ULONGLONG asked = GetTickCount64();
+    pointer.when_received(from, [&r](const InputReceipt& got) { r = got; });
+    CHECK(user_clicks_at({300, 300}));
+    pump(rediv::platform::kLongestInputWaitMs + 3000, [&r] { return r.has_value(); });
+    CHECK(same(r, {0, 1}));
+    CHECK(GetTickCount64() - asked >= rediv::platform::kLongestInputWaitMs - 200);
+  }
+  block_injected_buttons = false;
+  // And a click of the program's after them lands as ever.
+  from = pointer.sent() + 1;
+  CHECK(user_clicks_at({300, 300}));
+  CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
+  CHECK(same(receipt_from(from, 3000), {1, 0}));
+
+  // A pointer kept from the point: nothing is pressed, and nothing is sent.
+  // Windows, and Wine, let an event past a low-level hook that has not
+  // answered in time: on a busy machine the move may get through, and then
+  // the click was rightly made, so the case is made again.
   block_moves = true;
   ClickSent kept = ClickSent::Whole;
   bool nothing_sent = false;

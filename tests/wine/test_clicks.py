@@ -134,6 +134,32 @@ class Clicks(unittest.TestCase):
         self.assertIn("punkt zasłania inne okno", line)
         self.assertEqual(presses(events), [])
 
+    def test_a_locked_session_skips_the_turn_and_the_work_resumes(self):
+        """Wine has no session lock: the application window, which the program
+        registers for the session's notifications, is told of a lock and an
+        unlock as Windows tells it. (Wine keeps a screen saver's state per
+        process, so another program cannot start one for the program:
+        session_watch_test.cpp sets it from inside, and the screen saver's own
+        words are tested on the simulated desktop.)"""
+        d = self.desktop
+        app = str(d.window("RedivBotApplication")["hwnd"])
+        since = len(d.program_log())
+        try:
+            d.probe("tell", app, "lock")
+            skipped = d.wait_for_log("a turn skipped for the lock",
+                                     lambda line: pipe_turn_line(line) and "pominięte: sesja zablokowana" in line,
+                                     since=since, timeout=40)
+            self.assertIn(" — kliknięć: 0; pominięto: kliknięcie w ", skipped)
+            # At most the turn under way when the lock came made its clicks.
+            lines = [line for line in d.program_log()[since:] if pipe_turn_line(line)]
+            self.assertLessEqual(lines.index(skipped), 1, lines)
+        finally:
+            d.probe("tell", app, "unlock")
+        since = len(d.program_log())
+        resumed = d.wait_for_log("a turn after the unlock", lambda line: pipe_turn_line(line) and "×" not in line,
+                                 since=since, timeout=40)
+        self.assertTrue(resumed.endswith(" — kliknięć: 30"), resumed)
+
     def test_no_press_while_a_box_is_open(self):
         d = self.desktop
         uruchom = wh.by_class(d.children(self.main["hwnd"]), "Button", "Uruchom")

@@ -18,6 +18,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32
 # DLLs. Anything new has to be looked up and added here.
 WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "kernel32.dll": """
+        GetCommandLineW FreeConsole WriteConsoleW SetConsoleCtrlHandler CreateFileW
         AddVectoredExceptionHandler SetThreadExecutionState CloseHandle CreateEventA CreateSemaphoreA DeleteCriticalSection
         DuplicateHandle EnterCriticalSection FormatMessageA FreeLibrary GetCurrentProcess GetCurrentProcessId
         GetCurrentThread GetCurrentThreadId GetHandleInformation GetLastError GetModuleFileNameW GetModuleHandleA
@@ -31,6 +32,7 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         WaitForSingleObject WideCharToMultiByte lstrcpynW
         AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP""",
     "user32.dll": """
+        EnumDisplaySettingsW FlashWindowEx GetWindow
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
         CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DispatchMessageW DrawEdge DrawFrameControl
         DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect FlashWindowEx GetActiveWindow
@@ -53,12 +55,13 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "comctl32.dll": "DefSubclassProc InitCommonControlsEx RemoveWindowSubclass SetWindowSubclass",
     "ole32.dll": "CoCreateInstance OleInitialize OleSetContainedObject OleUninitialize",
     "oleaut32.dll": "SysAllocStringLen SysFreeString SysStringLen VariantChangeType VariantClear VariantInit",
-    "shell32.dll": "ShellExecuteW",
+    "shell32.dll": "ShellExecuteW CommandLineToArgvW",
     "advapi32.dll": "RegCloseKey RegCreateKeyExW RegSetValueExW",
     "msimg32.dll": "AlphaBlend",
     "wtsapi32.dll": "WTSRegisterSessionNotification WTSUnRegisterSessionNotification",
     # Windows 7's own C runtime (not a Visual C++ one).
     "msvcrt.dll": """
+        _wfreopen
         __getmainargs __initenv __mb_cur_max __p__acmdln __p__commode __p__fmode __set_app_type __setusermatherr
         _amsg_exit _beginthreadex _cexit _close _endthreadex _errno _fdopen _filelengthi64 _fileno _fstat64
         _initterm _iob _lock _lseeki64 _onexit _read _setjmp3 _strdup _ultoa _unlock _wfopen _write abort atoi

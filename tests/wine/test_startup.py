@@ -3,6 +3,7 @@ its place with its controls where the program put them; the pane asks for
 the current document mode."""
 
 import os
+import subprocess
 import unittest
 
 import wine_harness as wh
@@ -38,7 +39,9 @@ class Startup(unittest.TestCase):
             cls.notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
             cls.at_notice = d.top_windows()
             cls.notice_children = d.children(cls.notice["hwnd"])
-            cls.notice_x_windows = d.x_windows("^Rediv Bot$")
+            cls.notice_x_windows = {int(w) for w in d.x_windows("^Rediv Bot$")}
+            cls.notice_and_button = {d.probe("xwindow", str(cls.notice["hwnd"])),
+                                     d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))}
             d.keys("ctrl+c")
             cls.copied = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
             d.keys("Return")
@@ -67,7 +70,9 @@ class Startup(unittest.TestCase):
     def test_welcome_notice_comes_before_the_main_window(self):
         self.assertEqual(self.notice["text"], "Rediv Bot")
         self.assertEqual([w for w in self.at_notice if w["class"] == "RedivBotForm" and w["visible"]], [])
-        self.assertEqual(len(self.notice_x_windows), 1, "one window on the display called Rediv Bot")
+        self.assertEqual(self.notice_x_windows, self.notice_and_button,
+                         "on the display as Rediv Bot: the notice, and the application window with the "
+                         "taskbar button (it comes up with the first box)")
         buttons = [c for c in self.notice_children if c["class"].lower() == "button"]
         self.assertEqual([b["text"] for b in buttons], ["OK"])
         # Centred on the 1280x1024 screen.
@@ -158,6 +163,81 @@ class Startup(unittest.TestCase):
         plain = sum(1 for p in pixels if p == self.panel_background)
         self.assertLess(plain, len(pixels) // 20)
         self.assertGreater(len(set(pixels)), 50, "a picture has many colours")
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_a_bad_option(self):
+        display = wh.Xvfb()
+        try:
+            runs = {arg: subprocess.run(["wine", os.environ["REDIV_WIN32_EXE"], arg], env=wh.wine_env(display.display),
+                                        capture_output=True, timeout=60) for arg in ("--help", "--logfile")}
+        finally:
+            display.stop()
+        self.assertEqual(runs["--help"].returncode, 0)
+        self.assertIn(b"--log FILE", runs["--help"].stdout)
+        self.assertEqual(runs["--logfile"].returncode, 2)
+        self.assertIn(b"RedivBot: unknown option '--logfile'", runs["--logfile"].stderr)
+
+    def test_the_log_goes_to_the_file_asked_for(self):
+        d = wh.Desktop()
+        log = os.path.join(wh.WORK, "dziennik nocy.txt")
+        if os.path.exists(log):
+            os.remove(log)
+        try:
+            d.start_program(["--log", "Z:" + log.replace("/", "\\")])
+            wh.wait_for("the welcome notice", d.notice, timeout=60)
+            d.keys("Return")
+            main = d.main_window()
+            d.click(*wh.center(main, wh.by_class(d.children(main["hwnd"]), "Button", "Zapal wszystkie fajki")))
+            d.move(5, 5)
+
+            def lines():
+                if not os.path.exists(log):
+                    return []
+                with open(log, encoding="utf-8") as f:
+                    return [line for line in f.read().splitlines() if line.split(" ", 2)[-1].startswith("fajki ")]
+
+            (turn, *_) = wh.wait_for("a pipe turn in the file", lines, timeout=60)
+            self.assertIn(" — kliknięć: ", turn)
+            self.assertFalse([line for line in d.program_log() if "fajki " in line], "none on the standard output")
+        finally:
+            d.close()
+
+
+class BehindAnotherProgram(unittest.TestCase):
+    def test_the_taskbar_button_flashes_once_for_the_welcome_notice(self):
+        """Started while another program is in front, the welcome notice
+        waits: the window that carries the taskbar button, the application
+        window, is asked to flash, once, and to stop once the program comes
+        to the front. Wine hands FlashWindowEx on to the window manager as a
+        _NET_WM_STATE request, which the X server's record shows."""
+        d = wh.Desktop()
+        front = recorder = None
+        try:
+            front = d.background_program("front", "120")
+            recorder = d.attention_record()
+            d.start_program()
+            notice = wh.wait_for("the welcome notice", d.notice, timeout=60)
+            app = d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))
+            box = d.probe("xwindow", str(notice["hwnd"]))
+            self.assertNotIn(0, (app, box))
+            wh.wait_for("the flash", recorder.lines, timeout=20)
+            # The taskbar button, clicked, brings the notice up with the keyboard.
+            d.probe("activate", str(d.window("RedivBotApplication")["hwnd"]))
+            wh.wait_for("the notice in front", lambda: (n := d.notice()) and n["foreground"], timeout=20)
+            d.keys("Return")
+            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            d.main_window()
+            asked = [line.split()[1:] for line in recorder.lines()]
+            flashes = [int(w, 16) for w, add in asked if add == "1"]
+            self.assertEqual(flashes, [app], "the application window's button, once (the box is %d)" % box)
+            stops = [i for i, (w, add) in enumerate(asked) if add == "0" and int(w, 16) == app]
+            self.assertTrue(stops, "stopped once the program came to the front: %s" % asked)
+        finally:
+            for p in (recorder, front):
+                if p:
+                    p.stop()
+            d.close()
 
 
 if __name__ == "__main__":

@@ -326,12 +326,46 @@ int watch(DWORD seconds, const RECT* cover) {
   return 0;
 }
 
+// Another program in front: an ordinary window of its own, brought to the
+// foreground and kept there (as far as anyone leaves it) for the seconds given.
+int front(DWORD seconds) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ProbeFront";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, L"ProbeFront", L"another program", WS_OVERLAPPEDWINDOW, 700, 20, 300, 200, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  if (!w) return 1;
+  ShowWindow(w, SW_SHOWNORMAL);
+  SetForegroundWindow(w);
+  const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
+  bool told = false;
+  MSG msg;
+  while (GetTickCount64() < end) {
+    if (!told && GetForegroundWindow() == w) {
+      std::printf("ready\n");
+      std::fflush(stdout);
+      told = true;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  DestroyWindow(w);
+  return told ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "top") return list_top();
   if (argc >= 3 && std::string(argv[1]) == "children") {
     return list_children(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10))));
+  }
+  if (argc >= 3 && std::string(argv[1]) == "activate") {
+    // What a click on a window's taskbar button does.
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return SetForegroundWindow(w) ? 0 : 1;
   }
   if (argc >= 3 && std::string(argv[1]) == "close") {
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
@@ -356,15 +390,38 @@ int main(int argc, char** argv) {
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
   }
   if (argc >= 4 && std::string(argv[1]) == "tell") {
-    // What Windows sends every top-level window after a display or taskbar change.
+    // What Windows sends every top-level window after a display or taskbar
+    // change, and a window registered for the session's notifications when
+    // the session is locked and unlocked (Wine has no lock of its own).
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
     const std::string what = argv[3];
+    constexpr UINT kSessionChange = 0x02B1;  // WM_WTSSESSION_CHANGE
+    constexpr WPARAM kLock = 0x7, kUnlock = 0x8;  // WTS_SESSION_LOCK, WTS_SESSION_UNLOCK
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
     DWORD_PTR result = 0;
-    const LRESULT sent = what == "display"
-        ? SendMessageTimeoutW(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
-                              SMTO_ABORTIFHUNG, 10000, &result)
-        : SendMessageTimeoutW(w, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    LRESULT sent = 0;
+    if (what == "display") {
+      sent = SendMessageTimeoutW(w, WM_DISPLAYCHANGE, 32,
+                                 MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                                 SMTO_ABORTIFHUNG, 10000, &result);
+    } else if (what == "workarea") {
+      sent = SendMessageTimeoutW(w, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, SMTO_ABORTIFHUNG, 10000, &result);
+    } else if (what == "lock" || what == "unlock") {
+      sent = SendMessageTimeoutW(w, kSessionChange, what == "lock" ? kLock : kUnlock, session, SMTO_ABORTIFHUNG,
+                                 10000, &result);
+    }
     return sent ? 0 : 1;
+  }
+
+  if (argc >= 3 && std::string(argv[1]) == "xwindow") {
+    // The X window Wine's X11 driver made for a top-level window (a property it keeps on it).
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetPropW(w, L"__wine_x11_whole_window"))));
+    return 0;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "front") {
+    return front(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
   }
   if (argc >= 3 && std::string(argv[1]) == "watch") {
     const auto seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
@@ -376,7 +433,7 @@ int main(int argc, char** argv) {
     return watch(seconds, nullptr);
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
-                       "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea | "
-                       "watch <seconds> [cover <x> <y> <w> <h>]\n");
+                       "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
+                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd>\n");
   return 2;
 }

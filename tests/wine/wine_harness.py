@@ -169,6 +169,16 @@ class Desktop:
         its own over cover (x, y, width, height); stop() ends it and gives the events."""
         return MouseWatch(self, seconds, cover)
 
+    def background_program(self, *probe_args):
+        """The window probe run with probe_args until stopped, once it has said "ready"
+        (front SECONDS: another program's window in front)."""
+        return Lines(["wine", os.environ["REDIV_WINDOW_PROBE"], *probe_args], wine_env(self.display))
+
+    def attention_record(self):
+        """Every request for a window's attention the X server sees, as lines
+        "attention <X window> <1: add, 0: remove>" (tests/wine/attention_record.c)."""
+        return Lines([os.environ["REDIV_ATTENTION_RECORD"]], self.xvfb.env())
+
     def top_windows(self):
         return self.probe("top")
 
@@ -273,6 +283,33 @@ class MouseWatch:
         self.reader.join(10)
         self.proc.stdout.close()
         return self.events()
+
+
+class Lines:
+    """A process that says "ready" first, and the lines it prints after that."""
+
+    def __init__(self, args, env):
+        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        line = self.proc.stdout.readline().decode().strip()
+        if line != "ready":
+            stop_process(self.proc, timeout=5)
+            raise AssertionError("%s did not start: %r" % (args[-1], line))
+        self.printed = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.printed.append(line.decode("utf-8", "replace").strip())
+
+    def lines(self):
+        return list(self.printed)
+
+    def stop(self):
+        stop_process(self.proc, timeout=5)
+        self.reader.join(10)
+        self.proc.stdout.close()
+        return self.lines()
 
 
 def parse_ppm(data):
