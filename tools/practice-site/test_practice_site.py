@@ -799,6 +799,8 @@ class OutageTest(unittest.TestCase):
                 socket.create_connection(("127.0.0.1", self.port), timeout=5).close()
             except ConnectionRefusedError:
                 break
+            except ConnectionResetError:
+                pass  # taken into the backlog just as the socket closed: the next try is refused
             self.assertLess(time.monotonic(), deadline, "connections still taken")
             time.sleep(0.02)
         with self.assertRaises((ConnectionError, http.client.HTTPException, OSError)):
