@@ -56,7 +56,6 @@ PLAYER_AGAIN = "Marek"
 NOTICING_S = 3                          # the user sees the login page in the pane a moment later
 OUTAGE_S = 60
 RESUMING_S = 75                         # for a fight, a whole burst and a walker's step after an event
-UNHEARD_AFTER_S = 25                    # a page's reports can still be lost after the site is back
 LOG_CLICKS = re.compile(r"(?m)^\S+ \S+ (mapa|fajki)\s.* — kliknięć: (\d+)(.*)$")
 REPEATS = re.compile(r" ×(\d+) od \d\d:\d\d$")
 
@@ -217,11 +216,11 @@ class OvernightTest(unittest.TestCase):
             # Closed, the program sums its repeated lines up.
             self.assertEqual(session.close_main_window(), 0)
             # A page loaded before the site went away takes a burst all the
-            # same, but its reports to the site are refused or never answered:
-            # what the site cannot have heard is left out on both sides.
-            unheard = ((away_wall, away_wall + OUTAGE_S + UNHEARD_AFTER_S),
-                       (away["time"], away["time"] + OUTAGE_S + UNHEARD_AFTER_S))
-            self.check_log_against_record(session.program_stdout(), events, unheard)
+            # same, but its reports to the site are refused or never answered,
+            # also for a while after it is back: the pipe clicks are compared
+            # up to the outage (the outage was started at a quiet moment, just
+            # after a whole burst); the work after it is checked above.
+            self.check_log_against_record(session.program_stdout(), events, (away_wall, away["time"]))
 
     def clear(self, session, activity):
         """Clears an activity's box as the user does; a click lost to a burst is made again."""
@@ -266,12 +265,12 @@ class OvernightTest(unittest.TestCase):
             time.sleep(0.2)
         print("no quiet moment within a minute; the site goes away all the same", flush=True)
 
-    def check_log_against_record(self, log, events, unheard=None):
+    def check_log_against_record(self, log, events, unheard_from=None):
         """The clicks the log counts for map fights and pipe lighting are the
         site's fights and pipe double clicks (a line repeated is written once
-        and summed up later: ×N stands for all N). Pipe clicks of the stretch
-        `unheard` (wall-clock seconds for the log, the site's for its record)
-        are left out of both."""
+        and summed up later: ×N stands for all N). Pipe clicks from
+        `unheard_from` on (wall-clock seconds for the log, the site's for its
+        record) are left out of both."""
         counted = collections.Counter()
         written = {}
         left_out = collections.Counter()
@@ -280,9 +279,11 @@ class OvernightTest(unittest.TestCase):
             if not match:
                 continue
             activity, clicks, rest = match.groups()
-            if unheard and activity == "fajki" and int(clicks) and not REPEATS.search(rest):
+            if unheard_from and activity == "fajki" and int(clicks) and not REPEATS.search(rest):
+                # Stamped to the second: a line of the outage's own second is
+                # the burst just before it (the next one comes seconds later).
                 at = time.mktime(time.strptime(line[:19], "%Y-%m-%d %H:%M:%S"))
-                if unheard[0][0] - 1 <= at <= unheard[0][1] + 1:
+                if at > math.floor(unheard_from[0]):
                     left_out["log"] += int(clicks)
                     continue
             repeats = REPEATS.search(rest)
@@ -291,14 +292,14 @@ class OvernightTest(unittest.TestCase):
             written[key] = int(repeats.group(1)) if repeats else 1
             counted[activity] += int(clicks) * stands_for
         def heard(e):
-            if unheard and unheard[1][0] - 1 <= e["time"] <= unheard[1][1] + 1:
+            if unheard_from and e["time"] >= unheard_from[1]:
                 left_out["record"] += 1
                 return False
             return True
         recorded = {"mapa": sum(1 for e in events if e["kind"] == "fight"),
                     "fajki": sum(1 for e in events if e["kind"] in ("pipe_open", "pipe_lit", "pipe_closed") and heard(e))}
         if left_out:
-            print("pipe clicks around the outage left out: %s" % dict(left_out), flush=True)
+            print("pipe clicks from the outage on left out: %s" % dict(left_out), flush=True)
         print("clicks in the log: %s; in the record: %s" % (dict(counted), recorded), flush=True)
         if dict(counted) != recorded:
             # Each lighting of the record (no gap of two seconds) against the log's lines.
