@@ -107,8 +107,6 @@ void SavePointer() {
   CurrentPos = now;
 }
 
-bool PointerAway() { return Watch.away; }
-
 void PutPointerBack() {
   if (ui::desktop::ClicksInPane()) return;
   if (!Watch.away) return;

@@ -44,8 +44,6 @@ platform::ClickSent DoubleClickAt(ui::TPoint screen);
 // putting back neither read nor move it.
 void SavePointer();     // into CurrentPos, unless the program has the pointer where it put it
 void PutPointerBack();  // to CurrentPos, as said above
-// Whether the program has moved the pointer and not yet put it back.
-bool PointerAway();
 // A turn begins or ends: whatever came before, the pointer is the user's.
 void LeavePointerToUser();
 
