@@ -116,9 +116,20 @@ class BackgroundClicks(unittest.TestCase):
         d.move(*USER_SPOTS[0])
         front = d.background_program("front", "400")
         left, top = wh.screen_point(self.main, 0, 0)
-        cover = d.watch_mouse(400, cover=(left + PANE[0], top + PANE[1]) + tuple(PANE[2:]))
-        x_window = d.probe("xwindow", str(self.main["hwnd"]))
-        watcher = Watcher(d.xvfb.env(), x_window)
+        try:
+            cover = d.watch_mouse(400, cover=(left, top) + PANE)
+        except BaseException:
+            front.stop()
+            raise
+        clicked = [wh.screen_point(self.main, *p) for p in mw.PIPE_ROWS + [mw.LIGHT_BUTTON]]
+        try:
+            wh.wait_for("the cover over every point clicked",
+                        lambda: all(d.probe("at", str(x), str(y)) == "ProbeCover" for x, y in clicked), timeout=20)
+            watcher = Watcher(d.xvfb.env(), d.probe("xwindow", str(self.main["hwnd"])))
+        except BaseException:
+            cover.stop()
+            front.stop()
+            raise
         spot = [0]
         placed = [USER_SPOTS[0]]
 
@@ -134,11 +145,13 @@ class BackgroundClicks(unittest.TestCase):
         finally:
             report = watcher.finish()
             shot = d.screenshot("background-covered.png")
+            uppermost = {d.probe("at", str(x), str(y)) for x, y in clicked}
             foreground = [w for w in self.program_windows() if w["foreground"]]
             events = cover.stop()
             front.stop()
         print("turns: %s; pointer read %d times in %.1f s; screenshot %s" % (
             lines, report["samples"], report["seconds"], shot), flush=True)
+        self.assertEqual(uppermost, {"ProbeCover"}, "the cover was not over every point clicked at the end")
         for line in lines:
             self.assertTrue(line.endswith(" — kliknięć: 30"), line)
         self.assertGreaterEqual(report["samples"] / report["seconds"], 100, "the pointer read too seldom")
