@@ -196,7 +196,9 @@ void PointerInput::sent_whole(uint32_t number, Point aim, Slack slack, int click
 }
 
 bool PointerInput::start_pane_input() {
-  if (!message_hook_) message_hook_ = SetWindowsHookExW(WH_GETMESSAGE, message_hook_proc, nullptr, GetCurrentThreadId());
+  if (!message_hook_) {
+    message_hook_ = SetWindowsHookExW(WH_GETMESSAGE, message_hook_proc, nullptr, GetCurrentThreadId());
+  }
   if (!message_hook_) note("no message hook; clicks inside the program cannot be confirmed");
   return message_hook_ != nullptr;
 }
@@ -286,7 +288,8 @@ LRESULT CALLBACK PointerInput::hook_proc(int code, WPARAM wp, LPARAM lp) {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lp);
     const ULONG_PTR extra = info->dwExtraInfo;
     if ((extra & kTagMask) == kTag && (extra & kBatchMask) != 0) {
-      const uint32_t number = number_from_bits(g_input->numbered_, static_cast<uint32_t>(extra & kBatchMask), kBatchMask);
+      const uint32_t number =
+          number_from_bits(g_input->numbered_, static_cast<uint32_t>(extra & kBatchMask), kBatchMask);
       g_input->taken(number, is_release(wp) && (extra & kLastRelease), info->hwnd, info->pt);
     }
   }

@@ -14,8 +14,9 @@ every few seconds:
   front; the welcome notice says what the user may do meanwhile.
 Then what a minimised main window and a locked session do to the turns:
 each skips them, with its reason, and the clicks land again after it.
-Wine has no HTML engine here: the pane's input window is whatever window
-its WebBrowser control has, and no page records the clicks."""
+Wine has no HTML engine here: the pane's input window is the WebBrowser
+control's own ("Shell Embedding", with no window inside it), and no page
+records the clicks."""
 
 import subprocess
 import time
@@ -106,6 +107,14 @@ class BackgroundClicks(unittest.TestCase):
         self.assertIn("Bot klika w tle", self.welcome)
         self.assertIn("używać myszy", self.welcome)
         self.assertEqual(self.main["exstyle"] & wh.WS_EX_TOPMOST, 0, "the main window is kept on top")
+        children = self.desktop.children(self.main["hwnd"])
+        browser = wh.by_class(children, "Shell Embedding")["hwnd"]
+        inside, found = {browser}, []
+        for c in children:  # parents come before their children
+            if c["parent"] in inside:
+                inside.add(c["hwnd"])
+                found.append("%s %s" % (c["class"], c["bounds"]))
+        print("the browser pane's windows under Wine: %s" % (found or "none"), flush=True)
 
     def test_2_clicks_land_under_a_cover_with_the_user_at_the_mouse(self):
         d = self.desktop
@@ -163,6 +172,8 @@ class BackgroundClicks(unittest.TestCase):
         self.assertEqual([e for e in events if e["injected"]], [], "injected input")
         self.assertEqual([e for e in events if e["event"] != "move"], [], "a press or release reached the desktop")
         self.assertEqual(foreground, [], "a window of the program came to the front")
+        main = next(w for w in d.top_windows() if w["hwnd"] == self.main["hwnd"])
+        self.assertEqual(main["exstyle"] & wh.WS_EX_TOPMOST, 0, "the main window became topmost")
 
     def test_3_a_minimised_window_and_a_locked_session(self):
         d = self.desktop
