@@ -43,7 +43,7 @@ void Usage(std::ostream& to) {
 }
 
 void WindowsUsage(std::ostream& to) {
-  to << "Usage: RedivBot.exe [--quiet] [--log FILE | --console]\n"
+  to << "Usage: RedivBot.exe [--quiet] [--background-clicks] [--log FILE | --console]\n"
         "       RedivBot.exe --help | --version\n"
         "Plays parts of a browser game while you are away: its window holds the game\n"
         "in a web browser, in which you log in yourself, and a side panel of settings;\n"
@@ -59,7 +59,10 @@ void WindowsUsage(std::ostream& to) {
         "                 closing that console's window does (Windows ends every\n"
         "                 program attached to a console that closes)\n"
         "  -q, --quiet    no log lines (skipped clicks are still written)\n"
-        "  -b, --background-clicks  not on Windows yet: says so and ends (code 1)\n"
+        "  -b, --background-clicks\n"
+        "                 click inside the program's own window instead: the pointer\n"
+        "                 is never moved, the window need not stay on top, and you may\n"
+        "                 cover it and use the mouse meanwhile\n"
         "  -h, --help     show this help and end\n"
         "  -V, --version  show the version and end\n"
         "\n"
@@ -102,7 +105,6 @@ std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args
     } else if (arg == "--console") {
       log.console = true;
     } else if (arg == "-b" || arg == "--background-clicks") {
-      // Refused once the program starts: this desktop cannot click in the background yet.
       if (options) options->background_clicks = true;
     } else if (arg == "--log") {
       if (i + 1 == args.size() || args[i + 1].empty()) return BadWindowsCommandLine(err, "--log needs a file");

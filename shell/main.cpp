@@ -13,8 +13,6 @@ int main(int argc, char** argv) {
   rediv::StartOptions options;
 #ifdef _WIN32
   // Read from the wide command line: a log file's name may be anything.
-  // --background-clicks is refused once the program starts (this desktop
-  // cannot click in the background yet: the program says so and ends).
   rediv::WindowsLog log;
   std::ostringstream out, err;
   if (auto code =

@@ -113,13 +113,16 @@ struct WindowsOutcome {
   std::string out, err;
   bool logs = false;
   WindowsLog log;
+  bool background = false;  // --background-clicks
 };
 
 WindowsOutcome HandleWindows(const std::vector<std::string>& args) {
   std::ostringstream out, err, log;
   ui::run_log::SetOutput(&log);
   WindowsOutcome o;
-  o.code = HandleWindowsCommandLine(args, out, err, o.log);
+  StartOptions options;
+  o.code = HandleWindowsCommandLine(args, out, err, o.log, &options);
+  o.background = options.background_clicks;
   ui::run_log::ErrorBox("x");
   ui::run_log::SetOutput(&std::cout);
   o.out = out.str();
@@ -134,6 +137,7 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
     std::string file;
     bool console;
     bool logs;
+    bool background = false;
   };
   const Case cases[] = {
       {{}, "", false, true},  // a redirect, or nowhere: never a console unasked
@@ -141,6 +145,8 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
       {{"--log", "D:\\dziennik łąka.txt", "-q"}, "D:\\dziennik łąka.txt", false, false},
       {{"--console"}, "", true, true},
       {{"--quiet", "--console"}, "", true, false},
+      {{"--background-clicks"}, "", false, true, true},
+      {{"-b", "--log", "noc.txt"}, "noc.txt", false, true, true},
   };
   for (const Case& c : cases) {
     const WindowsOutcome o = HandleWindows(c.args);
@@ -149,6 +155,7 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
     EXPECT_EQ(o.log.file, c.file) << what;
     EXPECT_EQ(o.log.console, c.console) << what;
     EXPECT_EQ(o.logs, c.logs) << what;
+    EXPECT_EQ(o.background, c.background) << what;
     EXPECT_EQ(o.out + o.err, "") << what;
   }
 }
@@ -156,8 +163,9 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
 TEST(WindowsCommandLineTest, HelpTellsWhereTheLogGoesAndWhatEndsTheProgram) {
   const WindowsOutcome help = HandleWindows({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: RedivBot.exe [--quiet] [--log FILE | --console]\n", 0), 0u) << help.out;
-  for (const char* part : {"--log FILE", "(RedivBot.exe > noc.txt 2>&1), else nowhere",
+  EXPECT_EQ(help.out.rfind("Usage: RedivBot.exe [--quiet] [--background-clicks] [--log FILE | --console]\n", 0), 0u)
+      << help.out;
+  for (const char* part : {"--log FILE", "-b, --background-clicks\n", "the pointer\n                 is never moved", "(RedivBot.exe > noc.txt 2>&1), else nowhere",
                            "Ctrl+C and Ctrl+Break there do not end the program",
                            "closing that console's window does", "REDIV_GAME_SITE", "a log file that cannot be opened"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;

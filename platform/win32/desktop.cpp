@@ -254,7 +254,16 @@ void Win32Backend::set_cursor_pos(Point p) { pointer_->move(p); }
 // Windows' scaling of the window may read a point back a point off (scaling.h).
 bool Win32Backend::stands_where_put(Point read, Point put) { return stands_at(put, read, slack_at(put)); }
 
-ClickSent Win32Backend::click_at(Point screen, int clicks) { return pointer_->click(screen, clicks); }
+ClickSent Win32Backend::click_at(Point screen, int clicks) {
+  if (input_mode_ == InputMode::InPane) return pointer_->click_in_pane(screen, clicks);
+  return pointer_->click(screen, clicks);
+}
+
+bool Win32Backend::set_input_mode(InputMode mode) {
+  if (mode == InputMode::InPane && !pointer_->start_pane_input()) return false;
+  input_mode_ = mode;
+  return true;
+}
 
 bool Win32Backend::open_in_desktop_browser(const std::string& address) {
   HWND owner = forms_.empty() ? app_window_ : forms_.front();

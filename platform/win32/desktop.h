@@ -10,14 +10,16 @@
 //   application window, the clock is GetTickCount64.
 // - Pointer: a click moves the pointer, checks that it stands at the point,
 //   and then travels with the move again as one SendInput batch. A burst
-//   changes nothing. Clicks inside the program (InputMode::InPane): none
-//   yet; set_input_mode refuses them.
+//   changes nothing. Clicks inside the program (InputMode::InPane): the
+//   mouse messages of a real click, posted to the engine's input window
+//   under the point; the pointer is neither moved nor read.
 // - Reach facts (ui/reach.h decides): the session's input desktop, the
 //   user's or not (locked, the secure desktop), a screen saver running, or
 //   no session (disconnected); the main window shown, minimised, enabled; the
 //   pane's part of the client area; the monitors' work areas; the window
 //   WindowFromPoint finds at the point, the pane's or another.
-// - Clicks landed: a mouse hook sees each press and release taken from the
+// - Clicks landed: a mouse hook (the real pointer's) or a message hook
+//   (clicks inside the program) sees each press and release taken from the
 //   queue, and a click landed when the pane's window took them all at the
 //   point aimed at; one not taken within kLongestInputWaitMs is missed.
 // - Browser pane: the system WebBrowser control hosted in place (OLE), its
@@ -77,6 +79,7 @@ class Win32Backend final : public Backend {
   void set_cursor_pos(Point) override;
   bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
+  bool set_input_mode(InputMode mode) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
 
@@ -153,6 +156,7 @@ class Win32Backend final : public Backend {
 
   std::vector<std::pair<void*, KeyFilter>> key_filters_;
   bool awake_ = false;
+  InputMode input_mode_ = InputMode::RealPointer;
   std::unique_ptr<PointerInput> pointer_;
   std::unique_ptr<SessionWatch> session_;
   HWND modeless_notice_ = nullptr;

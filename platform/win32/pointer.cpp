@@ -1,6 +1,10 @@
 #include "platform/win32/pointer.h"
 
+#include <windowsx.h>
+
 #include <cstdio>
+
+#include "platform/win32/pane_clicks.h"
 
 namespace rediv::platform::win32 {
 
@@ -98,6 +102,7 @@ PointerInput::PointerInput(Post post, HWND timer_window) : post_(std::move(post)
 
 PointerInput::~PointerInput() {
   if (hook_) UnhookWindowsHookEx(hook_);
+  if (message_hook_) UnhookWindowsHookEx(message_hook_);
   KillTimer(timer_window_, kWaitTimer);
   if (g_input == this) g_input = nullptr;
 }
@@ -163,8 +168,7 @@ ClickSent PointerInput::click(Point screen, int clicks) {
   const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
   const DWORD down = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
   const DWORD up = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-  uint32_t number = ++numbered_;
-  if ((number & kBatchMask) == 0) number = ++numbered_;  // 0 marks a move
+  const uint32_t number = next_number();
   const ULONG_PTR tag = kTag | (number & kBatchMask);
   // The move again: the user's hand since the check must not carry the press off.
   std::vector<INPUT> batch{absolute_move(screen)};
@@ -173,11 +177,103 @@ ClickSent PointerInput::click(Point screen, int clicks) {
     batch.push_back(mouse_input(up, 0, 0, i + 1 == clicks ? tag | kLastRelease : tag));
   }
   if (!send(batch)) return ClickSent::Refused;
-  sent_ = number;
   last_good_ = screen;
-  batches_.push_back({number, screen, slack, 2 * clicks});
-  if (batches_.size() > kBatchesKept) batches_.pop_front();
+  sent_whole(number, screen, slack, clicks);
   return ClickSent::Whole;
+}
+
+uint32_t PointerInput::next_number() {
+  // Numbers whose low bits are all 0 mark moves, in either kind of click.
+  uint32_t number = ++numbered_;
+  if ((number & kPaneMarkBatchBits) == 0) number = ++numbered_;
+  return number;
+}
+
+void PointerInput::sent_whole(uint32_t number, Point aim, Slack slack, int clicks) {
+  sent_ = number;
+  batches_.push_back({number, aim, slack, 2 * clicks});
+  if (batches_.size() > kBatchesKept) batches_.pop_front();
+}
+
+bool PointerInput::start_pane_input() {
+  if (!message_hook_) {
+    message_hook_ = SetWindowsHookExW(WH_GETMESSAGE, message_hook_proc, nullptr, GetCurrentThreadId());
+  }
+  if (!message_hook_) note("no message hook; clicks inside the program cannot be confirmed");
+  return message_hook_ != nullptr;
+}
+
+namespace {
+
+// The window a real press at the point would go to, among the target and
+// the windows inside it: the deepest shown one there.
+HWND deepest_at(HWND top, POINT screen) {
+  POINT client = screen;
+  ScreenToClient(top, &client);
+  RECT r{};
+  GetClientRect(top, &r);
+  if (!PtInRect(&r, client)) return nullptr;
+  HWND w = top;
+  for (;;) {
+    client = screen;
+    ScreenToClient(w, &client);
+    HWND child = ChildWindowFromPointEx(w, client, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == w) return w;
+    w = child;
+  }
+}
+
+}  // namespace
+
+ClickSent PointerInput::click_in_pane(Point screen, int clicks) {
+  if (clicks <= 0) return ClickSent::Whole;
+  if (!message_hook_ || !target_) return ClickSent::Refused;
+  HWND window = deepest_at(target_, POINT{screen.x, screen.y});
+  if (!window) return ClickSent::Refused;
+  // The hook sees only this thread's queue; the hosted engine's windows are
+  // the host thread's.
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+    note("the pane's input window belongs to another thread; nothing sent");
+    return ClickSent::Refused;
+  }
+  POINT client{screen.x, screen.y};
+  ScreenToClient(window, &client);
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)),
+                               static_cast<WORD>(static_cast<SHORT>(client.y)));
+  const bool double_clicks = (GetClassLongPtrW(window, GCL_STYLE) & CS_DBLCLKS) != 0;
+  const uint32_t number = next_number();
+  bool pressed = false;
+  for (const PaneMessage& m : pane_click_messages(clicks, double_clicks)) {
+    if (!PostMessageW(window, m.message, marked_wparam(m, number), at)) {
+      note("a click's message could not be posted to the pane");
+      // A press without its release would leave the engine's button down.
+      if (pressed) PostMessageW(window, WM_LBUTTONUP, 0, at);
+      return ClickSent::Refused;
+    }
+    pressed = m.message != WM_LBUTTONUP && m.message != WM_MOUSEMOVE;
+  }
+  sent_whole(number, screen, slack_at(screen), clicks);
+  return ClickSent::Whole;
+}
+
+LRESULT CALLBACK PointerInput::message_hook_proc(int code, WPARAM wp, LPARAM lp) {
+  auto* m = reinterpret_cast<MSG*>(lp);
+  if (code == HC_ACTION && m && m->message >= WM_MOUSEMOVE && m->message <= WM_LBUTTONDBLCLK) {
+    const PaneMark mark = read_pane_mark(static_cast<uint32_t>(m->wParam));
+    if (mark.ours) {
+      // The window sees the message as a real click's: the key state only,
+      // and the click's own screen point as the message's position.
+      m->wParam = mark.key_state;
+      POINT at{GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)};
+      ClientToScreen(m->hwnd, &at);
+      m->pt = at;
+      if (wp == PM_REMOVE && mark.number_bits != 0 && g_input) {
+        const uint32_t number = number_from_bits(g_input->numbered_, mark.number_bits, kPaneMarkBatchBits);
+        g_input->taken(number, mark.last, m->hwnd, at);
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 void PointerInput::when_received(uint32_t from, std::function<void(const InputReceipt&)> done) {
@@ -192,8 +288,9 @@ LRESULT CALLBACK PointerInput::hook_proc(int code, WPARAM wp, LPARAM lp) {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lp);
     const ULONG_PTR extra = info->dwExtraInfo;
     if ((extra & kTagMask) == kTag && (extra & kBatchMask) != 0) {
-      g_input->taken(static_cast<uint32_t>(extra & kBatchMask), is_release(wp) && (extra & kLastRelease),
-                     info->hwnd, info->pt);
+      const uint32_t number =
+          number_from_bits(g_input->numbered_, static_cast<uint32_t>(extra & kBatchMask), kBatchMask);
+      g_input->taken(number, is_release(wp) && (extra & kLastRelease), info->hwnd, info->pt);
     }
   }
   return CallNextHookEx(nullptr, code, wp, lp);
@@ -206,9 +303,7 @@ PointerInput::Batch* PointerInput::batch(uint32_t number) {
   return nullptr;
 }
 
-void PointerInput::taken(uint32_t low_bits, bool last, HWND window, POINT at) {
-  // The latest batch numbered whose number ends in these bits.
-  const uint32_t number = numbered_ - ((numbered_ - low_bits) & kBatchMask);
+void PointerInput::taken(uint32_t number, bool last, HWND window, POINT at) {
   Batch* b = batch(number);
   if (!b) return;  // one that did not go in whole: already counted as missed
   const bool on_target = target_ && window && (window == target_ || IsChild(target_, window));

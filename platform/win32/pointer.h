@@ -5,6 +5,11 @@
 // and release carries its batch's number in its extra information; a mouse
 // hook on the UI thread sees each as the thread takes it from its queue for
 // a window, which is how the program learns where its clicks went.
+//
+// Clicks inside the program for the pane (click_in_pane) are mouse messages
+// posted to the engine's input window, marked (pane_clicks.h); a message
+// hook on the UI thread sees each as the thread takes it from its queue,
+// and the same bookkeeping tells where they went. The pointer is not touched.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +50,15 @@ class PointerInput {
   // Moves to screen and, once the pointer stands there, presses and releases
   // the primary button `clicks` times.
   ClickSent click(Point screen, int clicks);
+  // Clicks inside the program: from now on click_in_pane can be used; false
+  // when the thread's message hook cannot be had (then it cannot be told
+  // where they went).
+  bool start_pane_input();
+  // A move to the point and `clicks` presses and releases there, as mouse
+  // messages posted to the deepest window of the target under the screen
+  // point, at its client point; Refused when the point is not on the target
+  // or a message could not be posted.
+  ClickSent click_in_pane(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
   // far from its queue, or after kLongestInputWaitMs when it never comes (it went
   // to another program's window), with what became of the clicks sent from
@@ -72,7 +86,10 @@ class PointerInput {
     std::function<void(const InputReceipt&)> done;
   };
   static LRESULT CALLBACK hook_proc(int code, WPARAM wp, LPARAM lp);
-  void taken(uint32_t low_bits, bool last, HWND window, POINT at);
+  static LRESULT CALLBACK message_hook_proc(int code, WPARAM wp, LPARAM lp);
+  uint32_t next_number();
+  void sent_whole(uint32_t number, Point aim, Slack slack, int clicks);
+  void taken(uint32_t number, bool last, HWND window, POINT at);
   Batch* batch(uint32_t number);
   void settle(bool timed_out);
   bool send(std::vector<INPUT>& batch);
@@ -82,6 +99,7 @@ class PointerInput {
   HWND timer_window_;
   HWND target_ = nullptr;
   HHOOK hook_ = nullptr;
+  HHOOK message_hook_ = nullptr;
   Point last_good_{};
   uint32_t numbered_ = 0;  // the last batch number given out
   uint32_t sent_ = 0;      // the last batch that went into the stream whole

@@ -56,7 +56,9 @@ class WindowsZip(unittest.TestCase):
                      # the position: the X/Y readout and the boxes it goes into
                      "JAK ZNALEŹĆ POZYCJĘ", "\"X:\" i \"Y:\"", "Pozycja nicku", "Pozycja atakuj:",
                      # the welcome notice's two rules
-                     "na wierzchu", "Wygaszacz ekranu musi być wyłączony"):
+                     "na wierzchu", "Wygaszacz ekranu musi być wyłączony",
+                     # the other way to start it
+                     "KLIKANIE W TLE", "RedivBot.exe --background-clicks", "-b"):
             self.assertIn(part, text)
 
 

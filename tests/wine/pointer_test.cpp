@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <windowsx.h>
+
 #include "native_check.h"
 #include "platform/win32/pointer.h"
 
@@ -24,11 +26,22 @@ namespace {
 std::vector<std::function<void()>> tasks;
 PointerInput* input = nullptr;
 
+// The left-button mouse messages the stand-in windows were handed.
+struct Handed {
+  HWND window;
+  UINT message;
+  WPARAM wp;
+  LPARAM lp;
+  bool operator==(const Handed&) const = default;
+};
+std::vector<Handed> handed;
+
 LRESULT CALLBACK proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER && wp == PointerInput::kWaitTimer && input) {
     input->on_timer();
     return 0;
   }
+  if (msg >= WM_MOUSEMOVE && msg <= WM_LBUTTONDBLCLK) handed.push_back({w, msg, wp, lp});
   return DefWindowProcW(w, msg, wp, lp);
 }
 
@@ -116,13 +129,17 @@ int main(int argc, char** argv) {
   wc.lpszClassName = L"PointerInputTest";
   wc.style = CS_DBLCLKS;
   RegisterClassW(&wc);
+  WNDCLASSW plain = wc;  // a window that takes no double clicks
+  plain.style = 0;
+  plain.lpszClassName = L"PointerInputPlain";
+  RegisterClassW(&plain);
   HWND timer_window = CreateWindowExW(0, L"PointerInputTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       wc.hInstance, nullptr);
   // The pane stands in as a child of a top-level window, as the browser's is.
   HWND form = make_window({100, 100, 600, 500}, false);
   HWND pane = CreateWindowExW(0, L"PointerInputTest", L"", WS_CHILD | WS_VISIBLE, 50, 50, 400, 300, form, nullptr,
                               wc.hInstance, nullptr);
-  HWND inner = CreateWindowExW(0, L"PointerInputTest", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, pane,
+  HWND inner = CreateWindowExW(0, L"PointerInputPlain", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, pane,
                                nullptr, wc.hInstance, nullptr);
   // A window of the same program over part of the pane, as the notice would be.
   HWND notice = make_window({400, 350, 500, 420}, true);
@@ -211,6 +228,92 @@ int main(int argc, char** argv) {
   from = pointer.sent() + 1;
   CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
   CHECK(same(receipt_from(from, 3000), {1, 0}));
+
+  // Clicks inside the program: messages posted to the deepest window under
+  // the point, in a real click's order, with its key state and without the
+  // mark; the notice over the point takes nothing, and the pointer stays.
+  CHECK(pointer.start_pane_input());
+  SetCursorPos(900, 700);
+  pump(300, [] { return false; });
+  const auto lp = [](int x, int y) { return static_cast<LPARAM>(MAKELPARAM(x, y)); };
+  struct PaneCase {
+    const char* what;
+    Point aim;
+    int clicks;
+    std::vector<Handed> messages;
+  };
+  const PaneCase pane_cases[] = {
+      {"a click in the window within the pane", {300, 300}, 1,
+       {{inner, WM_MOUSEMOVE, 0, lp(140, 140)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(140, 140)},
+        {inner, WM_LBUTTONUP, 0, lp(140, 140)}}},
+      {"a double click under the notice", {450, 380}, 2,
+       {{pane, WM_MOUSEMOVE, 0, lp(300, 230)}, {pane, WM_LBUTTONDOWN, MK_LBUTTON, lp(300, 230)},
+        {pane, WM_LBUTTONUP, 0, lp(300, 230)}, {pane, WM_LBUTTONDBLCLK, MK_LBUTTON, lp(300, 230)},
+        {pane, WM_LBUTTONUP, 0, lp(300, 230)}}},
+      {"a double click in a window without double clicks", {170, 170}, 2,
+       {{inner, WM_MOUSEMOVE, 0, lp(10, 10)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(10, 10)},
+        {inner, WM_LBUTTONUP, 0, lp(10, 10)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(10, 10)},
+        {inner, WM_LBUTTONUP, 0, lp(10, 10)}}},
+  };
+  for (const PaneCase& c : pane_cases) {
+    handed.clear();
+    from = pointer.sent() + 1;
+    CHECK(pointer.click_in_pane(c.aim, c.clicks) == ClickSent::Whole);
+    if (!same(receipt_from(from, 3000), {1, 0})) std::printf("case: %s\n", c.what);
+    CHECK(handed == c.messages);
+    if (handed != c.messages) {
+      std::printf("case: %s; handed:\n", c.what);
+      for (const Handed& h : handed) {
+        std::printf("  %p %04x %08lx (%d, %d)\n", static_cast<void*>(h.window), h.message,
+                    static_cast<unsigned long>(h.wp), GET_X_LPARAM(h.lp), GET_Y_LPARAM(h.lp));
+      }
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CHECK(cursor.x == 900 && cursor.y == 700);
+  }
+
+  // Off the pane: nothing posted.
+  handed.clear();
+  const uint32_t before_off = pointer.sent();
+  CHECK(pointer.click_in_pane({580, 480}, 1) == ClickSent::Refused);
+  CHECK(pointer.sent() == before_off);
+
+  // The window moved between the post and the take: it was handed the click
+  // elsewhere than aimed, so it missed; the user's own click at the point
+  // meanwhile answers nothing.
+  from = pointer.sent() + 1;
+  CHECK(pointer.click_in_pane({300, 300}, 1) == ClickSent::Whole);
+  SetWindowPos(form, nullptr, 130, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CHECK(same(receipt_from(from, 3000), {0, 1}));
+  SetWindowPos(form, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump(200, [] { return false; });
+  from = pointer.sent() + 1;
+  CHECK(pointer.click_in_pane({300, 300}, 1) == ClickSent::Whole);
+  CHECK(user_clicks_at({300, 300}));
+  CHECK(same(receipt_from(from, 3000), {1, 0}));
+
+  // A minimised form: its windows keep their places inside it, the form
+  // off every monitor (at -32000, -32000, as Windows puts it); messages
+  // posted there are handed as ever.
+  ShowWindow(form, SW_SHOWMINNOACTIVE);
+  pump(300, [] { return false; });
+  POINT inside{150, 150};
+  ClientToScreen(pane, &inside);
+  RECT iconic{};
+  GetWindowRect(form, &iconic);
+  std::printf("minimised: the form at (%ld, %ld) %ld x %ld, the pane's point (150, 150) at (%ld, %ld)\n",
+              iconic.left, iconic.top, iconic.right - iconic.left, iconic.bottom - iconic.top, inside.x, inside.y);
+  handed.clear();
+  from = pointer.sent() + 1;
+  CHECK(IsIconic(form));
+  CHECK(pointer.click_in_pane({inside.x, inside.y}, 1) == ClickSent::Whole);
+  const auto minimised = receipt_from(from, 3000);
+  std::printf("minimised: landed %d, missed %d, messages handed %zu\n", minimised ? minimised->landed : -1,
+              minimised ? minimised->missed : -1, handed.size());
+  CHECK(same(minimised, {1, 0}));
+  CHECK(handed.size() == 3);
+  ShowWindow(form, SW_RESTORE);
 
   input = nullptr;
   return native_check::report();

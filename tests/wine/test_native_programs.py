@@ -116,6 +116,7 @@ class NativePrograms(unittest.TestCase):
             display.stop()
             shutil.rmtree(answers, ignore_errors=True)
         text = "".join(report)
+        print("".join(line for line in report if line.startswith("minimised")), end="", flush=True)
         self.assertEqual(program.returncode, 0, text + b"".join(errors).decode("utf-8", "replace")[-2000:])
         self.assertIn("ok (0 failed)", text)
         self.assertIn("user-click 300 300 3", text, "the user's clicks were asked for and made")

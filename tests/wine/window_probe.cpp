@@ -8,6 +8,9 @@
 //   window_probe monitor <hwnd>      the monitor and work area the window is on
 //   window_probe swap 0|1            swaps the mouse buttons, for programs started later too
 //   window_probe clipboard <text>    puts the text on the clipboard
+//   window_probe show <hwnd> minimise|restore
+//   window_probe iconic <hwnd>       1 when the window is minimised, else 0
+//   window_probe at <x> <y>          the class of the top-level window under the screen point
 //   window_probe watch <seconds> [cover <x> <y> <w> <h>]
 //       logs every mouse event of the desktop (a low-level hook), one JSON
 //       object a line, after a line "ready"; with cover, a topmost window of
@@ -414,6 +417,24 @@ int main(int argc, char** argv) {
     return sent ? 0 : 1;
   }
 
+  if (argc >= 4 && std::string(argv[1]) == "show") {
+    // The window minimised or restored as its title bar's buttons do, without activating it.
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    const std::string how = argv[3];
+    ShowWindow(w, how == "minimise" ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
+    return 0;
+  }
+  if (argc >= 4 && std::string(argv[1]) == "at") {
+    // The top-level window a press at the screen point would go to.
+    HWND w = WindowFromPoint(POINT{std::atoi(argv[2]), std::atoi(argv[3])});
+    std::printf("%s\n", w ? quoted(class_of(GetAncestor(w, GA_ROOT))).c_str() : "null");
+    return 0;
+  }
+  if (argc >= 3 && std::string(argv[1]) == "iconic") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    std::printf("%d\n", IsIconic(w) ? 1 : 0);
+    return 0;
+  }
   if (argc >= 3 && std::string(argv[1]) == "xwindow") {
     // The X window Wine's X11 driver made for a top-level window (a property it keeps on it).
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
@@ -434,6 +455,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
                        "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
-                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd>\n");
+                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd> | "
+                       "show <hwnd> minimise|restore | iconic <hwnd> | at <x> <y>\n");
   return 2;
 }

@@ -1,0 +1,217 @@
+"""The Windows program clicking in the background (-b, --background-clicks):
+its clicks are mouse messages posted to the pane's input window. With
+pipe lighting ticked, another program in front, a window of another
+program over the whole pane, and the user moving the pointer off the pane
+every few seconds:
+- every pipe turn lands all its thirty clicks (the run log's count, which
+  counts the clicks the pane's window took at their points);
+- a watcher reading the X pointer at least 100 times a second (Wine's
+  pointer is the X pointer) sees it only where the user put it, the X
+  server records no XTest input and no WarpPointer from the program, and
+  no button press or release at all; a low-level mouse hook sees no input
+  of the program's either;
+- the main window is an ordinary one (not topmost) and never comes to the
+  front; the welcome notice says what the user may do meanwhile.
+Then what a minimised main window and a locked session do to the turns:
+each skips them, with its reason, and the clicks land again after it.
+Wine has no HTML engine here: the pane's input window is the WebBrowser
+control's own ("Shell Embedding", with no window inside it), and no page
+records the clicks."""
+
+import subprocess
+import time
+import unittest
+
+import wine_harness as wh
+import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
+from processes import start_process, stop_process  # noqa: E402
+
+PANE = mw.pane()
+USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]  # screen points off the main window
+USER_MOVE_S = 3
+TURNS = 2  # pipe turns watched
+
+
+def pipe_turn_line(line):
+    return line.split(" ", 2)[-1].startswith("fajki ")
+
+
+class Watcher:
+    """hands_off.c on the program's X client."""
+
+    def __init__(self, env, x_window):
+        self.process = start_process([wh.os.environ["REDIV_HANDS_OFF"], str(x_window)], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if line.strip() != "READY":
+            raise AssertionError("the pointer watcher did not start: %r %s" % (line, self.process.stderr.read()))
+
+    def finish(self):
+        self.process.terminate()
+        out, err = self.process.communicate(timeout=30)
+        stop_process(self.process)
+        report = {"at": {}, "events": []}
+        for line in out.decode().splitlines():
+            fields = line.split()
+            if fields[0] == "SAMPLES":
+                report["samples"], report["seconds"] = int(fields[1]), float(fields[3])
+            elif fields[0] == "AT":
+                report["at"][(int(fields[1]), int(fields[2]))] = int(fields[3])
+            elif fields[0] in ("FAKE_INPUT", "WARP"):
+                report[fields[0].lower()] = int(fields[1])
+            elif fields[0] == "EV":
+                report["events"].append((int(fields[1]), int(fields[2]), int(fields[3])))
+        if "samples" not in report:
+            raise AssertionError("the pointer watcher said nothing: %s" % err.decode())
+        return report
+
+
+class BackgroundClicks(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = d = wh.Desktop()
+        try:
+            d.start_program(["-b"])
+            wh.wait_for("the welcome notice", d.notice, timeout=60)
+            d.keys("ctrl+c")
+            cls.welcome = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
+            d.keys("Return")
+            cls.main = d.main_window()
+            wh.wait_for("the notice to go", lambda: d.notice() is None)
+        except BaseException:
+            d.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def program_windows(self):
+        return [w for w in self.desktop.top_windows() if w["class"].startswith("RedivBot")]
+
+    def turns_after(self, since, count, during=None):
+        """The next `count` pipe turn lines after the first `since` log lines;
+        during() runs meanwhile, every USER_MOVE_S seconds."""
+        d = self.desktop
+        end = time.monotonic() + 60 * count + 30
+        while time.monotonic() < end:
+            lines = [line for line in d.program_log()[since:] if pipe_turn_line(line)]
+            if len(lines) >= count:
+                return lines[:count]
+            time.sleep(USER_MOVE_S)
+            if during:
+                during()
+        raise AssertionError("fewer than %d pipe turns in time" % count)
+
+    def test_1_the_notice_and_an_ordinary_window(self):
+        self.assertIn("Bot klika w tle", self.welcome)
+        self.assertIn("używać myszy", self.welcome)
+        self.assertEqual(self.main["exstyle"] & wh.WS_EX_TOPMOST, 0, "the main window is kept on top")
+        children = self.desktop.children(self.main["hwnd"])
+        browser = wh.by_class(children, "Shell Embedding")["hwnd"]
+        inside, found = {browser}, []
+        for c in children:  # parents come before their children
+            if c["parent"] in inside:
+                inside.add(c["hwnd"])
+                found.append("%s %s" % (c["class"], c["bounds"]))
+        print("the browser pane's windows under Wine: %s" % (found or "none"), flush=True)
+
+    def test_2_clicks_land_under_a_cover_with_the_user_at_the_mouse(self):
+        d = self.desktop
+        box = wh.by_class(d.children(self.main["hwnd"]), "Button", "Zapal wszystkie fajki")
+        d.click(*wh.center(self.main, box))
+        wh.wait_for("pipe lighting ticked", lambda: wh.by_class(
+            d.children(self.main["hwnd"]), "Button", "Zapal wszystkie fajki")["checked"] == 1, timeout=20)
+        d.move(*USER_SPOTS[0])
+        front = d.background_program("front", "400")
+        left, top = wh.screen_point(self.main, 0, 0)
+        try:
+            cover = d.watch_mouse(400, cover=(left, top) + PANE)
+        except BaseException:
+            front.stop()
+            raise
+        clicked = [wh.screen_point(self.main, *p) for p in mw.PIPE_ROWS + [mw.LIGHT_BUTTON]]
+        try:
+            wh.wait_for("the cover over every point clicked",
+                        lambda: all(d.probe("at", str(x), str(y)) == "ProbeCover" for x, y in clicked), timeout=20)
+            watcher = Watcher(d.xvfb.env(), d.probe("xwindow", str(self.main["hwnd"])))
+        except BaseException:
+            cover.stop()
+            front.stop()
+            raise
+        spot = [0]
+        placed = [USER_SPOTS[0]]
+
+        def user_moves():
+            spot[0] = (spot[0] + 1) % len(USER_SPOTS)
+            d.move(*USER_SPOTS[spot[0]])
+            placed.append(USER_SPOTS[spot[0]])
+
+        try:
+            since = len(d.program_log())
+            # The turn under way as the cover came may have begun before it.
+            lines = self.turns_after(since, TURNS + 1, user_moves)[1:]
+        finally:
+            report = watcher.finish()
+            shot = d.screenshot("background-covered.png")
+            uppermost = {d.probe("at", str(x), str(y)) for x, y in clicked}
+            foreground = [w for w in self.program_windows() if w["foreground"]]
+            events = cover.stop()
+            front.stop()
+        print("turns: %s; pointer read %d times in %.1f s; screenshot %s" % (
+            lines, report["samples"], report["seconds"], shot), flush=True)
+        self.assertEqual(uppermost, {"ProbeCover"}, "the cover was not over every point clicked at the end")
+        for line in lines:
+            self.assertTrue(line.endswith(" — kliknięć: 30"), line)
+        self.assertGreaterEqual(report["samples"] / report["seconds"], 100, "the pointer read too seldom")
+        self.assertEqual(set(report["at"]) - set(placed), set(), "the pointer stood where the user did not put it")
+        self.assertEqual((report["fake_input"], report["warp"]), (0, 0), "the program's own X pointer requests")
+        self.assertEqual([e for e in report["events"] if e[0] in (4, 5)], [], "a button press or release on X")
+        self.assertEqual({(x, y) for kind, x, y in report["events"] if kind == 6} - set(placed), set(),
+                         "a pointer motion the user did not make")
+        self.assertEqual([e for e in events if e["injected"]], [], "injected input")
+        self.assertEqual([e for e in events if e["event"] != "move"], [], "a press or release reached the desktop")
+        self.assertEqual(foreground, [], "a window of the program came to the front")
+        main = next(w for w in d.top_windows() if w["hwnd"] == self.main["hwnd"])
+        self.assertEqual(main["exstyle"] & wh.WS_EX_TOPMOST, 0, "the main window became topmost")
+
+    def test_3_a_minimised_window_and_a_locked_session(self):
+        d = self.desktop
+        main = str(self.main["hwnd"])
+        since = len(d.program_log())
+        d.probe("show", main, "minimise")
+        try:
+            wh.wait_for("the main window minimised", lambda: d.probe("iconic", main) == 1, timeout=20)
+            minimised = self.turns_after(since, 2)[1:]
+            at = next(w["client_origin"] for w in d.top_windows() if w["hwnd"] == self.main["hwnd"])
+        finally:
+            d.probe("show", main, "restore")
+        print("minimised, the client area at %s: %s" % (at, minimised), flush=True)
+        # Minimised, the window lies at (-32000, -32000), as on Windows: its
+        # pane's points are off every monitor, and the turn is skipped for
+        # it, with its reason. (Its windows would take the messages there:
+        # pointer_test.cpp.)
+        self.assertLess(at[0], -30000)
+        self.assertIn(" — kliknięć: 0; pominięto: kliknięcie w ", minimised[0])
+        self.assertIn("pominięte: punkt poza ekranem", minimised[0])
+        since = len(d.program_log())
+        restored = self.turns_after(since, 2)[1:]
+        self.assertTrue(restored[0].endswith(" — kliknięć: 30"), restored)
+        app = str(d.window("RedivBotApplication")["hwnd"])
+        since = len(d.program_log())
+        d.probe("tell", app, "lock")
+        try:
+            skipped = d.wait_for_log("a turn skipped for the lock",
+                                     lambda line: pipe_turn_line(line) and "pominięte: sesja zablokowana" in line,
+                                     since=since, timeout=90)
+        finally:
+            d.probe("tell", app, "unlock")
+        self.assertIn(" — kliknięć: 0; pominięto: kliknięcie w ", skipped)
+        since = len(d.program_log())
+        resumed = d.wait_for_log("a turn after the unlock", lambda line: pipe_turn_line(line) and "×" not in line,
+                                 since=since, timeout=90)
+        self.assertTrue(resumed.endswith(" — kliknięć: 30"), resumed)
+
+
+if __name__ == "__main__":
+    unittest.main()
