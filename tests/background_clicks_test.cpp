@@ -198,6 +198,13 @@ TEST(ReachColumnTest, ClicksInsideTheProgramIgnoreOnlyTheWindowStackAndTheIconif
          p.visible_ = false;
        },
        Reach::WindowMinimised, Reach::Reachable},
+      {"minimised, moved off every monitor",
+       [](FactsPane& p) {
+         p.state_.minimised = true;
+         p.visible_ = false;
+         p.monitor_ = false;
+       },
+       Reach::WindowMinimised, Reach::Reachable},
       {"a box open", [](FactsPane& p) { p.state_.takes_input = false; }, Reach::WindowDisabled, Reach::WindowDisabled},
       {"hidden", [](FactsPane& p) { p.state_.shown = false; }, Reach::WindowHidden, Reach::WindowHidden},
       {"locked", [](FactsPane& p) { p.session_ = platform::Session::Locked; }, Reach::SessionLocked,

@@ -70,9 +70,10 @@ Reach ReachOfPeer(platform::BrowserPeer& peer, platform::Point screen, InputMode
   if (!window.shown && stops(Reach::WindowHidden)) return Reach::WindowHidden;
   if (window.minimised && stops(Reach::WindowMinimised)) return Reach::WindowMinimised;
   if (!window.takes_input && stops(Reach::WindowDisabled)) return Reach::WindowDisabled;
-  // An iconified window is drawn nowhere: its laid-out pane is what counts.
+  // An iconified window is drawn nowhere (Windows even moves it off every
+  // monitor, to -32000): its laid-out pane is what counts.
   if (!window.minimised && !peer.on_visible_area(screen)) return Reach::OutsidePane;
-  if (!peer.on_monitor(screen)) return Reach::OffScreen;
+  if (!window.minimised && !peer.on_monitor(screen)) return Reach::OffScreen;
   if (!stops(Reach::Covered)) return Reach::Reachable;
   switch (peer.uppermost_at(screen)) {
     case platform::Uppermost::Pane: return Reach::Reachable;

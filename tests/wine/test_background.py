@@ -13,7 +13,9 @@ every few seconds:
 - the main window is an ordinary one (not topmost) and never comes to the
   front; the welcome notice says what the user may do meanwhile.
 Then what a minimised main window and a locked session do to the turns:
-each skips them, with its reason, and the clicks land again after it.
+minimised, the clicks still land (the pane's windows take the messages
+wherever the window lies); locked, the turns are skipped with their reason,
+and the clicks land again after it.
 Wine has no HTML engine here: the pane's input window is the WebBrowser
 control's own ("Shell Embedding", with no window inside it), and no page
 records the clicks."""
@@ -188,12 +190,10 @@ class BackgroundClicks(unittest.TestCase):
             d.probe("show", main, "restore")
         print("minimised, the client area at %s: %s" % (at, minimised), flush=True)
         # Minimised, the window lies at (-32000, -32000), as on Windows: its
-        # pane's points are off every monitor, and the turn is skipped for
-        # it, with its reason. (Its windows would take the messages there:
-        # pointer_test.cpp.)
+        # pane's points are off every monitor, and its windows still take
+        # the messages there.
         self.assertLess(at[0], -30000)
-        self.assertIn(" — kliknięć: 0; pominięto: kliknięcie w ", minimised[0])
-        self.assertIn("pominięte: punkt poza ekranem", minimised[0])
+        self.assertTrue(minimised[0].endswith(" — kliknięć: 30"), minimised)
         since = len(d.program_log())
         restored = self.turns_after(since, 2)[1:]
         self.assertTrue(restored[0].endswith(" — kliknięć: 30"), restored)
