@@ -14,12 +14,14 @@ seconds (100 unless set):
   window is an ordinary one: the covering window lies above it.
 Then the fights go on landing with the main window minimised (where a
 window manager can minimise it), and on the bare server under a screen
-locker's grab and with the X screen saver forced on."""
+locker (a stand-in's grab, then i3lock) and with the X screen saver forced
+on."""
 
 import ctypes
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -271,8 +273,8 @@ class BackgroundClicksTest(unittest.TestCase):
 
     def check_locked_and_saver(self):
         """A screen locker's window over the screen with the pointer and
-        the keyboard grabbed, then the X server's screen saver forced on:
-        the fights land on."""
+        the keyboard grabbed (the stand-in, then i3lock), then the X
+        server's screen saver forced on: the fights land on."""
         session = self.session
         lock = start_process([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                            "screen_lock.py")], env=session.env,
@@ -282,6 +284,7 @@ class BackgroundClicksTest(unittest.TestCase):
             self.wait_for_a_fight("the screen locked")
         finally:
             stop_process(lock)
+        self.check_i3lock()
         from x_client import XClient, SCREEN_SAVER_ON
         x = XClient(session.desktop.display)
         try:
@@ -295,6 +298,36 @@ class BackgroundClicksTest(unittest.TestCase):
         finally:
             x.x.XForceScreenSaver(x.display, 0)  # ScreenSaverReset
             x.close()
+
+    def check_i3lock(self):
+        """A real X locker: i3lock's window over the whole screen, above
+        the main window, with the pointer and the keyboard grabbed, from
+        before a fight to after it; the program logs nothing of it."""
+        session = self.session
+        from x_client import XClient
+        locker = shutil.which("i3lock")
+        self.assertTrue(locker, "no i3lock (scripts/setup.sh installs it)")
+        logged_before = len(session.program_stdout())
+        lock = start_process([locker, "--nofork", "--color", "000000"], env=session.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        x = XClient(session.desktop.display)
+        try:
+            def held():
+                if lock.poll() is not None:
+                    raise AssertionError("i3lock ended (code %s): %s" % (lock.returncode, lock.stderr.read()))
+                return x.grabs_held() == (True, True)
+            rs.wait_for("i3lock's grabs of the pointer and the keyboard", held, 10, 0.1)
+            window = rs.wait_for("i3lock's window", lambda: session.visible_windows("^i3lock$"), 10, 0.1)[0]
+            self.assertEqual(mw.on_x(session.env, window).screen_point(0, 0), (0, 0))
+            self.assertTrue(session.stacked_above(window, session.main_window()), "i3lock's window below the main one")
+            self.wait_for_a_fight("i3lock holding the screen")
+            self.assertTrue(held(), "i3lock let the grabs go during the fight")
+        finally:
+            x.close()
+            stop_process(lock)
+        logged = session.program_stdout()[logged_before:]
+        print("the program's log while i3lock held the screen: %r" % logged, flush=True)
+        self.assertNotIn("pominięt", logged.lower(), "a skip while i3lock held the screen")
 
     def check_minimised(self):
         """The main window minimised by the window manager, where it lets
