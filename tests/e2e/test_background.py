@@ -334,6 +334,10 @@ class BackgroundClicksTest(unittest.TestCase):
         a window with no minimise button be minimised: the fights land on."""
         session = self.session
         main = session.main_window()
+        allowed = subprocess.run(["xprop", "-id", str(main), "_NET_WM_ALLOWED_ACTIONS"], env=session.env,
+                                 capture_output=True, text=True, check=False).stdout
+        print("%s %s minimising the main window" % (
+            session.desktop.name, "allows" if "_NET_WM_ACTION_MINIMIZE" in allowed else "does not list"), flush=True)
         session.xdotool("windowminimize", main)
         try:
             rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 5, 0.2)
