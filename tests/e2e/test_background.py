@@ -14,8 +14,7 @@ seconds (100 unless set):
   window is an ordinary one: the covering window lies above it.
 Then the fights go on landing with the main window minimised (where a
 window manager can minimise it), and on the bare server under a screen
-locker (a stand-in's grab, then i3lock) and with the X screen saver forced
-on."""
+locker (i3lock) and with the X screen saver forced on."""
 
 import ctypes
 import math
@@ -273,17 +272,9 @@ class BackgroundClicksTest(unittest.TestCase):
 
     def check_locked_and_saver(self):
         """A screen locker's window over the screen with the pointer and
-        the keyboard grabbed (the stand-in, then i3lock), then the X
-        server's screen saver forced on: the fights land on."""
+        the keyboard grabbed, then the X server's screen saver forced on:
+        the fights land on."""
         session = self.session
-        lock = start_process([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                           "screen_lock.py")], env=session.env,
-                             stdout=subprocess.PIPE)
-        try:
-            self.assertEqual(lock.stdout.readline().decode().strip(), "locked")
-            self.wait_for_a_fight("the screen locked")
-        finally:
-            stop_process(lock)
         self.check_i3lock()
         from x_client import XClient, SCREEN_SAVER_ON
         x = XClient(session.desktop.display)
@@ -300,9 +291,10 @@ class BackgroundClicksTest(unittest.TestCase):
             x.close()
 
     def check_i3lock(self):
-        """A real X locker: i3lock's window over the whole screen, above
-        the main window, with the pointer and the keyboard grabbed, from
-        before a fight to after it; the program logs nothing of it."""
+        """An X locker, i3lock: its window over the whole screen, which no
+        window manager handles (override-redirect), above the main window,
+        with the pointer and the keyboard grabbed, from before a fight to
+        after it; the program logs no skip."""
         session = self.session
         from x_client import XClient
         locker = shutil.which("i3lock")
@@ -318,7 +310,13 @@ class BackgroundClicksTest(unittest.TestCase):
                 return x.grabs_held() == (True, True)
             rs.wait_for("i3lock's grabs of the pointer and the keyboard", held, 10, 0.1)
             window = rs.wait_for("i3lock's window", lambda: session.visible_windows("^i3lock$"), 10, 0.1)[0]
+            info = subprocess.run(["xwininfo", "-id", str(window)], env=session.env, capture_output=True,
+                                  text=True, check=True).stdout
+            self.assertIn("Override Redirect State: yes", info)
             self.assertEqual(mw.on_x(session.env, window).screen_point(0, 0), (0, 0))
+            width, height = session.desktop.screen_size()
+            self.assertIn("Width: %d\n" % width, info)
+            self.assertIn("Height: %d\n" % height, info)
             self.assertTrue(session.stacked_above(window, session.main_window()), "i3lock's window below the main one")
             self.wait_for_a_fight("i3lock holding the screen")
             self.assertTrue(held(), "i3lock let the grabs go during the fight")
