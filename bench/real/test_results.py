@@ -9,6 +9,7 @@ import os
 import tempfile
 import unittest
 
+import background_bench
 import desktop_bench
 import night_memory
 import results
@@ -155,6 +156,45 @@ class NightMemoryTest(unittest.TestCase):
         raw = last_run()
         raw.pop("night_memory", None)
         self.assertNotIn("night's memory", self.report(raw))
+
+
+def pipes(*steps):
+    """Pipe entries in seq order from (kind, row) pairs."""
+    return [{"seq": n, "kind": "pipe_" + kind, "row": row, "time": n / 100.0}
+            for n, (kind, row) in enumerate(steps, 1)]
+
+
+def whole():
+    return [step for k in range(1, 16) for step in (("open", k), ("lit", k))]
+
+
+class BackgroundBurstTest(unittest.TestCase):
+    def test_only_bursts_that_light_every_row_in_order_are_timed(self):
+        cases = [
+            ("whole", whole(), [0.29], 0),
+            ("row 3 closed, not lit", whole()[:5] + [("closed", 3)] + whole()[6:], [], 1),
+            ("begun and never ended", whole()[:10], [], 1),
+            ("begun again before the end", whole()[:10] + whole(), [0.29], 1),
+            ("a row lit out of turn", whole()[:4] + [("lit", 5)] + whole()[4:], [], 1),
+        ]
+        for name, steps, spans, broken in cases:
+            with self.subTest(name):
+                found, not_whole = background_bench.spans_of(pipes(*steps))
+                self.assertEqual([round(s, 2) for s in found], spans)
+                self.assertEqual(not_whole, broken)
+
+    def test_the_goal_is_judged_against_the_bare_xtest_burst_that_waits_for_each_release(self):
+        figures = {"program_ms": [200.0, 210.0, 190.0], "program_broken": 0,
+                   "xtest_ms": [250.0, 260.0, 240.0], "xtest_broken": 0,
+                   "xtest_one_sync_ms": [], "xtest_one_sync_broken": 3}
+        self.assertEqual(background_bench.row("under xfwm4", figures),
+                         "| under xfwm4 | 200.0 (3 whole, 0 not) | 250.0 (3 whole, 0 not) | 0.80× | ≤ 0.5× | "
+                         "NOT met | — (0 whole, 3 not) |")
+        figures.update(xtest_ms=[500.0], xtest_broken=2, xtest_one_sync_ms=[100.0], xtest_one_sync_broken=0)
+        self.assertIn("| 500.0 (1 whole, 2 not) | 0.40× | ≤ 0.5× | met | 100.0 (1 whole, 0 not) |",
+                      background_bench.row("bare Xvfb", figures))
+        figures.update(xtest_ms=[])
+        self.assertIn("— (no whole bare XTest burst) | ≤ 0.5× |  |", background_bench.row("bare Xvfb", figures))
 
 
 if __name__ == "__main__":

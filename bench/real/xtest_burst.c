@@ -3,7 +3,8 @@
  * the row and a double click on the light button, the pointer put back after
  * each of them (60 moves, 60 presses, 60 releases), and one XSync at the end.
  *
- * Usage: xtest_burst [--query-each] [--flush-each] [--as-program] [ORIGIN_X ORIGIN_Y]
+ * Usage: xtest_burst [--query-each] [--flush-each] [--as-program] [--wait-release]
+ *                    [ORIGIN_X ORIGIN_Y]
  *   ORIGIN is the screen point of the main window's client (0,0), default
  *   31 177.  --query-each reads the pointer before every row, --flush-each
  *   flushes after every event (what a program doing one call per action
@@ -11,7 +12,11 @@
  *   X requests the program makes for its burst and no more: one look at the
  *   stacking before the first move (the root's children, and the attributes,
  *   geometry and shapes of each), the pointer read before every row, and no
- *   other flush: each row goes out with the next reading.
+ *   other flush: each row goes out with the next reading.  --wait-release
+ *   sends nothing after a release until the server has handed it on, as the
+ *   program waits for its own: a window manager that grabs a press to focus
+ *   or raise holds the release back until it replays the press, and a move
+ *   sent meanwhile carries the release off.
  * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
 #include "bench_common.h"
 
@@ -20,6 +25,8 @@
 
 static int flush_each = 0;
 static int as_program = 0;
+static int wait_release = 0;
+static int releases_lost = 0;
 
 static void ev_flush(Display* d) {
   if (flush_each) XFlush(d);
@@ -30,9 +37,32 @@ static void move(Display* d, int x, int y) {
   ev_flush(d);
 }
 
+/* Another client's window cannot tell this one when it has been handed a
+ * release: the press gave its owner an implicit grab, which takes the
+ * release from every other selection. But a grab of our own is refused
+ * while any grab of the pointer holds (the window manager's frozen one,
+ * then the page's implicit one), and taken once the release has gone
+ * through: then it is let go at once, before anything else is sent. Gives
+ * up after a second (the release counts as lost). */
+static void wait_for_release(Display* d) {
+  const long long give_up = bench_now_ns() + 1000000000LL;
+  XSync(d, False);
+  while (XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                      CurrentTime) != GrabSuccess) {
+    if (bench_now_ns() > give_up) {
+      ++releases_lost;
+      return;
+    }
+    struct timespec pause = {0, 100000};
+    nanosleep(&pause, NULL);
+  }
+  XUngrabPointer(d, CurrentTime);
+}
+
 static void button(Display* d, Bool down) {
   XTestFakeButtonEvent(d, 1, down, CurrentTime);
   ev_flush(d);
+  if (!down && wait_release) wait_for_release(d);
 }
 
 static void double_click(Display* d, int x, int y) {
@@ -82,6 +112,8 @@ int main(int argc, char** argv) {
       flush_each = 1;
     } else if (strcmp(argv[i], "--as-program") == 0) {
       as_program = query_each = 1;
+    } else if (strcmp(argv[i], "--wait-release") == 0) {
+      wait_release = 1;
     } else if (positional == 0) {
       origin_x = atoi(argv[i]);
       ++positional;
@@ -112,6 +144,7 @@ int main(int argc, char** argv) {
   XSync(d, False);
   const long long end = bench_now_ns();
   printf("BURST %.1f %lld %lld\n", (end - start) / 1000.0, start, end);
+  if (wait_release) printf("RELEASES_LOST %d\n", releases_lost);
   XCloseDisplay(d);
   return 0;
 }

@@ -14,12 +14,13 @@ seconds (100 unless set):
   window is an ordinary one: the covering window lies above it.
 Then the fights go on landing with the main window minimised (where a
 window manager can minimise it), and on the bare server under a screen
-locker's grab and with the X screen saver forced on."""
+locker (i3lock) and with the X screen saver forced on."""
 
 import ctypes
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -274,14 +275,7 @@ class BackgroundClicksTest(unittest.TestCase):
         the keyboard grabbed, then the X server's screen saver forced on:
         the fights land on."""
         session = self.session
-        lock = start_process([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                           "screen_lock.py")], env=session.env,
-                             stdout=subprocess.PIPE)
-        try:
-            self.assertEqual(lock.stdout.readline().decode().strip(), "locked")
-            self.wait_for_a_fight("the screen locked")
-        finally:
-            stop_process(lock)
+        self.check_i3lock()
         from x_client import XClient, SCREEN_SAVER_ON
         x = XClient(session.desktop.display)
         try:
@@ -296,11 +290,52 @@ class BackgroundClicksTest(unittest.TestCase):
             x.x.XForceScreenSaver(x.display, 0)  # ScreenSaverReset
             x.close()
 
+    def check_i3lock(self):
+        """An X locker, i3lock: its window over the whole screen, which no
+        window manager handles (override-redirect), above the main window,
+        with the pointer and the keyboard grabbed, from before a fight to
+        after it; the program logs no skip."""
+        session = self.session
+        from x_client import XClient
+        locker = shutil.which("i3lock")
+        self.assertTrue(locker, "no i3lock (scripts/setup.sh installs it)")
+        logged_before = len(session.program_stdout())
+        lock = start_process([locker, "--nofork", "--color", "000000"], env=session.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        x = XClient(session.desktop.display)
+        try:
+            def held():
+                if lock.poll() is not None:
+                    raise AssertionError("i3lock ended (code %s): %s" % (lock.returncode, lock.stderr.read()))
+                return x.grabs_held() == (True, True)
+            rs.wait_for("i3lock's grabs of the pointer and the keyboard", held, 10, 0.1)
+            window = rs.wait_for("i3lock's window", lambda: session.visible_windows("^i3lock$"), 10, 0.1)[0]
+            info = subprocess.run(["xwininfo", "-id", str(window)], env=session.env, capture_output=True,
+                                  text=True, check=True).stdout
+            self.assertIn("Override Redirect State: yes", info)
+            self.assertEqual(mw.on_x(session.env, window).screen_point(0, 0), (0, 0))
+            width, height = session.desktop.screen_size()
+            self.assertIn("Width: %d\n" % width, info)
+            self.assertIn("Height: %d\n" % height, info)
+            self.assertTrue(session.stacked_above(window, session.main_window()), "i3lock's window below the main one")
+            self.wait_for_a_fight("i3lock holding the screen")
+            self.assertTrue(held(), "i3lock let the grabs go during the fight")
+        finally:
+            x.close()
+            stop_process(lock)
+        logged = session.program_stdout()[logged_before:]
+        print("the program's log while i3lock held the screen: %r" % logged, flush=True)
+        self.assertNotIn("pominięt", logged.lower(), "a skip while i3lock held the screen")
+
     def check_minimised(self):
         """The main window minimised by the window manager, where it lets
         a window with no minimise button be minimised: the fights land on."""
         session = self.session
         main = session.main_window()
+        allowed = subprocess.run(["xprop", "-id", str(main), "_NET_WM_ALLOWED_ACTIONS"], env=session.env,
+                                 capture_output=True, text=True, check=False).stdout
+        print("%s %s minimising the main window" % (
+            session.desktop.name, "allows" if "_NET_WM_ACTION_MINIMIZE" in allowed else "does not list"), flush=True)
         session.xdotool("windowminimize", main)
         try:
             rs.wait_for("the main window minimised", lambda: "_NET_WM_STATE_HIDDEN" in self.wm_state(main), 5, 0.2)

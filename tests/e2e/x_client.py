@@ -42,6 +42,11 @@ class XClient:
                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                  ctypes.POINTER(ctypes.c_uint)]
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                   ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_ulong]
+        x.XUngrabPointer.argtypes = x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_SaverInfo)]
         self.display = x.XOpenDisplay(display_name.encode())
         if not self.display:
@@ -64,6 +69,19 @@ class XClient:
         if not self.xss.XScreenSaverQueryInfo(self.display, self.root, ctypes.byref(info)):
             raise RuntimeError("no MIT-SCREEN-SAVER extension")
         return info.state, info.idle
+
+    def grabs_held(self):
+        """(pointer, keyboard): whether another client holds each grabbed,
+        found by asking for the grab (let go at once where it was given)."""
+        async_mode, success = 1, 0
+        pointer = self.x.XGrabPointer(self.display, self.root, 0, 0, async_mode, async_mode, 0, 0, 0)
+        if pointer == success:
+            self.x.XUngrabPointer(self.display, 0)
+        keyboard = self.x.XGrabKeyboard(self.display, self.root, 0, async_mode, async_mode, 0)
+        if keyboard == success:
+            self.x.XUngrabKeyboard(self.display, 0)
+        self.x.XSync(self.display, 0)
+        return pointer != success, keyboard != success
 
     def close_window(self, window):
         """Asks the window's program to close it, as a window manager's close box does."""
