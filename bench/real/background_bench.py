@@ -47,29 +47,47 @@ ROWS = len(mw.PIPE_ROWS)
 PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
 
 
-def spans_of(entries):
+def site_clock(e):
+    """When the site recorded the page's report (s)."""
+    return e["time"]
+
+
+def page_clock(e):
+    """When the page took the event, by its own clock (s); None if it did not say."""
+    return e["page_ms"] / 1000.0 if "page_ms" in e else None
+
+
+CLOCKS = (("", site_clock), ("_page", page_clock))
+
+
+def spans_of(entries, clock=site_clock):
     """The whole bursts among the pipe entries (in seq order): seconds from
-    the first row's opening to the fifteenth row lit, and the count of
-    bursts begun that did not light every row in order."""
-    spans, broken, run, start = [], 0, 0, None
+    the first row's opening to the fifteenth row lit, by the clock given,
+    and the count of bursts begun that did not light every row in order."""
+    spans, broken, run, begun, start = [], 0, 0, False, None
     for e in entries:
         if e["kind"] == "pipe_open" and e["row"] == 1:
-            if start is not None:
+            if begun:
                 broken += 1
-            run, start = 0, e["time"]
-        elif start is None:
+            run, begun, start = 0, True, clock(e)
+        elif not begun:
             continue
         elif e["kind"] == "pipe_lit" and e["row"] == run + 1:
             run += 1
             if run == ROWS:
-                spans.append(e["time"] - start)
-                start = None
+                end = clock(e)
+                # A page's clock is its document's own: one that went back is another page's.
+                if start is None or end is None or end < start:
+                    broken += 1
+                else:
+                    spans.append(end - start)
+                begun = False
         elif e["kind"] == "pipe_open" and e["row"] == run + 1:
             pass
         else:
             broken += 1
-            start = None
-    if start is not None:
+            begun = False
+    if begun:
         broken += 1
     return spans, broken
 
@@ -123,23 +141,26 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
 
     def xtest_owned(e):
         return any(a < e["seq"] <= b for ranges in xtest_ranges.values() for a, b in ranges)
-    program_spans, program_broken = spans_of([e for e in entries if not xtest_owned(e)])
-    figures = {"program_ms": [round(1000 * s, 1) for s in program_spans], "program_broken": program_broken}
-    for way, ranges in xtest_ranges.items():
-        xtest_spans, xtest_broken = [], 0
-        for a, b in ranges:
-            spans, broken = spans_of([e for e in entries if a < e["seq"] <= b])
-            xtest_spans += spans
-            xtest_broken += broken + (0 if spans or broken else 1)  # nothing at all reached the page
-        figures.update({way + "_ms": [round(1000 * s, 1) for s in xtest_spans], way + "_broken": xtest_broken,
-                        way + "_made": len(ranges)})
+    figures = {}
+    for suffix, clock in CLOCKS:
+        program_spans, program_broken = spans_of([e for e in entries if not xtest_owned(e)], clock)
+        figures.update({"program%s_ms" % suffix: [round(1000 * s, 1) for s in program_spans],
+                        "program%s_broken" % suffix: program_broken})
+        for way, ranges in xtest_ranges.items():
+            xtest_spans, xtest_broken = [], 0
+            for a, b in ranges:
+                spans, broken = spans_of([e for e in entries if a < e["seq"] <= b], clock)
+                xtest_spans += spans
+                xtest_broken += broken + (0 if spans or broken else 1)  # nothing at all reached the page
+            figures.update({"%s%s_ms" % (way, suffix): [round(1000 * s, 1) for s in xtest_spans],
+                            "%s%s_broken" % (way, suffix): xtest_broken, way + "_made": len(ranges)})
     return figures
 
 
-def row(name, figures):
+def row(name, figures, suffix="", clock_name="the site's record"):
     def cell(way):
-        spans = figures.get(way + "_ms", [])
-        made = "%d whole, %d not" % (len(spans), figures.get(way + "_broken", 0))
+        spans = figures.get(way + suffix + "_ms", [])
+        made = "%d whole, %d not" % (len(spans), figures.get(way + suffix + "_broken", 0))
         return (statistics.median(spans) if spans else None), ("%.1f (%s)" % (statistics.median(spans), made)
                                                                 if spans else "— (%s)" % made)
     p, program = cell("program")
@@ -147,7 +168,8 @@ def row(name, figures):
     _, one_sync = cell("xtest_one_sync")
     ratio = "%.2f×" % (p / x) if p and x else "— (no whole bare XTest burst)"
     met = ("met" if p / x <= 0.5 else "NOT met") if p and x else ""
-    return "| %s | %s | %s | %s | ≤ 0.5× | %s | %s |" % (name, program, xtest, ratio, met, one_sync)
+    return "| %s | %s | %s | %s | %s | ≤ 0.5× | %s | %s |" % (name, clock_name, program, xtest, ratio, met,
+                                                              one_sync)
 
 
 def report(raw):
@@ -158,18 +180,22 @@ def report(raw):
              "untouched) against the same burst made with bare XTest, sending nothing after each release until "
              "the X server has handed it on (as the program waits with the real pointer: under a window "
              "manager that grabs each press, a move sent before carries the release off), and beside it the "
-             "bare XTest burst with one XSync at the end. All are timed by the page: from the practice site's "
-             "record of the first row's double click to that of the fifteenth pipe lit (median, ms); a burst "
+             "bare XTest burst with one XSync at the end. All are timed by the page, two ways: by the page's own "
+             "clock (performance.now() in the page's handlers of the first row's double click and of the "
+             "fifteenth pipe lit, which the page sends with its reports), and by the practice site's record "
+             "of those two reports, which adds to every press and release the trip of its report through the "
+             "engine's network process to the site, the same for every way of clicking. Medians, ms; a burst "
              "that did not light every row in order is no figure.",
              "",
              "Machine: %s, %d cores; WebKitGTK %s (load average %.2f at the start; runs started above %g are not "
              "quoted)." % (m["cpu"], m["cores"], m["webkitgtk"], m["load_before"], m["load_limit"]),
              "",
-             "| desktop | background burst (ms) | bare XTest burst, waiting for each release (ms) | "
+             "| desktop | timed by | background burst (ms) | bare XTest burst, waiting for each release (ms) | "
              "background / bare XTest | goal | | bare XTest burst, one XSync (ms) |",
-             "| --- | ---: | ---: | ---: | ---: | --- | ---: |"]
-    lines.append(row("bare Xvfb", raw["bare"]))
-    lines.append(row("under %s" % raw["window_manager"], raw["managed"]))
+             "| --- | --- | ---: | ---: | ---: | ---: | --- | ---: |"]
+    for name, figures in (("bare Xvfb", raw["bare"]), ("under %s" % raw["window_manager"], raw["managed"])):
+        lines.append(row(name, figures, "_page", "the page's clock"))
+        lines.append(row(name, figures))
     return "\n".join(lines) + "\n"
 
 

@@ -158,10 +158,15 @@ class NightMemoryTest(unittest.TestCase):
         self.assertNotIn("night's memory", self.report(raw))
 
 
-def pipes(*steps):
-    """Pipe entries in seq order from (kind, row) pairs."""
-    return [{"seq": n, "kind": "pipe_" + kind, "row": row, "time": n / 100.0}
-            for n, (kind, row) in enumerate(steps, 1)]
+def pipes(*steps, page_ms=None):
+    """Pipe entries in seq order from (kind, row) pairs; the site records one
+    every 10 ms, and page_ms(n) is the page's own clock, if it tells one."""
+    entries = [{"seq": n, "kind": "pipe_" + kind, "row": row, "time": n / 100.0}
+               for n, (kind, row) in enumerate(steps, 1)]
+    for e in entries:
+        if page_ms and page_ms(e["seq"]) is not None:
+            e["page_ms"] = page_ms(e["seq"])
+    return entries
 
 
 def whole():
@@ -183,13 +188,32 @@ class BackgroundBurstTest(unittest.TestCase):
                 self.assertEqual([round(s, 2) for s in found], spans)
                 self.assertEqual(not_whole, broken)
 
+    def test_the_pages_clock_times_a_burst_within_one_document(self):
+        cases = [
+            ("the page's own times", lambda n: 5000.0 + 2 * n, [0.058], 0),
+            ("a page that tells no time", lambda n: None, [], 1),
+            ("a clock that went back: another document", lambda n: 5000.0 + 2 * n if n < 20 else 10.0, [], 1),
+        ]
+        for name, page_ms, spans, broken in cases:
+            with self.subTest(name):
+                found, not_whole = background_bench.spans_of(pipes(*whole(), page_ms=page_ms),
+                                                             background_bench.page_clock)
+                self.assertEqual([round(s, 3) for s in found], spans)
+                self.assertEqual(not_whole, broken)
+                # The site's record still times the same burst by its own clock.
+                self.assertEqual([round(s, 2) for s in background_bench.spans_of(pipes(*whole()))[0]], [0.29])
+
     def test_the_goal_is_judged_against_the_bare_xtest_burst_that_waits_for_each_release(self):
         figures = {"program_ms": [200.0, 210.0, 190.0], "program_broken": 0,
                    "xtest_ms": [250.0, 260.0, 240.0], "xtest_broken": 0,
                    "xtest_one_sync_ms": [], "xtest_one_sync_broken": 3}
         self.assertEqual(background_bench.row("under xfwm4", figures),
-                         "| under xfwm4 | 200.0 (3 whole, 0 not) | 250.0 (3 whole, 0 not) | 0.80× | ≤ 0.5× | "
-                         "NOT met | — (0 whole, 3 not) |")
+                         "| under xfwm4 | the site's record | 200.0 (3 whole, 0 not) | 250.0 (3 whole, 0 not) | "
+                         "0.80× | ≤ 0.5× | NOT met | — (0 whole, 3 not) |")
+        figures.update(program_page_ms=[20.0], program_page_broken=0, xtest_page_ms=[200.0], xtest_page_broken=0)
+        self.assertIn("| under xfwm4 | the page's clock | 20.0 (1 whole, 0 not) | 200.0 (1 whole, 0 not) | 0.10× | "
+                      "≤ 0.5× | met | — (0 whole, 0 not) |",
+                      background_bench.row("under xfwm4", figures, "_page", "the page's clock"))
         figures.update(xtest_ms=[500.0], xtest_broken=2, xtest_one_sync_ms=[100.0], xtest_one_sync_broken=0)
         self.assertIn("| 500.0 (1 whole, 2 not) | 0.40× | ≤ 0.5× | met | 100.0 (1 whole, 0 not) |",
                       background_bench.row("bare Xvfb", figures))

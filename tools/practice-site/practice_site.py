@@ -332,6 +332,11 @@ def _int_in(lo, hi):
 
 
 _COORD = _int_in(-10000, 100000)
+
+
+def _PAGE_MS(value):
+    # The page's performance.now() (ms since it began loading); optional.
+    return type(value) in (int, float) and 0 <= value <= 10 ** 10
 _EVENT_FIELDS = {
     "arena_choose": ("arena", {"opponent": lambda v: v in OPPONENTS}),
     "fight": ("fight", {"location": lambda v: isinstance(v, str) and v in LOCATIONS}),
@@ -357,7 +362,7 @@ def validate_event(data):
     if not isinstance(kind, str) or kind not in _EVENT_FIELDS:
         raise ClientError(400, "Nieznany rodzaj zdarzenia.")
     page, checks = _EVENT_FIELDS[kind]
-    allowed = set(checks) | {"kind", "page", "x", "y"}
+    allowed = set(checks) | {"kind", "page", "x", "y", "page_ms"}
     unknown = sorted(set(data) - allowed)
     if unknown:
         raise ClientError(400, "Nieznane pola: %s." % ", ".join(unknown))
@@ -374,6 +379,10 @@ def validate_event(data):
         if key not in data or not _COORD(data[key]):
             raise ClientError(400, "Pole %s musi być liczbą całkowitą." % key)
         fields[key] = data[key]
+    if "page_ms" in data:
+        if not _PAGE_MS(data["page_ms"]):
+            raise ClientError(400, "Pole page_ms musi być liczbą milisekund od wczytania strony.")
+        fields["page_ms"] = data["page_ms"]
     return kind, page, fields
 
 
@@ -417,6 +426,9 @@ function eventFinished() {
   }
 }
 function sendEvent(data, done) {
+  // The page's own clock when it took the event: the report's trip to the
+  // site comes on top of it.
+  if (window.performance && performance.now) { data.page_ms = Math.round(performance.now() * 1000) / 1000; }
   var body = JSON.stringify(data);
   var finished = false;
   pendingEvents += 1;
