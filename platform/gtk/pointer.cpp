@@ -54,14 +54,25 @@ void* polled_reply(xcb_connection_t* c, unsigned int sequence, xcb_generic_error
 // own windows, and then in that window's coordinates (GDK's root
 // coordinates of the window, as the program's own points are). Only the
 // pane's window counts: over a notice the numbers would be the notice's.
-// Elsewhere the last reading stands.
+// Elsewhere the last reading stands; before the first, the client area's
+// corner (the readout shows 0, 0 rather than the frame's size).
 platform::Point XPointer::wayland_position() {
   GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   GdkWindow* pane = pane_view_ && gtk_widget_get_realized(pane_view_) ? gtk_widget_get_window(pane_view_) : nullptr;
   if (!pointer || !pane) return last_wayland_;
+  if (!wayland_seen_) {
+    GtkWidget* top = gtk_widget_get_toplevel(pane_view_);
+    GtkWidget* client = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+    int x = 0, y = 0, dx = 0, dy = 0;
+    if (client && gtk_widget_translate_coordinates(client, top, 0, 0, &dx, &dy)) {
+      gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
+      last_wayland_ = {x + dx, y + dy};
+    }
+  }
   GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
   if (!under || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(pane)) return last_wayland_;
+  wayland_seen_ = true;
   int x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   last_wayland_ = {x, y};

@@ -67,6 +67,7 @@ class XPointer {
 
   _XDisplay* display_;
   platform::Point last_wayland_;
+  bool wayland_seen_ = false;
   ClickLedger clicks_;
   bool in_burst_ = false;
   platform::InputMode mode_ = platform::InputMode::RealPointer;
