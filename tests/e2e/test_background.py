@@ -21,7 +21,7 @@ as a native Wayland client instead: no DISPLAY in its environment, the
 compositor's socket in WAYLAND_DISPLAY. No X input reaches it there: the
 harness sets it up through the accessibility bus, as a screen reader's user
 would, on a site that asks for no login; the cover is a fullscreen window
-kept above, and the user's pointer the compositor's own (seat_pointer.py).
+kept above, and the user moves the pointer over it (seat_pointer.py).
 The same counts hold."""
 
 import ctypes
@@ -222,7 +222,7 @@ class BackgroundClicksTest(BackgroundChecks):
                 self.raise_cover(cover[1])
                 session.move_pointer_to_screen(*USER_SPOTS[0])
                 watcher = Watcher(session.env, session.main_window())
-                end = ticked["CheckBox1"] + OBSERVED_S
+                end = max(ticked.values()) + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:
                     session.check_running()
@@ -377,28 +377,33 @@ class NativeWaylandClientTest(BackgroundChecks):
             rs.wait_for("Porty in the location box", lambda: a11y.entry_text("ComboBox1") == "Porty", 10)
 
             seat = SeatPointer(session.desktop)
+            # The arena's first run comes at its tick, and its next-fight
+            # notice in front of every window. weston then lowers a
+            # fullscreen window below the windows it activates, and nothing
+            # but a click of its own seat brings it back: there the arena
+            # runs once before the cover comes, and its notice is closed.
+            ticked = {}
+            ticked_at = site.now()
+            arena_first = session.desktop.name == "weston"
+            if arena_first:
+                self.tick("CheckBox1", ticked)
+                self.wait_for_the_next_fight_notice()
+                rs.wait_for("the notice's OK pressed", lambda: a11y.press_button_in(rs.NOTICE_CAPTION), 10, 0.2)
             cover = self.cover_the_screen()
             watcher = None
             try:
+                for box in ("CheckBox2", "CheckBox3") + (() if arena_first else ("CheckBox1",)):
+                    self.tick(box, ticked)
+                if not arena_first:
+                    # mutter puts the cover, kept above, back over the notice
+                    # when it is asked to present it, as its user would.
+                    self.wait_for_the_next_fight_notice()
+                    os.kill(cover[0].pid, signal.SIGUSR1)
+                rs.wait_for("the cover over the whole screen", lambda: self.covers_all(seat, cover[1]), 10, 0.3)
                 seat.move_to(*USER_SPOTS[0])
                 seat.wait_seen_at(*USER_SPOTS[0])
-                watcher = Watcher(self.watcher_env(seat), self.watched_client(seat, cover[1]))
-                ticked = {}
-                ticked_at = site.now()
-                for box in ("CheckBox2", "CheckBox3", "CheckBox1"):
-                    a11y.press(box)
-                    rs.wait_for("%s ticked" % box, lambda: a11y.checked(box), 10)
-                    ticked[box] = site.now()
-                # The next-fight notice comes up in front of the cover, where
-                # a compositor raises every new window: its user puts the
-                # cover back in front.
-                seen = []
-                def notice():
-                    session.check_running()
-                    seen[:] = [name for name, _ in a11y.windows()]
-                    return rs.NOTICE_CAPTION in seen
-                rs.wait_for(lambda: "the next-fight notice (windows: %s)" % seen, notice, 60, 0.3)
-                os.kill(cover[0].pid, signal.SIGUSR1)
+                # The cover is the watched client: the program has none.
+                watcher = Watcher(session.env, cover[1])
                 end = ticked["CheckBox1"] + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:
@@ -416,7 +421,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 watcher = None
                 print("the screen covered at %d of %d looks" % (covered, looks), flush=True)
                 self.assertGreaterEqual(covered, 0.9 * looks)
-                self.screenshot(seat)
+                self.screenshot()
                 events = [e for e in site.events() if e["time"] >= ticked_at]
                 self.check_pointer(report, own_client=False)
                 self.check_fights(events, ticked["CheckBox2"], end)
@@ -432,6 +437,20 @@ class NativeWaylandClientTest(BackgroundChecks):
             # log is read as it stands (each line is written out whole).
             self.check_log_against_the_site(session.program_stdout(),
                                             [e for e in site.events() if e["time"] >= ticked_at])
+
+    def tick(self, box, ticked):
+        a11y = self.session.a11y
+        a11y.press(box)
+        rs.wait_for("%s ticked" % box, lambda: a11y.checked(box), 10)
+        ticked[box] = self.session.site.now()
+
+    def wait_for_the_next_fight_notice(self):
+        session, seen = self.session, []
+        def notice():
+            session.check_running()
+            seen[:] = [name for name, _ in session.a11y.windows()]
+            return rs.NOTICE_CAPTION in seen
+        rs.wait_for(lambda: "the next-fight notice (windows: %s)" % seen, notice, 60, 0.3)
 
     @staticmethod
     def program_environment(pid):
@@ -469,7 +488,7 @@ class NativeWaylandClientTest(BackgroundChecks):
 
     def covers_all(self, seat, window):
         """Whether the cover is over the whole screen: on weston, what its X
-        server shows is the cover's colour everywhere but under the pointer;
+        server shows is the cover's colour everywhere but under its pointer;
         on mutter, whose headless screen nothing here can read, the cover is
         fullscreen and kept above, as mutter itself says."""
         if self.session.desktop.name != "weston":
@@ -477,33 +496,25 @@ class NativeWaylandClientTest(BackgroundChecks):
             return "_NET_WM_STATE_FULLSCREEN" in state and "_NET_WM_STATE_ABOVE" in state
         width, height = map(int, self.session.desktop.screen.split("x"))
         pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                                env=self.watcher_env(seat), capture_output=True, check=True).stdout
+                                env=self.weston_env(), capture_output=True, check=True).stdout
         colour = bytes(COVER_COLOUR)
         step = 8
-        off = [(x, y) for y in range(0, height, step) for x in range(0, width, step)
-               if pixels[(y * width + x) * 3:(y * width + x) * 3 + 3] != colour
-               and not (abs(x - seat.at[0]) < 40 and abs(y - seat.at[1]) < 40)]
-        return not off
+        points = [(x, y) for y in range(0, height, step) for x in range(0, width, step)]
+        off = [p for p in points if pixels[(p[1] * width + p[0]) * 3:(p[1] * width + p[0]) * 3 + 3] != colour]
+        # weston's own pointer sprite is drawn into what it shows; its panel
+        # or any window over the cover is hundreds of these points.
+        return len(off) <= 20
 
-    def watcher_env(self, seat):
-        env = dict(self.session.env, DISPLAY=seat.x_display())
-        if seat.x_display() != self.session.desktop.display:
-            env.pop("XAUTHORITY", None)
+    def weston_env(self):
+        """For the X server weston draws on, which shows what weston shows."""
+        env = dict(self.session.env, DISPLAY=self.session.desktop.xvfb.display)
+        env.pop("XAUTHORITY", None)
         return env
 
-    def watched_client(self, seat, cover):
-        """A client of the X server the watcher reads: the cover on mutter's
-        Xwayland, weston's own window on the X server it draws on."""
-        if seat.x_display() == self.session.desktop.display:
-            return cover
-        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.watcher_env(seat),
-                              capture_output=True, text=True, check=True).stdout
-        return int(re.search(r"^\s+(0x[0-9a-f]+)", tree.split("child", 1)[1], re.M).group(1), 16)
-
-    def screenshot(self, seat):
+    def screenshot(self):
         path = os.environ.get("REDIV_E2E_SCREENSHOT")
         if path and self.session.desktop.name == "weston":
-            subprocess.run(["import", "-window", "root", path], env=self.watcher_env(seat), check=False)
+            subprocess.run(["import", "-window", "root", path], env=self.weston_env(), check=False)
 
 
 if __name__ == "__main__":

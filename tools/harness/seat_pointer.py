@@ -1,15 +1,17 @@
-"""The user's mouse on a Wayland desktop: the compositor's own pointer, the
-one its Wayland clients and Xwayland hear of (XTest inside Xwayland moves
-only Xwayland's copy of it).
+"""The user's mouse on a Wayland desktop, moved over another program's X
+window (on the desktop's Xwayland), where a watcher on Xwayland sees it:
 
-    weston          the pointer of the X server weston draws on (its seat)
-    mutter-wayland  a virtual pointer of a remote desktop session on the
-                    session bus (org.gnome.Mutter.RemoteDesktop): the
-                    headless compositor has no input device of its own
+    mutter-wayland  the compositor's own pointer: a virtual pointer of a
+                    remote desktop session on the session bus
+                    (org.gnome.Mutter.RemoteDesktop), as the headless
+                    compositor has no input device of its own; Xwayland
+                    hears of it over its windows
+    weston          XTest inside Xwayland, as on weston's Xwayland desktop:
+                    weston's seat did not follow XTest moves on the X server
+                    it draws on (its pointer stayed on the panel's corner),
+                    so Xwayland's copy of the pointer is the one moved
 
-Screen points are the compositor's; x_display() names the X server where a
-watcher sees the pointer at them: weston's own X server, or, over an X
-window, mutter's Xwayland."""
+Screen points are the compositor's."""
 
 import os
 import subprocess
@@ -39,12 +41,11 @@ class SeatPointer:
         return self._bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, name, method, args, None, 0, 5000, None)
 
     def x_display(self):
-        return self.desktop.xvfb.display if self.desktop.name == "weston" else self.desktop.display
+        return self.desktop.display
 
     def move_to(self, x, y):
         if self._session is None:
-            subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=dict(os.environ, DISPLAY=self.x_display()),
-                           check=True, timeout=30)
+            subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self._x_env(), check=True, timeout=30)
         else:
             # Absolute moves want a screen cast stream: from the corner,
             # where any move far enough up and left ends, by relative ones.
@@ -67,12 +68,7 @@ class SeatPointer:
         wait_for("the pointer at (%d, %d) on %s" % (x, y, self.x_display()), seen, timeout, 0.1)
 
     def _x_env(self):
-        env = dict(os.environ, DISPLAY=self.x_display())
-        if self.desktop.name == "mutter-wayland":
-            env.update(self.desktop.extra_env)
-        else:
-            env.pop("XAUTHORITY", None)
-        return env
+        return dict(os.environ, DISPLAY=self.desktop.display, **self.desktop.extra_env)
 
     def close(self):
         if self._session is not None:
