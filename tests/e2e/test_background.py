@@ -427,6 +427,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 self.check_fights(events, ticked["CheckBox2"], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
+                self.stop_the_activities()
             finally:
                 if watcher:
                     watcher.process.terminate()
@@ -434,7 +435,8 @@ class NativeWaylandClientTest(BackgroundChecks):
                 stop_process(cover[0])
                 seat.close()
             # No X connection lets the main window be closed from here: the
-            # log is read as it stands (each line is written out whole).
+            # log is read once the activities have stopped (each line is
+            # written out whole).
             self.check_log_against_the_site(session.program_stdout(),
                                             [e for e in site.events() if e["time"] >= ticked_at])
 
@@ -443,6 +445,19 @@ class NativeWaylandClientTest(BackgroundChecks):
         a11y.press(box)
         rs.wait_for("%s ticked" % box, lambda: a11y.checked(box), 10)
         ticked[box] = self.session.site.now()
+
+    def stop_the_activities(self):
+        """Clears the three boxes and waits for the turn under way to end:
+        the site's record and the log stand still for a while."""
+        session, a11y = self.session, self.session.a11y
+        for box in ("CheckBox1", "CheckBox2", "CheckBox3"):
+            a11y.press(box)
+            rs.wait_for("%s clear" % box, lambda: not a11y.checked(box), 10)
+        state = []
+        def still():
+            state.append((session.site.last_seq(), len(session.program_stdout())))
+            return len(state) > 10 and len(set(state[-10:])) == 1
+        rs.wait_for("the site and the log to stand still", still, 60, 0.5)
 
     def wait_for_the_next_fight_notice(self):
         session, seen = self.session, []
