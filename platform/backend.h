@@ -356,7 +356,7 @@ class Backend {
 
 // Each backend library defines this; an executable links exactly one backend.
 // Returns null (after report_fatal-style reporting) when the desktop cannot
-// give the program what it needs.
-std::unique_ptr<Backend> create_backend(int argc, char** argv);
+// give the program what it needs for clicks made in that mode.
+std::unique_ptr<Backend> create_backend(int argc, char** argv, InputMode mode = InputMode::RealPointer);
 
 }  // namespace rediv::platform

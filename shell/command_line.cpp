@@ -35,10 +35,12 @@ void Usage(std::ostream& to) {
      << BuiltInGameSite()
      << ")\n"
         "  DISPLAY          the X11 display; it must have the XTEST extension\n"
+        "  WAYLAND_DISPLAY  with -b: the Wayland display, opened before DISPLAY\n"
         "\n"
         "Exit status:\n"
         "  0  the main window was closed (or --help, --version)\n"
         "  1  the desktop cannot be used: no X11 display, or no XTEST extension\n"
+        "     (with -b: no display at all)\n"
         "  2  a bad command line, or a bad REDIV_GAME_SITE\n";
 }
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   if (auto code = rediv::HandleCommandLine(argc, argv, std::cout, std::cerr, &options)) return *code;
   argc = 1;  // the toolkit gets no options of ours
 #endif
-  auto backend = rediv::platform::create_backend(argc, argv);
+  auto backend = rediv::platform::create_backend(
+      argc, argv, options.background_clicks ? rediv::platform::InputMode::InPane : rediv::platform::InputMode::RealPointer);
   if (!backend) return 1;
   return rediv::RedivBot(*backend, std::getenv("REDIV_GAME_SITE"), options);
 }

@@ -1,13 +1,17 @@
-// The program runs only where it can move the real pointer: an X11 display
-// with the XTEST extension. Anywhere else it says so and does not start,
-// rather than run with clicks that do nothing.
+// With the real pointer the program runs only where it can move it: an X11
+// display with the XTEST extension. Clicks made inside the program need no
+// X request, and run on a Wayland session's own display too (see
+// display_choice.h). Anywhere else it says so and does not start, rather
+// than run with clicks that do nothing.
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/backend.h"
 #include "platform/gtk/desktop.h"
+#include "platform/gtk/display_choice.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with names above.
 #include <X11/extensions/XTest.h>
@@ -15,11 +19,15 @@
 
 namespace rediv::platform {
 
-std::unique_ptr<Backend> create_backend(int argc, char** argv) {
-  gdk_set_allowed_backends("x11");
+std::unique_ptr<Backend> create_backend(int argc, char** argv, InputMode mode) {
+  gdk_set_allowed_backends(gtk::allowed_gdk_backends(mode, std::getenv("WAYLAND_DISPLAY")));
+  const bool opened = gtk_init_check(&argc, &argv);
+  if (opened && mode == InputMode::InPane && !GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    return std::make_unique<gtk::GtkDesktop>(nullptr);
+  }
   const char* problem = nullptr;
   Display* display = nullptr;
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!opened) {
     problem = "no X11 display could be opened (DISPLAY is not set, or names no X server)";
   } else if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
     problem = "the display is not an X11 display";
@@ -29,6 +37,12 @@ std::unique_ptr<Backend> create_backend(int argc, char** argv) {
     if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
       problem = "the X server has no XTEST extension";
     }
+  }
+  if (problem && mode == InputMode::InPane && !opened) {
+    std::fprintf(stderr,
+                 "Rediv Bot: no display could be opened: WAYLAND_DISPLAY names no Wayland compositor, or is not "
+                 "set, and DISPLAY names no X server, or is not set.\n");
+    return nullptr;
   }
   if (problem) {
     std::fprintf(stderr,

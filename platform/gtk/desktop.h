@@ -2,8 +2,12 @@
 // pointer through XTest.
 //
 // What this desktop implements, and where the desktop decides instead:
-// - Desktop: X11 only (forced under Wayland, through XWayland); one window
-//   pixel is one screen pixel (the window scale is pinned to 1).
+// - Desktop: X11 with the real pointer (forced under Wayland, through
+//   Xwayland); one window pixel is one screen pixel (the window scale is
+//   pinned to 1). Clicks inside the program: Wayland too, where the session
+//   has it (display_choice.h); then no X request is made, the readout is the
+//   pointer over the program's own windows, in their coordinates, and every
+//   window's origin is where GDK has it.
 // - Event loop: GLib's default main context; posted tasks and timers are
 //   its sources, modal boxes run nested loops on it, the clock is GLib's
 //   monotonic one.
@@ -34,7 +38,7 @@
 //   the window manager, where there is one, decides.
 // - Keep awake: the session's screen saver inhibit
 //   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
-//   suspend.
+//   suspend (none on Wayland).
 // - Unrealised controls: a control with no window to live in is a stub (a
 //   pane that navigates nowhere and is never reached).
 #pragma once

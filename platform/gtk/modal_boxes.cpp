@@ -70,7 +70,7 @@ void prepare(GtkWidget* box, BoxState& state) {
 void run(EventLoop& loop, GtkWidget* box, BoxState& state) {
   prepare(box, state);
   gtk_window_set_modal(GTK_WINDOW(box), TRUE);
-  gtk_window_present(GTK_WINDOW(box));
+  present(GTK_WINDOW(box));
   loop.run_until(state.closed);
   gtk_widget_destroy(box);
 }
@@ -144,7 +144,7 @@ void ModelessNotice::show(const std::string& caption, const std::string& text) {
   // Above the main window, which is itself always on top; it leaves that
   // band with the program's other windows while a modal box is open.
   windows_.add(GTK_WINDOW(box), true);
-  gtk_window_present(GTK_WINDOW(box));
+  present(GTK_WINDOW(box));
 }
 
 void ModelessNotice::close() {

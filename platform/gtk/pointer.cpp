@@ -3,7 +3,7 @@
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/pane_input.h"
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <memory>
@@ -28,7 +28,7 @@ constexpr gint64 kLongestPollUs = 2000;
 
 XPointer::XPointer(Display* display) : display_(display) {
   // Asked now, so that the first look at the stacking waits for nothing more.
-  xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shape_id);
+  if (display_) xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shape_id);
 }
 
 namespace {
@@ -50,7 +50,37 @@ void* polled_reply(xcb_connection_t* c, unsigned int sequence, xcb_generic_error
 
 }  // namespace
 
+// A Wayland client hears of the pointer only while it is over one of its
+// own windows, and then in that window's coordinates (GDK's root
+// coordinates of the window, as the program's own points are). Only the
+// pane's window counts: over a notice the numbers would be the notice's.
+// Elsewhere the last reading stands; before the first, the client area's
+// corner (the readout shows 0, 0 rather than the frame's size).
+platform::Point XPointer::wayland_position() {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* pane = pane_view_ && gtk_widget_get_realized(pane_view_) ? gtk_widget_get_window(pane_view_) : nullptr;
+  if (!pointer || !pane) return last_wayland_;
+  if (!wayland_seen_) {
+    GtkWidget* top = gtk_widget_get_toplevel(pane_view_);
+    GtkWidget* client = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+    int x = 0, y = 0, dx = 0, dy = 0;
+    if (client && gtk_widget_translate_coordinates(client, top, 0, 0, &dx, &dy)) {
+      gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
+      last_wayland_ = {x + dx, y + dy};
+    }
+  }
+  GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+  if (!under || gdk_window_get_toplevel(under) != gdk_window_get_toplevel(pane)) return last_wayland_;
+  wayland_seen_ = true;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  last_wayland_ = {x, y};
+  return last_wayland_;
+}
+
 platform::Point XPointer::position() {
+  if (!display_) return wayland_position();
   // A burst is held up by nothing but these waits; outside one (the readout
   // alone) the reading sleeps for its reply.
   const bool in_burst = in_burst_;
@@ -66,6 +96,7 @@ platform::Point XPointer::position() {
 }
 
 void XPointer::move_to(platform::Point screen) {
+  if (!display_) return;
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
 }
 
@@ -78,6 +109,7 @@ platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
     click_in_view(pane_view_, screen, clicks);
     return platform::ClickSent::Whole;
   }
+  if (!display_) return platform::ClickSent::Refused;
   // The X server queues what it is sent and says nothing of where it goes:
   // the page's record of the click tells (see ClickLedger).
   XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
@@ -92,6 +124,7 @@ platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
 platform::ClickSent XPointer::click_from(platform::Point expected, platform::Point screen, int clicks) {
   // Clicks made inside the program do not touch the pointer, wherever it is.
   if (mode_ == platform::InputMode::InPane) return click_at(screen, clicks);
+  if (!display_) return platform::ClickSent::Refused;
   XGrabServer(display_);
   const bool there = position() == expected;
   if (there) {
@@ -109,6 +142,7 @@ platform::ClickSent XPointer::click_from(platform::Point expected, platform::Poi
 }
 
 bool XPointer::move_from(platform::Point expected, platform::Point to) {
+  if (!display_) return false;
   XGrabServer(display_);
   const bool there = position() == expected;
   if (there) XTestFakeMotionEvent(display_, -1, to.x, to.y, CurrentTime);
@@ -166,6 +200,7 @@ std::optional<std::vector<ScreenBox>> shape_of(const xcb_shape_get_rectangles_re
 }  // namespace
 
 std::vector<TopLevel> XPointer::top_levels() const {
+  if (!display_) return {};
   xcb_connection_t* c = XGetXCBConnection(display_);
   xcb_generic_error_t* error = nullptr;
   const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display_));
@@ -223,6 +258,7 @@ std::vector<TopLevel> XPointer::top_levels() const {
 }
 
 unsigned long XPointer::top_level_of(GdkWindow* window) const {
+  if (!display_) return 0;
   const Window root = DefaultRootWindow(display_);
   Window current = gdk_x11_window_get_xid(window);
   for (;;) {

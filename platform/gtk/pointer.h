@@ -26,6 +26,10 @@ namespace rediv::platform::gtk {
 
 class EventLoop;
 
+// Without an X display (the program a native Wayland client) there is no
+// XTest and no stacking to read: only clicks made inside the program are
+// made, the real pointer's are refused, the stacking reads empty, and the
+// position is the one GDK has over the pane's window (see wayland_position).
 class XPointer {
  public:
   explicit XPointer(_XDisplay* display);
@@ -59,7 +63,11 @@ class XPointer {
   unsigned long top_level_of(GdkWindow* window) const;
 
  private:
+  platform::Point wayland_position();
+
   _XDisplay* display_;
+  platform::Point last_wayland_;
+  bool wayland_seen_ = false;
   ClickLedger clicks_;
   bool in_burst_ = false;
   platform::InputMode mode_ = platform::InputMode::RealPointer;

@@ -54,5 +54,8 @@ class BoxScope {
 // Gives a window the keyboard each time it appears. Window managers do that
 // themselves; without one, GTK would leave the keyboard where it was.
 void focus_when_shown(GtkWidget* window);
+// Shows the window, in front with the keyboard where the program may take it
+// (gtk_window_present on X11; on Wayland the compositor decides).
+void present(GtkWindow* window);
 
 }  // namespace rediv::platform::gtk

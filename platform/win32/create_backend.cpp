@@ -3,7 +3,7 @@
 
 namespace rediv::platform {
 
-std::unique_ptr<Backend> create_backend(int /*argc*/, char** /*argv*/) {
+std::unique_ptr<Backend> create_backend(int /*argc*/, char** /*argv*/, InputMode /*mode*/) {
   return win32::Win32Backend::create();
 }
 

@@ -47,7 +47,11 @@ def load_practice_site(path):
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0, site_login=True):
+    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0, site_login=True, native=False):
+        """native: the program a native Wayland client of the desktop's
+        compositor (no DISPLAY in its environment); the harness's own X
+        clients still use the desktop's Xwayland (env)."""
+        self.native = native
         self.program_path = program
         self.site_script = site_script
         self.site_latency_ms = site_latency_ms
@@ -71,7 +75,7 @@ class Session:
             self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms, login=self.site_login)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
-            env = dict(self.env, REDIV_GAME_SITE=self.site.base)
+            env = dict(self.desktop.native_env() if self.native else self.env, REDIV_GAME_SITE=self.site.base)
             env.update(self.extra_env)
             self.program = start_process([self.program_path] + self.args, env=env, stdout=self.stdout,
                                          stderr=self.log)

@@ -35,6 +35,20 @@ class StartupTest(unittest.TestCase):
                 self.assertIn(reason, result.stderr)
                 self.assertIn("needs an X11 display with the XTEST extension", result.stderr)
 
+    def test_background_mode_refuses_a_desktop_with_no_display_at_all(self):
+        """With -b a Wayland display would do, but neither display opens."""
+        cases = [("neither WAYLAND_DISPLAY nor DISPLAY", {}),
+                 ("a WAYLAND_DISPLAY and a DISPLAY that name nothing",
+                  {"WAYLAND_DISPLAY": "rediv-no-compositor", "DISPLAY": ":65000"})]
+        for what, extra in cases:
+            with self.subTest(environment=what):
+                env = dict(environment_without("DISPLAY", "WAYLAND_DISPLAY", "REDIV_GAME_SITE"), **extra)
+                result = subprocess.run([PROGRAM, "--background-clicks"], env=env, capture_output=True, text=True,
+                                        timeout=60)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("no display could be opened", result.stderr)
+                self.assertNotIn("cannot move the mouse pointer", result.stderr)
+
     def test_a_bad_site_setting_is_reported_in_an_error_box(self):
         with rs.Session(PROGRAM, SITE, env={"REDIV_GAME_SITE": "ftp://127.0.0.1"}) as session:
             rs.wait_for("the error box", lambda: session.visible_windows("^Rediv Bot$"), 60, 0.2)

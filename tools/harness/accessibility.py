@@ -149,6 +149,41 @@ class Accessibility:
         if node is None or not self.Atspi.Action.do_action(node, 0):
             raise AssertionError("%s could not be pressed" % accessible_id)
 
+    def set_text(self, accessible_id, text):
+        """Puts a text into an edit box, or into a combo box's entry, as a
+        screen reader's user can (where no keyboard reaches the program)."""
+        node = self.find(accessible_id)
+        if node is None:
+            raise AssertionError("no %s" % accessible_id)
+        entries = (self.Atspi.Role.TEXT, self.Atspi.Role.ENTRY)
+        if node.get_role() not in entries:
+            node = next((c for c in (node.get_child_at_index(i) for i in range(node.get_child_count()))
+                         if c is not None and c.get_role() in entries), None)
+        if node is None or not self.Atspi.EditableText.set_text_contents(node, text):
+            raise AssertionError("%s took no text" % accessible_id)
+
+    def press_button_in(self, caption):
+        """Runs the click action of the first button in the program's window
+        with this caption (a notice's OK); False when there is none yet."""
+        def button(node, depth=0):
+            if node is None or depth > 8:
+                return None
+            if node.get_role() == self.Atspi.Role.PUSH_BUTTON:
+                return node
+            for i in range(node.get_child_count()):
+                found = button(node.get_child_at_index(i), depth + 1)
+                if found is not None:
+                    return found
+            return None
+        try:
+            for name, window in self.windows():
+                found = button(window) if name == caption else None
+                if found is not None:
+                    return bool(self.Atspi.Action.do_action(found, 0))
+        except Exception:   # a window that went away meanwhile
+            return False
+        return False
+
     def checked(self, accessible_id):
         node = self.find(accessible_id)
         node.clear_cache()

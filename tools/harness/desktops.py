@@ -142,6 +142,7 @@ class Desktop:
         self.processes = []
         self.extra_env = {}
         self.runtime_dir = None
+        self.wayland_socket = None   # the compositor's socket in runtime_dir, on a Wayland desktop
         try:
             getattr(self, "_start_" + self.name.replace("-", "_"))()
         except BaseException:
@@ -173,6 +174,17 @@ class Desktop:
     def env(self, **extra):
         env = dict(os.environ, DISPLAY=self.display, **self.extra_env, **extra)
         env.pop("WAYLAND_DISPLAY", None)  # the program is an X client, as the user's is on Xwayland
+        return env
+
+    def native_env(self, **extra):
+        """The environment of a native Wayland client of the desktop's
+        compositor: WAYLAND_DISPLAY and no DISPLAY, as a Wayland session
+        without Xwayland has it."""
+        if not self.wayland_socket:
+            raise ValueError("%s has no Wayland compositor" % self.name)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir, WAYLAND_DISPLAY=self.wayland_socket, **extra)
+        for name in ("DISPLAY", "XAUTHORITY"):
+            env.pop(name, None)
         return env
 
     def stop(self):
@@ -241,12 +253,13 @@ class Desktop:
         os.chmod(binary, 0o755)
         width, height = self.screen.split("x")
         log = os.path.join(runtime, "kwin.log")
+        self.wayland_socket = "rediv-kwin-%d" % os.getpid()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             env.pop(name, None)
         with open(log, "wb") as out:
             kwin = start_process([binary, "--virtual", "--xwayland", "--width", width, "--height", height,
-                                  "--socket", "rediv-kwin-%d" % os.getpid()],
+                                  "--socket", self.wayland_socket],
                                  env=env, stdout=out, stderr=subprocess.STDOUT)
         self.processes.append(kwin)
         # Its Xwayland takes no -auth; its display is on its command line.
@@ -273,7 +286,7 @@ class Desktop:
     def _start_mutter_wayland(self):
         runtime = self._private_runtime_dir()
         log = os.path.join(runtime, "mutter.log")
-        socket = "rediv-mutter-%d" % os.getpid()
+        socket = self.wayland_socket = "rediv-mutter-%d" % os.getpid()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         env.pop("DISPLAY", None)
         with open(log, "wb") as out:
@@ -306,7 +319,7 @@ class Desktop:
         self.xvfb = Xvfb(screen=self.screen)
         width, height = self.screen.split("x")
         log = os.path.join(runtime, "weston.log")
-        socket = "rediv-weston-%d" % os.getpid()
+        socket = self.wayland_socket = "rediv-weston-%d" % os.getpid()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, DISPLAY=self.xvfb.display)
         self.processes.append(start_process(
             ["weston", "--backend=x11-backend.so", "--xwayland", "--width=" + width, "--height=" + height,
