@@ -32,7 +32,7 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         WaitForSingleObject WideCharToMultiByte lstrcpynW
         AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP""",
     "user32.dll": """
-        EnumDisplaySettingsW FlashWindowEx GetWindow
+        EnumDisplaySettingsW FlashWindowEx GetWindow ChildWindowFromPointEx GetClassLongW ScreenToClient
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
         CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DispatchMessageW DrawEdge DrawFrameControl
         DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect FlashWindowEx GetActiveWindow
