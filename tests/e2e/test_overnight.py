@@ -192,7 +192,7 @@ class OvernightTest(unittest.TestCase):
             # The site goes away for a minute, at a moment no click is on its way.
             mode = chance.choice(("refuse", "hang"))
             mode = os.environ.get("REDIV_E2E_OUTAGE", mode)
-            self.wait_for_a_quiet_moment(seen, site)
+            self.wait_for_a_quiet_moment(seen, site, session.program_stdout)
             away_wall = time.time()
             away = site.away(OUTAGE_S, mode)
             back = away["time"] + OUTAGE_S
@@ -250,18 +250,25 @@ class OvernightTest(unittest.TestCase):
         print("the work resumed %s within %.1f s" % (what, seen.site.now() - since), flush=True)
 
     @staticmethod
-    def wait_for_a_quiet_moment(seen, site):
-        """Just after a whole burst, and not near a fight: a site taken away
-        then cuts off no click's report on its way to the record."""
+    def wait_for_a_quiet_moment(seen, site, program_log):
+        """Just after a whole burst whose line the program has written, and
+        not near a fight: a site taken away then cuts off no click's report
+        on its way to the record, and the log and the record part at the
+        same burst."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             events = seen.collect()
             now = site.now()
             lit = [e for e in events if e["kind"] == "pipe_lit"]
             fights = [e for e in events if e["kind"] == "fight"]
-            if lit and lit[-1]["row"] == 15 and now - lit[-1]["time"] < 1.5 and \
+            if lit and lit[-1]["row"] == 15 and now - lit[-1]["time"] < 4 and \
                     (not fights or 2 < now - fights[-1]["time"] < 14):
-                return
+                # The turn writes its line once its clicks have settled, after
+                # the record has them; bursts come ten seconds apart.
+                ended = math.floor(time.time() - (now - lit[-1]["time"]))
+                if any(time.mktime(time.strptime(m.group(0)[:19], "%Y-%m-%d %H:%M:%S")) >= ended
+                       for m in re.finditer(r"^\S+ \S+ fajki .*$", program_log(), re.M)):
+                    return
             time.sleep(0.2)
         print("no quiet moment within a minute; the site goes away all the same", flush=True)
 
