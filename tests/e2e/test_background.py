@@ -39,6 +39,7 @@ import rediv_session as rs
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import activities  # noqa: E402
 from processes import start_process, stop_process  # noqa: E402
+from pointer_watcher import PointerWatcher  # noqa: E402
 from xdotool import xdotool  # noqa: E402
 from seat_pointer import SeatPointer  # noqa: E402
 from cover_window import COLOUR as COVER_COLOUR  # noqa: E402
@@ -72,37 +73,6 @@ def logged_clicks(stdout, activity):
             elif part.startswith("chybione: "):
                 missed += int(part[len("chybione: "):].split()[0])
     return clicks, missed
-
-
-class Watcher:
-    """hands_off.c on a client (the program's, or on Wayland one of the X
-    server the user's pointer is seen on), from start() to finish()."""
-
-    def __init__(self, env, window):
-        self.process = start_process([HANDS_OFF, str(window)], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
-        line = self.process.stdout.readline().decode()
-        if line.strip() != "READY":
-            raise AssertionError("the pointer watcher did not start: %r %s" % (line, self.process.stderr.read()))
-
-    def finish(self):
-        self.process.terminate()
-        out, err = self.process.communicate(timeout=30)
-        stop_process(self.process)
-        report = {"at": {}, "events": []}
-        for line in out.decode().splitlines():
-            fields = line.split()
-            if fields[0] == "SAMPLES":
-                report["samples"], report["seconds"] = int(fields[1]), float(fields[3])
-            elif fields[0] == "AT":
-                report["at"][(int(fields[1]), int(fields[2]))] = int(fields[3])
-            elif fields[0] in ("FAKE_INPUT", "WARP"):
-                report[fields[0].lower()] = int(fields[1])
-            elif fields[0] == "EV":
-                report["events"].append((int(fields[1]), int(fields[2]), int(fields[3])))
-        if "samples" not in report:
-            raise AssertionError("the pointer watcher said nothing: %s" % err.decode())
-        return report
 
 
 class BackgroundChecks(unittest.TestCase):
@@ -197,7 +167,7 @@ class BackgroundClicksTest(BackgroundChecks):
             cover = self.cover_the_pane()
             try:
                 session.move_pointer_to_screen(*USER_SPOTS[0])
-                watcher = Watcher(session.env, session.main_window())
+                watcher = PointerWatcher(session.env, session.main_window())
                 ticked_at = site.now()
                 ticked = {}
                 for box in ("CheckBox2", "CheckBox3", "CheckBox1"):
@@ -222,7 +192,7 @@ class BackgroundClicksTest(BackgroundChecks):
                     "^%s$" % re.escape(rs.NOTICE_CAPTION)), 60, 0.3)
                 self.raise_cover(cover[1])
                 session.move_pointer_to_screen(*USER_SPOTS[0])
-                watcher = Watcher(session.env, session.main_window())
+                watcher = PointerWatcher(session.env, session.main_window())
                 end = max(ticked.values()) + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:
@@ -438,7 +408,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 seat.move_to(*USER_SPOTS[0])
                 seat.wait_seen_at(*USER_SPOTS[0])
                 # The cover is the watched client: the program has none.
-                watcher = Watcher(session.env, cover[1])
+                watcher = PointerWatcher(session.env, cover[1])
                 end = ticked["CheckBox1"] + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:

@@ -20,13 +20,12 @@ Wine has no HTML engine here: the pane's input window is the WebBrowser
 control's own ("Shell Embedding", with no window inside it), and no page
 records the clicks."""
 
-import subprocess
 import time
 import unittest
 
 import wine_harness as wh
 import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
-from processes import start_process, stop_process  # noqa: E402
+from pointer_watcher import PointerWatcher  # noqa: E402
 
 PANE = mw.pane()
 USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]  # screen points off the main window
@@ -36,36 +35,6 @@ TURNS = 2  # pipe turns watched
 
 def pipe_turn_line(line):
     return line.split(" ", 2)[-1].startswith("fajki ")
-
-
-class Watcher:
-    """hands_off.c on the program's X client."""
-
-    def __init__(self, env, x_window):
-        self.process = start_process([wh.os.environ["REDIV_HANDS_OFF"], str(x_window)], env=env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = self.process.stdout.readline().decode()
-        if line.strip() != "READY":
-            raise AssertionError("the pointer watcher did not start: %r %s" % (line, self.process.stderr.read()))
-
-    def finish(self):
-        self.process.terminate()
-        out, err = self.process.communicate(timeout=30)
-        stop_process(self.process)
-        report = {"at": {}, "events": []}
-        for line in out.decode().splitlines():
-            fields = line.split()
-            if fields[0] == "SAMPLES":
-                report["samples"], report["seconds"] = int(fields[1]), float(fields[3])
-            elif fields[0] == "AT":
-                report["at"][(int(fields[1]), int(fields[2]))] = int(fields[3])
-            elif fields[0] in ("FAKE_INPUT", "WARP"):
-                report[fields[0].lower()] = int(fields[1])
-            elif fields[0] == "EV":
-                report["events"].append((int(fields[1]), int(fields[2]), int(fields[3])))
-        if "samples" not in report:
-            raise AssertionError("the pointer watcher said nothing: %s" % err.decode())
-        return report
 
 
 class BackgroundClicks(unittest.TestCase):
@@ -136,7 +105,7 @@ class BackgroundClicks(unittest.TestCase):
         try:
             wh.wait_for("the cover over every point clicked",
                         lambda: all(d.probe("at", str(x), str(y)) == "ProbeCover" for x, y in clicked), timeout=20)
-            watcher = Watcher(d.xvfb.env(), d.probe("xwindow", str(self.main["hwnd"])))
+            watcher = PointerWatcher(d.xvfb.env(), d.probe("xwindow", str(self.main["hwnd"])))
         except BaseException:
             cover.stop()
             front.stop()
