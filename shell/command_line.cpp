@@ -11,29 +11,34 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 
+// What both desktops' help say alike.
+constexpr const char* kAbout =
+    "Plays parts of a browser game while you are away: its window holds the game\n"
+    "in a web browser, in which you log in yourself, and a side panel of settings;\n"
+    "the activities you tick there open game pages and click in them with the real\n"
+    "mouse pointer.\n";
+// The last options, then the game site up to its built-in value.
+constexpr const char* kLastOptionsAndGameSite =
+    "  -b, --background-clicks\n"
+    "                 click inside the program's own window instead: the pointer\n"
+    "                 is never moved, the window need not stay on top, and you may\n"
+    "                 cover it and use the mouse meanwhile\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "\n"
+    "Environment:\n"
+    "  REDIV_GAME_SITE  the game site: \"http://\" or \"https://\", a host and an\n"
+    "                   optional port, nothing else (built in: ";
+
 void Usage(std::ostream& to) {
   to << "Usage: rediv-bot [--quiet] [--background-clicks]\n"
         "       rediv-bot --help | --version\n"
-        "Plays parts of a browser game while you are away: its window holds the game\n"
-        "in a web browser, in which you log in yourself, and a side panel of settings;\n"
-        "the activities you tick there open game pages and click in them with the real\n"
-        "mouse pointer.\n"
-        "\n"
+     << kAbout
+     << "\n"
         "Options:\n"
         "  -q, --quiet    no log lines on standard output (one per turn of an activity\n"
         "                 and per error box); skipped clicks still go to standard error\n"
-        "  -b, --background-clicks\n"
-        "                 click inside the program's own window instead: the pointer\n"
-        "                 is never moved, the window need not stay on top, and you may\n"
-        "                 cover it and use the mouse meanwhile\n"
-        "  -h, --help     show this help and end\n"
-        "  -V, --version  show the version and end\n"
-        "\n"
-        "Environment:\n"
-        "  REDIV_GAME_SITE  the game site: \"http://\" or \"https://\", a host and an\n"
-        "                   optional port, nothing else (built in: "
-     << BuiltInGameSite()
-     << ")\n"
+     << kLastOptionsAndGameSite << BuiltInGameSite() << ")\n"
         "  DISPLAY          the X11 display; it must have the XTEST extension\n"
         "  WAYLAND_DISPLAY  with -b: the Wayland display, opened before DISPLAY\n"
         "\n"
@@ -47,11 +52,8 @@ void Usage(std::ostream& to) {
 void WindowsUsage(std::ostream& to) {
   to << "Usage: RedivBot.exe [--quiet] [--background-clicks] [--log FILE | --console]\n"
         "       RedivBot.exe --help | --version\n"
-        "Plays parts of a browser game while you are away: its window holds the game\n"
-        "in a web browser, in which you log in yourself, and a side panel of settings;\n"
-        "the activities you tick there open game pages and click in them with the real\n"
-        "mouse pointer.\n"
-        "\n"
+     << kAbout
+     << "\n"
         "The run log (a line per turn of an activity and per error box) and the\n"
         "skipped clicks go to a file or pipe the output was sent to\n"
         "(RedivBot.exe > noc.txt 2>&1), else nowhere, unless:\n"
@@ -61,18 +63,7 @@ void WindowsUsage(std::ostream& to) {
         "                 closing that console's window does (Windows ends every\n"
         "                 program attached to a console that closes)\n"
         "  -q, --quiet    no log lines (skipped clicks are still written)\n"
-        "  -b, --background-clicks\n"
-        "                 click inside the program's own window instead: the pointer\n"
-        "                 is never moved, the window need not stay on top, and you may\n"
-        "                 cover it and use the mouse meanwhile\n"
-        "  -h, --help     show this help and end\n"
-        "  -V, --version  show the version and end\n"
-        "\n"
-        "Environment:\n"
-        "  REDIV_GAME_SITE  the game site: \"http://\" or \"https://\", a host and an\n"
-        "                   optional port, nothing else (built in: "
-     << BuiltInGameSite()
-     << ")\n"
+     << kLastOptionsAndGameSite << BuiltInGameSite() << ")\n"
         "\n"
         "Exit status:\n"
         "  0  the main window was closed (or --help, --version)\n"
