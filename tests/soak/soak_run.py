@@ -80,6 +80,8 @@ WALKER_PERIOD = 20.0
 PIPE_PERIOD = 10.0
 POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
 BOX_READ_LIMIT = 20.0         # seconds a box's text may take to show on the accessibility bus
+PAGE_WAIT = 16.0              # a turn waits up to 15 s for its page, then ends
+CLICK_WAIT = 13.0             # and up to 12 s for the page's word on its clicks
 HANG_SECONDS = 35.0           # long enough for a pipe tick to find a hanging page, whatever the phase
 MEMORY_ALLOWANCE_MIB = 4.0    # growth allowed after the warm-up, per ten minutes begun
 TICK = 0.2
@@ -177,26 +179,48 @@ class BoxReader:
         """The label texts of the program's boxes, or None when none could be read."""
         if not self.available:
             return None
+        begin = time.monotonic()
         try:
             result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
                                     capture_output=True, text=True, timeout=5)
-        except subprocess.TimeoutExpired:
+        except subprocess.TimeoutExpired as e:
             self.timeouts += 1
+            log("reading the boxes timed out after %.1f s; %s"
+                % (time.monotonic() - begin, self.steps(e.stderr, begin)))
             return None
         texts = [t for t in (json.loads(result.stdout) if result.returncode == 0 else []) if t]
-        if not texts and result.stderr.strip() and result.stderr.strip() != self.last_complaint:
-            self.last_complaint = result.stderr.strip()
-            log("reading the boxes: %s" % self.last_complaint[-300:])
+        complaint = "\n".join(l for l in result.stderr.splitlines() if not l.startswith("step ")).strip()
+        if not texts and complaint and complaint != self.last_complaint:
+            self.last_complaint = complaint
+            log("reading the boxes: %s" % complaint[-300:])
         return texts or None
+
+    @staticmethod
+    def steps(stderr, begin):
+        """How far a reading that did not finish got: each step's moment, from its start."""
+        if isinstance(stderr, bytes):
+            stderr = stderr.decode(errors="replace")
+        done = ["%s at %.1f s" % (p[1], float(p[2]) - begin)
+                for p in (l.split() for l in (stderr or "").splitlines()) if len(p) == 3 and p[0] == "step"]
+        return "it got to: " + (", ".join(done) if done else "nothing (the interpreter had not started)")
 
 
 def read_boxes():
     """Prints the label texts of every window of the program but the main one (JSON)."""
+    def step(name):
+        # The clock is the machine's: the caller tells how far each step got.
+        sys.stderr.write("step %s %.3f\n" % (name, time.monotonic()))
+        sys.stderr.flush()
+
+    step("started")
     a11y = Accessibility(timeout_ms=2000)   # a call that gets no answer fails instead of waiting
+    step("bus")
     texts = []
     try:
         if a11y.find_app() is not None:
+            step("app")
             texts = a11y.box_texts()
+            step("read")
     except Exception as e:    # the program went away, or does not answer
         sys.stderr.write("the program's windows: %s\n" % e)
     print(json.dumps(texts))
@@ -531,16 +555,29 @@ class Soak:
 
     # -- the record against what was due
 
-    def missing_ticks(self, times, period, since, end):
+    def held_by_hanging(self, r, a, b):
+        """How long the turns that opened a hanging page between a and b held
+        the pane: each waits for its page up to PAGE_WAIT, and a tick that
+        falls due meanwhile runs once right after it."""
+        inside = [v for v in r.ordered if a < v["at"] < b]
+        held = 0.0
+        for v, after in zip(inside, inside[1:] + [None]):
+            if v["page"] in ("fight", "friends") and r.hanging(v["at"]):
+                held += min(PAGE_WAIT, (after["at"] if after else b) - v["at"])
+        return held
+
+    def missing_ticks(self, r, times, period, since):
         """Ticks of a timer of this period that opened no page: between the
         box being ticked, each page recorded and the end, every period past
         the first and a half is a tick that opened nothing, unless the site
         was not serving meanwhile (each such gap may take the pages of the
-        ticks that can fall in it)."""
+        ticks that can fall in it) or turns held the pane on hanging pages
+        (the time they waited is not the timer's)."""
         missing = []
-        points = [since] + sorted(times) + [end]
+        points = [since] + sorted(times) + [r.end]
         for a, b in zip(points, points[1:]):
-            lost = int(round((b - a) / period)) - 1 if b - a > 1.5 * period else 0
+            span = b - a - self.held_by_hanging(r, a, b)
+            lost = int(round(span / period)) - 1 if span > 1.5 * period else 0
             excused = sum(int((min(e, b) - max(s, a)) // period) + 1
                           for s, e in self.site_gaps if s < b and e > a)
             if lost > excused:
@@ -585,7 +622,7 @@ class Soak:
         fight_views = [v for v in r.views if v["page"] == "fight"]
         add(("map: fight pages opened", len(fight_views),
              "one per %.0f s of the site being up" % MAP_PERIOD))
-        for a, b, n in self.missing_ticks([v["at"] for v in fight_views], MAP_PERIOD, self.on_since["map"], r.end):
+        for a, b, n in self.missing_ticks(r, [v["at"] for v in fight_views], MAP_PERIOD, self.on_since["map"]):
             self.fail("the map cycle opened no fight page for %d ticks between %.1f s and %.1f s" % (n, a, b))
 
     @staticmethod
@@ -606,10 +643,15 @@ class Soak:
                 and not r.box_up(v["at"] - 1, v["at"] + 3))
 
     def fought(self, r, v):
-        """Whether a fight page got its fight: within 3 s of the page, or of the
-        moment the harness's own hand on the mouse had rested long enough."""
+        """Whether a fight page got its fight before the next page replaced it
+        (the turn opens the next page only once its click has reached this
+        one), and within the turn's waits of the page, or of the moment the
+        harness's own hand on the mouse had rested long enough. On a busy
+        machine a page can take seconds to load and to report the click."""
         rested = max([v["at"]] + [t + HANDS_OFF for t in self.hand_moves if v["at"] - HANDS_OFF < t < v["at"] + 3])
-        return any(v["at"] - 1 <= f["at"] <= rested + 3 and f["location"] == v["location"] for f in r.fights)
+        later = [o["at"] for o in r.ordered if o["at"] > v["at"]]
+        until = min([rested + PAGE_WAIT + CLICK_WAIT] + [t + 1 for t in later[:1]])
+        return any(v["at"] - 1 <= f["at"] <= until and f["location"] == v["location"] for f in r.fights)
 
     def check_map_fights(self, r):
         """Map fights: the fight button pressed on each fight page that opened on a quiet pane."""
@@ -641,7 +683,7 @@ class Soak:
         """Friends walker: one page per 20 s, pages 1..FRIENDS_PAGES then 1 again."""
         add = self.rows.append
         add(("walker: friends pages opened", len(r.friends), "one per %.0f s of the site being up" % WALKER_PERIOD))
-        for a, b, n in self.missing_ticks([v["at"] for v in r.friends], WALKER_PERIOD, self.on_since["pipes"], r.end):
+        for a, b, n in self.missing_ticks(r, [v["at"] for v in r.friends], WALKER_PERIOD, self.on_since["pipes"]):
             self.fail("the walker opened no friends page for %d ticks between %.1f s and %.1f s" % (n, a, b))
         numbers = [v["friends_page"] for v in r.friends]
         if any(n > FRIENDS_PAGES for n in numbers):
@@ -661,7 +703,10 @@ class Soak:
         # way when the record was read, excepted).
         cut_by_site = lambda b: any(g0 <= b[0]["at"] + BURST_IN_FLIGHT and g1 >= b[0]["at"]
                                     for g0, g1 in self.site_gaps)
-        incomplete = [b for b in bursts if b not in complete and not cut_by_site(b)
+        # A burst lets go of the mouse when a hand moves it, as the harness's
+        # does when it ticks a box: the rows after that are not clicked.
+        cut_by_hand = lambda b: any(b[0]["at"] - 0.5 <= t <= b[-1]["at"] + 1.5 for t in self.hand_moves)
+        incomplete = [b for b in bursts if b not in complete and not cut_by_site(b) and not cut_by_hand(b)
                       and b[0]["at"] < r.end - BURST_IN_FLIGHT]
         if incomplete:
             self.fail("%d of %d pipe bursts did not light all 15 pipes, the first at %.1f s"
@@ -716,15 +761,15 @@ class Soak:
             self.fail("arena attack clicked elsewhere: %s" % attacks)
 
     def check_arena_inbox(self, r):
-        """Arena: the inbox opened after each fight."""
+        """Arena: the inbox opened after each fight, the next page of all (the
+        run waits for the attack's click to land, up to CLICK_WAIT, first)."""
         for attack in r.attacks:
-            inbox = [v for v in r.views if v["page"] == "inbox" and attack["at"] < v["at"] < attack["at"] + 5]
-            if inbox:
+            after = [v for v in r.ordered if attack["at"] < v["at"] < attack["at"] + CLICK_WAIT + 1]
+            if after and after[0]["page"] == "inbox":
                 continue
             # A map or walker tick held during the arena cycle runs right after
             # it and its page replaces the inbox before the inbox is requested.
-            replaced = [v for v in r.views if v["page"] in ("fight", "friends")
-                        and attack["at"] < v["at"] < attack["at"] + 1.5]
+            replaced = [v for v in after[:1] if v["page"] in ("fight", "friends")]
             if replaced:
                 self.fail("the inbox after the arena fight at %.1f s was never requested: a %s page "
                                   "was opened %.2f s after the attack" % (attack["at"] - STARTED,
@@ -828,7 +873,7 @@ class Soak:
             json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
                        "site_gaps": self.site_gaps, "hangs": self.hangs, "events": self.site.events(),
                        "boxes": self.box_texts, "box_spans": self.box_spans,
-                       "presses": self.presses.presses if hasattr(self, "presses") else [],
+                       "presses": self.presses.presses if hasattr(self, "presses") else [], "hand_moves": self.hand_moves,
                        "memory": self.memory, "warm_memory": self.warm_memory}, f, indent=0)
 
     def report(self):
