@@ -2,10 +2,13 @@
 BUILD_LINUX := build/linux
 BUILD_WIN32 := build/win32
 JOBS ?= $(shell nproc)
-# The desktop tests wait on timers more than they compute: twelve side by
-# side on a large machine (eight, or four on a small one) keep a fresh
-# machine's `make test` short.
-TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n >= 12 ? 12 : n >= 8 ? 8 : 4 )))
+# The desktop tests wait on the program's real timers far more than they
+# compute: four of them side by side kept two cores about 15 % busy. So the
+# jobs follow from what a test needs, not from the cores alone: a core
+# carries four, each desktop test with its browser engine takes up to about
+# 1 GiB, and beyond twelve the longest tests, not the jobs, set the time.
+TEST_JOBS ?= $(shell n=$$(nproc); m=$$(awk '/^MemAvailable:/ { print int($$2 / 1048576) }' /proc/meminfo); \
+  j=$$(( 4 * n )); [ $$j -le 12 ] || j=12; [ $$j -le $$m ] || j=$$m; [ $$j -ge 2 ] || j=2; echo $$j)
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
 .PHONY: setup build build-linux build-win32 test unit demo run bench soak package package-win32 clean
