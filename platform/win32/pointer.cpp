@@ -190,9 +190,9 @@ uint32_t PointerInput::next_number() {
   return number;
 }
 
-void PointerInput::sent_whole(uint32_t number, Point aim, Slack slack, int clicks, bool in_pane) {
+void PointerInput::sent_whole(uint32_t number, Point aim, Slack slack, int clicks) {
   sent_ = number;
-  batches_.push_back({number, aim, slack, 2 * clicks, in_pane});
+  batches_.push_back({number, aim, slack, 2 * clicks});
   if (batches_.size() > kBatchesKept) batches_.pop_front();
 }
 
@@ -267,7 +267,7 @@ ClickSent PointerInput::click_in_pane(Point screen, int clicks) {
     }
     pressed = m.message != WM_LBUTTONUP && m.message != WM_MOUSEMOVE;
   }
-  sent_whole(number, screen, slack_at(screen), clicks, true);
+  sent_whole(number, screen, slack_at(screen), clicks);
   return ClickSent::Whole;
 }
 
@@ -321,8 +321,7 @@ PointerInput::Batch* PointerInput::batch(uint32_t number) {
 void PointerInput::taken(uint32_t number, bool last, HWND window, POINT at) {
   Batch* b = batch(number);
   if (!b) return;  // one that did not go in whole: already counted as missed
-  const bool on_target = target_ && window && (window == target_ || IsChild(target_, window)) &&
-                         (!b->in_pane || is_document_window(window));
+  const bool on_target = target_ && window && (window == target_ || IsChild(target_, window));
   if (on_target && stands_at(b->aim, {at.x, at.y}, b->slack)) {
     ++b->taken;
   } else {

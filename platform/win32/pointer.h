@@ -9,8 +9,8 @@
 // Clicks inside the program for the pane (click_in_pane) are mouse messages
 // posted to the engine's document window, marked (pane_clicks.h); a message
 // hook on the UI thread sees each as the thread takes it from its queue,
-// and the same bookkeeping tells where they went: only what the document
-// window took counts. The pointer is not touched.
+// and the same bookkeeping tells where they went. They are posted only to
+// the engine's document window. The pointer is not touched.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,7 @@ class PointerInput {
   // messages posted to the deepest window of the target under the screen
   // point, at its client point; Refused when the point is not on the target,
   // that window is not the document window (no page yet), or a message
-  // could not be posted. They land only if the document window takes them.
+  // could not be posted.
   ClickSent click_in_pane(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
   // far from its queue, or after kLongestInputWaitMs when it never comes (it went
@@ -82,7 +82,6 @@ class PointerInput {
     Point aim;
     Slack slack;     // how far off Windows' scaling may report the aim
     int expected;    // presses and releases
-    bool in_pane = false;  // posted inside the program: only the document window's taking counts
     int taken = 0;   // of them, by the target at the aim
     bool stray = false;  // one went to another window or point
     bool ended = false;  // its last release was taken
@@ -97,7 +96,7 @@ class PointerInput {
   static LRESULT CALLBACK hook_proc(int code, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK message_hook_proc(int code, WPARAM wp, LPARAM lp);
   uint32_t next_number();
-  void sent_whole(uint32_t number, Point aim, Slack slack, int clicks, bool in_pane = false);
+  void sent_whole(uint32_t number, Point aim, Slack slack, int clicks);
   void taken(uint32_t number, bool last, HWND window, POINT at);
   Batch* batch(uint32_t number);
   void settle(bool timed_out);
