@@ -40,6 +40,54 @@ TEST(PageCheck, TheSameSiteAndPathWithTheFieldsOpenedIsTheSamePage) {
   EXPECT_FALSE(SamePage("https://gra.example/", "http://gra.example/")) << "no step down from https";
 }
 
+TEST(PageCheck, WwwOnTheHostAndAPlusForASpaceInTheQueryAreWhatSitesDo) {
+  struct Case {
+    const char* opened;
+    const char* shown;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      // "www." added or dropped, in either direction, with the rest kept.
+      {"http://gra.example/Game/Fight/", "http://www.gra.example/Game/Fight/", true},
+      {"http://www.gra.example/Game/Fight/", "http://gra.example/Game/Fight/", true},
+      {"http://gra.example/Game/Fight/", "https://WWW.Gra.Example/game/fight", true},
+      {"http://www.gra.example:8000/Game/Fight/?w=pl", "http://gra.example:8000/Game/Fight/?w=pl&s=1", true},
+      // Only "www." itself, once, and only at the front.
+      {"http://gra.example/Game/Fight/", "http://www2.gra.example/Game/Fight/", false},
+      {"http://www.gra.example/Game/Fight/", "http://www2.gra.example/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://wwwgra.example/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://www.www.gra.example/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://m.gra.example/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://inna-gra.example/Game/Fight/", false},  // ends with the name
+      {"http://gra.example/Game/Fight/", "http://www.inna-gra.example/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://gra.example.www/Game/Fight/", false},
+      {"http://gra.example/Game/Fight/", "http://www.gra.example/Game/Map/", false},  // another path
+      {"http://gra.example/Game/Fight/", "http://www.gra.example:8000/Game/Fight/", false},  // another port
+      {"https://gra.example/Game/Fight/", "http://www.gra.example/Game/Fight/", false},  // no step down
+      // "+" and "%20" are one space in a query's values and names.
+      {"http://gra.example/Szukaj/?q=Nocny%20Marek", "http://gra.example/Szukaj/?q=Nocny+Marek", true},
+      {"http://gra.example/Szukaj/?q=Nocny+Marek", "http://gra.example/Szukaj/?q=Nocny%20Marek", true},
+      {"http://gra.example/Szukaj/?q=Nocny Marek", "http://gra.example/Szukaj/?q=Nocny+Marek", true},
+      {"http://gra.example/Szukaj/?moje+pole=a+b", "http://gra.example/Szukaj/?moje%20pole=a%20b", true},
+      {"http://gra.example/Szukaj/?q=a+b&w=pl", "http://www.gra.example/Szukaj/?w=pl&q=a%20b&s=2", true},
+      // A "+" escaped is a plus, not a space; a path's "+" is a plus.
+      {"http://gra.example/Szukaj/?q=a%2Bb", "http://gra.example/Szukaj/?q=a+b", false},
+      {"http://gra.example/Szukaj/?q=a+b", "http://gra.example/Szukaj/?q=a%2Bb", false},
+      {"http://gra.example/Szukaj/?q=a+b", "http://gra.example/Szukaj/?q=ab", false},
+      {"http://gra.example/Szukaj/?q=a+b", "http://gra.example/Szukaj/?q=a++b", false},
+      {"http://gra.example/Nocny%20Marek/", "http://gra.example/Nocny+Marek/", false},
+      {"http://gra.example/Nocny+Marek/", "http://gra.example/Nocny%20Marek/", false},
+      {"http://gra.example/Nocny+Marek/", "http://gra.example/Nocny%2BMarek/", true},  // an escape read
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamePage(c.opened, c.shown), c.same) << c.opened << " -> " << c.shown;
+
+  // What is wrong is still named after the path found.
+  EXPECT_EQ(WrongPage("http://gra.example/Game/Fight/", {"http://www2.gra.example/Game/Fight/", 200, false}),
+            "to nie ta strona: otwarto /Game/Fight/, jest /Game/Fight/");
+  EXPECT_EQ(WrongPage("http://gra.example/Game/Fight/?q=a+b", {"https://www.gra.example/Game/Fight/?q=a%20b", 200, false}),
+            "");
+}
+
 TEST(PageCheck, WhatIsWrongNamesThePageOpenedAndThePageFound) {
   const std::string token = "http://127.0.0.1:8000/Game/Ranking/Character/?w=pl-world3&token=0123456789abcdef";
   struct Case {

@@ -24,9 +24,14 @@ int HexDigit(char c) {
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-std::string Unescaped(std::string_view text) {
+// `plus_is_space`: in a query, a form's "+" is a space (and "%2B" a plus).
+std::string Unescaped(std::string_view text, bool plus_is_space = false) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (plus_is_space && text[i] == '+') {
+      out += ' ';
+      continue;
+    }
     const int hi = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
     const int lo = hi >= 0 ? HexDigit(text[i + 2]) : -1;
     if (lo >= 0) {
@@ -70,8 +75,8 @@ Parts Split(std::string_view address) {
     const std::string_view field = query.substr(0, amp);
     const size_t eq = field.find('=');
     if (!field.empty()) {
-      p.query[Lower(Unescaped(field.substr(0, eq)))] =
-          eq == std::string_view::npos ? "" : Lower(Unescaped(field.substr(eq + 1)));
+      p.query[Lower(Unescaped(field.substr(0, eq), true))] =
+          eq == std::string_view::npos ? "" : Lower(Unescaped(field.substr(eq + 1), true));
     }
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
   }
@@ -85,8 +90,14 @@ std::string PortOf(const Parts& p) {
   return "";
 }
 
+// A site answers on its name with "www." and without: either may send to the other.
+std::string_view WithoutWww(std::string_view host) {
+  if (host.size() > 4 && host.substr(0, 4) == "www.") host.remove_prefix(4);
+  return host;
+}
+
 bool SameSite(const Parts& opened, const Parts& shown) {
-  if (opened.host != shown.host) return false;
+  if (WithoutWww(opened.host) != WithoutWww(shown.host)) return false;
   if (opened.scheme == shown.scheme) return PortOf(opened) == PortOf(shown);
   // A site that moves its pages to https keeps them: on the default ports,
   // or on the port named.

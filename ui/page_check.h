@@ -11,8 +11,9 @@
 namespace rediv::ui {
 
 // The same site and path, and every query field of `opened` with its value.
-// Letter case, a final slash, a fragment, http become https and query fields
-// the site added do not count; percent-escapes are read.
+// Letter case, a final slash, a fragment, http become https, "www." before
+// the host or not, and query fields the site added do not count;
+// percent-escapes are read, and "+" in a query is a space.
 bool SamePage(const std::string& opened, const std::string& shown);
 
 // Why the shown document is not the page opened, in the program's words

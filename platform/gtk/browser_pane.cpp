@@ -79,9 +79,18 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
                      }),
                      this);
     watch_buttons();
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
+                       if (e->type == GDK_BUTTON_PRESS && e->button == 1) {
+                         static_cast<BrowserPeer*>(self)->handed(ClickLedger::Button::Press, e);
+                       }
+                       return FALSE;
+                     }),
+                     this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) {
                        if (e->type == GDK_BUTTON_RELEASE && e->button == 1) {
-                         static_cast<BrowserPeer*>(self)->delivered(
+                         auto* peer = static_cast<BrowserPeer*>(self);
+                         peer->handed(ClickLedger::Button::Release, e);
+                         peer->delivered(
                              {static_cast<int>(std::lround(e->x_root)), static_cast<int>(std::lround(e->y_root))});
                        }
                        return FALSE;
@@ -271,6 +280,15 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     if (!read) return;
     pointer_.clicks().taken(kind == 'd' ? ClickLedger::Button::Press : ClickLedger::Button::Release, {x, y});
     settle_waiters();
+  }
+
+  // With clicks made inside the program, the user's presses and releases
+  // reach the page as the program's do: the ledger is told which are whose.
+  void handed(ClickLedger::Button button, const GdkEventButton* e) {
+    if (!pointer_.clicks_in_pane()) return;
+    pointer_.clicks().handed_to_view(
+        button, {static_cast<int>(std::lround(e->x_root)), static_cast<int>(std::lround(e->y_root))},
+        pointer_.handing_own_click());
   }
 
   // The pane's window has been handed a release, ours or the user's.

@@ -4,6 +4,16 @@
 
 namespace rediv::platform::gtk {
 
+namespace {
+// The server puts a button event where the pointer stood: exactly our point
+// (a pixel either way for a toolkit that reports fractions).
+bool SamePoint(platform::Point a, platform::Point b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
+
+// So many handed events the page never reported are not waited on.
+constexpr size_t kHandedKept = 256;
+
+}  // namespace
+
 void ClickLedger::sent(platform::Point screen, int count) {
   open_.push_back({screen, count, 0, 0});
   ++sent_;
@@ -14,9 +24,7 @@ void ClickLedger::sent(platform::Point screen, int count) {
 void ClickLedger::handed(platform::Point screen) {
   if (unhanded_.empty()) return;
   Unhanded& oldest = unhanded_.front();
-  // The server puts the release where the pointer stood: exactly our point
-  // (a pixel either way for a toolkit that reports fractions).
-  if (std::abs(screen.x - oldest.screen.x) > 1 || std::abs(screen.y - oldest.screen.y) > 1) return;
+  if (!SamePoint(screen, oldest.screen)) return;
   ++releases_handed_;
   if (--oldest.releases == 0) unhanded_.pop_front();
 }
@@ -32,7 +40,22 @@ void ClickLedger::settle(bool landed) {
   ++settled_;
 }
 
+void ClickLedger::handed_to_view(Button button, platform::Point screen, bool ours) {
+  ours_only_ = true;
+  to_view_.push_back({button, screen, ours});
+  if (to_view_.size() > kHandedKept) to_view_.pop_front();
+}
+
 void ClickLedger::taken(Button button, platform::Point screen) {
+  if (ours_only_) {
+    while (!to_view_.empty() && (to_view_.front().button != button || !SamePoint(to_view_.front().screen, screen))) {
+      to_view_.pop_front();
+    }
+    if (to_view_.empty()) return;  // nothing handed stands for it: not ours
+    const bool ours = to_view_.front().ours;
+    to_view_.pop_front();
+    if (!ours) return;
+  }
   while (!open_.empty()) {
     Open& oldest = open_.front();
     const bool press = button == Button::Press;

@@ -4,7 +4,8 @@
 // page takes a press or release anywhere else while the click is open (a
 // window manager that replays a press it grabbed can let a later move
 // overtake the release), or when the wait for it runs out (the events went
-// to another window).
+// to another window). With clicks made inside the program, the user's own
+// presses and releases in the pane are told apart and answer nothing.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,14 @@ class ClickLedger {
   void sent(platform::Point screen, int count);
   // The page took a press or a release of the primary button at this screen point.
   void taken(Button button, platform::Point screen);
+
+  // Clicks made inside the program: the view's window is handed each press
+  // and release before the page sees it, and is told whether it is one the
+  // program made. From the first call on, a press or release the page takes
+  // is matched, in order, against what was handed: one of the user's (or one
+  // never handed) neither counts for the program's open click nor settles
+  // it. A handed one the page never reports (it went to a frame) is passed by.
+  void handed_to_view(Button button, platform::Point screen, bool ours);
   // Every click sent up to `upto` (numbered from 1) that is still open is missed.
   void give_up(uint64_t upto);
 
@@ -58,6 +67,13 @@ class ClickLedger {
     platform::Point screen;
     int releases = 0;  // not yet handed to the window
   };
+  struct Handed {
+    Button button;
+    platform::Point screen;
+    bool ours;
+  };
+  bool ours_only_ = false;
+  std::deque<Handed> to_view_;       // handed to the view, not yet reported by the page; oldest first
   std::deque<Unhanded> unhanded_;    // oldest first
   uint64_t releases_handed_ = 0;
   std::deque<Open> open_;            // oldest first; the oldest is number settled_ + 1

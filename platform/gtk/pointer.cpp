@@ -106,7 +106,9 @@ platform::ClickSent XPointer::click_at(platform::Point screen, int clicks) {
     if (!view_takes_clicks(pane_view_)) return platform::ClickSent::Refused;
     // Noted first: the view's handlers see the release while it is handled.
     clicks_.sent(screen, clicks);
+    handing_ = true;
     click_in_view(pane_view_, screen, clicks);
+    handing_ = false;
     return platform::ClickSent::Whole;
   }
   if (!display_) return platform::ClickSent::Refused;

@@ -49,6 +49,10 @@ class XPointer {
   platform::ClickSent click_from(platform::Point expected, platform::Point screen, int clicks);
   bool move_from(platform::Point expected, platform::Point to);
   void set_input_mode(platform::InputMode mode) { mode_ = mode; }
+  bool clicks_in_pane() const { return mode_ == platform::InputMode::InPane; }
+  // Whether the view is being handed a click the program makes inside
+  // itself just now (its handlers run while it is handed).
+  bool handing_own_click() const { return handing_; }
   // The browser pane's web view, which InPane clicks go to (null: none).
   void set_pane_view(GtkWidget* view) { pane_view_ = view; }
   GtkWidget* pane_view() const { return pane_view_; }
@@ -70,6 +74,7 @@ class XPointer {
   bool wayland_seen_ = false;
   ClickLedger clicks_;
   bool in_burst_ = false;
+  bool handing_ = false;
   platform::InputMode mode_ = platform::InputMode::RealPointer;
   GtkWidget* pane_view_ = nullptr;
 };

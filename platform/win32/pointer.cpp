@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "platform/win32/pane_clicks.h"
 
@@ -225,11 +226,25 @@ HWND deepest_at(HWND top, POINT screen) {
 
 }  // namespace
 
+bool is_document_window(HWND window) {
+  wchar_t name[64] = {};
+  return window && GetClassNameW(window, name, 64) > 0 && std::wcscmp(name, kDocumentWindowClass) == 0;
+}
+
 ClickSent PointerInput::click_in_pane(Point screen, int clicks) {
   if (clicks <= 0) return ClickSent::Whole;
   if (!message_hook_ || !target_) return ClickSent::Refused;
   HWND window = deepest_at(target_, POINT{screen.x, screen.y});
   if (!window) return ClickSent::Refused;
+  // Only the engine's document window is the page: the control's own
+  // windows take messages too, before any document exists and after it
+  // has gone, and nothing in them is a click on the game.
+  if (!is_document_window(window)) {
+    if (!without_document_) note("no document window of the pane at the point (no page loaded); nothing sent");
+    without_document_ = true;  // said once until there is one again
+    return ClickSent::Refused;
+  }
+  without_document_ = false;
   // The hook sees only this thread's queue; the hosted engine's windows are
   // the host thread's.
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {

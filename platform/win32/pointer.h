@@ -7,9 +7,10 @@
 // a window, which is how the program learns where its clicks went.
 //
 // Clicks inside the program for the pane (click_in_pane) are mouse messages
-// posted to the engine's input window, marked (pane_clicks.h); a message
+// posted to the engine's document window, marked (pane_clicks.h); a message
 // hook on the UI thread sees each as the thread takes it from its queue,
-// and the same bookkeeping tells where they went. The pointer is not touched.
+// and the same bookkeeping tells where they went. They are posted only to
+// the engine's document window. The pointer is not touched.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,12 @@
 #include "platform/win32/win32_api.h"
 
 namespace rediv::platform::win32 {
+
+// The window class of Internet Explorer's document window, the one inside
+// the WebBrowser control that takes a page's input. There is none before a
+// document has been made.
+constexpr const wchar_t* kDocumentWindowClass = L"Internet Explorer_Server";
+bool is_document_window(HWND window);
 
 // How far off Windows may read a position back on the monitor at the point
 // (its points against its pixels; scaling.h).
@@ -56,8 +63,9 @@ class PointerInput {
   bool start_pane_input();
   // A move to the point and `clicks` presses and releases there, as mouse
   // messages posted to the deepest window of the target under the screen
-  // point, at its client point; Refused when the point is not on the target
-  // or a message could not be posted.
+  // point, at its client point; Refused when the point is not on the target,
+  // that window is not the document window (no page yet), or a message
+  // could not be posted.
   ClickSent click_in_pane(Point screen, int clicks);
   // Calls done (posted) once the UI thread has taken the last release sent so
   // far from its queue, or after kLongestInputWaitMs when it never comes (it went
@@ -101,6 +109,7 @@ class PointerInput {
   HHOOK hook_ = nullptr;
   HHOOK message_hook_ = nullptr;
   Point last_good_{};
+  bool without_document_ = false;  // the last click inside the program found no document window
   uint32_t numbered_ = 0;  // the last batch number given out
   uint32_t sent_ = 0;      // the last batch that went into the stream whole
   uint32_t ended_ = 0;     // the latest of them whose last release the UI thread has taken

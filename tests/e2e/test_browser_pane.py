@@ -1,6 +1,7 @@
 """The browser pane on its own (through rediv-pane-probe): what it reports
-while a page loads, which addresses it loads, and that only the newest
-navigation's end is reported."""
+while a page loads, which addresses it loads, that only the newest
+navigation's end is reported, and, with clicks made inside the program,
+that the user's own click in the pane answers none of the program's."""
 
 import http.server
 import queue
@@ -12,6 +13,7 @@ import time
 import unittest
 
 import rediv_session as rs
+from xdotool import xdotool  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROBE = sys.argv[1]
 
@@ -47,6 +49,12 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         if self.path.startswith("/hold"):
             self.server.release.wait(30)
         body = b"<!DOCTYPE html><html><body><p>page</p></body></html>"
+        if self.path.startswith("/busy"):
+            # The page's script is busy for a while after the load: the input
+            # handed to the pane meanwhile waits, in its order, for the page.
+            body = (b"<!DOCTYPE html><html><body style='height: 2000px'><p>busy</p><script>"
+                    b"setTimeout(function () { var end = Date.now() + BUSY_MS; while (Date.now() < end) {} }, 300);"
+                    b"</script></body></html>").replace(b"BUSY_MS", str(BUSY_MS).encode())
         try:
             self.send_response(200)
             self.send_header("Content-Type", "text/html")
@@ -60,10 +68,13 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+BUSY_MS = 2500
+
+
 class Probe:
-    def __init__(self, display):
+    def __init__(self, display, args=()):
         env = {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
-        self.process = rs.start_process([PROBE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = rs.start_process([PROBE, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True, env=env)
         self.lines = []
         self.incoming = queue.Queue()
@@ -102,6 +113,10 @@ class Probe:
 
     def go(self, address):
         self.process.stdin.write("go %s\n" % address)
+        self.process.stdin.flush()
+
+    def click(self, x, y):
+        self.process.stdin.write("click %d %d\n" % (x, y))
         self.process.stdin.flush()
 
     def stop(self):
@@ -195,6 +210,58 @@ class BrowserPaneTest(unittest.TestCase):
                 self.probe.settle(2)
                 self.assertEqual(self.finished_count(), before + 1, self.probe.lines)
                 self.assertNotIn("delivered inside navigate", self.probe.lines)
+
+
+class ClicksInsideTheProgramTest(unittest.TestCase):
+    """The pane's page reports every press and release it takes, the user's
+    as well as the program's. Held back by the page's busy script, the
+    user's click, made through X just before the program's, reaches the page
+    while the program's click waits for its own: it must neither settle that
+    click as missed nor stand in for it."""
+    # The probe's form lies at (31, 177), the pane 8 pixels up inside it.
+    PROGRAM_POINT = (400, 420)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = rs.Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def setUp(self):
+        self.server = PageServer()
+        self.probe = Probe(self.xvfb.display, ["--background-clicks"])
+
+    def tearDown(self):
+        self.probe.stop()
+        self.server.stop()
+
+    def test_the_users_click_in_the_pane_answers_none_of_the_programs(self):
+        env = {"DISPLAY": self.xvfb.display, "PATH": "/usr/bin:/bin"}
+        cases = [("elsewhere in the pane, before the program's", (600, 600), True),
+                 ("elsewhere in the pane, after the program's", (600, 600), False),
+                 ("at the program's point, before it", self.PROGRAM_POINT, True)]
+        for n, (what, user_point, user_first) in enumerate(cases):
+            with self.subTest(user_click=what):
+                before = self.probe.said().count("finished")
+                self.probe.go(self.server.base + "/busy-%d" % n)
+                rs.wait_for("the page to load", lambda: self.probe.said().count("finished") > before, 30)
+                time.sleep(0.8)  # the page's script is busy by now
+                received = len([l for l in self.probe.said() if l.startswith("received ")])
+                if not user_first:
+                    self.probe.click(*self.PROGRAM_POINT)
+                    self.probe.wait_for("clicked whole")
+                xdotool(env, "mousemove", *user_point)
+                xdotool(env, "click", "1")
+                time.sleep(0.3)  # handed to the pane by now, still waiting for the page
+                if user_first:
+                    self.probe.click(*self.PROGRAM_POINT)
+                rs.wait_for("the pane's receipt", lambda: len(
+                    [l for l in self.probe.said() if l.startswith("received ")]) > received, BUSY_MS / 1000 + 15)
+                said = [l for l in self.probe.said() if l.startswith(("clicked ", "received "))]
+                self.assertEqual(said[-1], "received 1 0", said)
+                self.probe.lines.clear()
 
 
 if __name__ == "__main__":

@@ -229,35 +229,61 @@ int main(int argc, char** argv) {
   CHECK(pointer.click({300, 300}, 1) == ClickSent::Whole);
   CHECK(same(receipt_from(from, 3000), {1, 0}));
 
-  // Clicks inside the program: messages posted to the deepest window under
-  // the point, in a real click's order, with its key state and without the
-  // mark; the notice over the point takes nothing, and the pointer stays.
+  // Clicks inside the program before a document exists: the control's own
+  // windows are all there is under the point, and they are no page. Nothing
+  // is posted, and nothing is counted.
   CHECK(pointer.start_pane_input());
   SetCursorPos(900, 700);
   pump(300, [] { return false; });
+  for (Point aim : {Point{300, 300}, Point{170, 170}, Point{450, 380}}) {
+    handed.clear();
+    const uint32_t before_document = pointer.sent();
+    CHECK(pointer.click_in_pane(aim, 1) == ClickSent::Refused);
+    pump(200, [] { return false; });
+    CHECK(pointer.sent() == before_document);
+    CHECK(handed.empty());
+  }
+
+  // The engine's document window, as Internet Explorer makes it once a page
+  // is loaded: over the whole pane, a windowed control of the page inside it.
+  WNDCLASSW server = wc;
+  server.lpszClassName = rediv::platform::win32::kDocumentWindowClass;
+  RegisterClassW(&server);
+  HWND document = CreateWindowExW(0, server.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, pane, nullptr,
+                                  wc.hInstance, nullptr);
+  CHECK(document != nullptr);
+  SetParent(inner, document);
+  SetWindowPos(inner, nullptr, 250, 10, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+  pump(300, [] { return false; });
+
+  // Clicks inside the program: messages posted to the document window under
+  // the point, in a real click's order, with its key state and without the
+  // mark; the notice over the point takes nothing, and the pointer stays.
   const auto lp = [](int x, int y) { return static_cast<LPARAM>(MAKELPARAM(x, y)); };
   struct PaneCase {
     const char* what;
     Point aim;
     int clicks;
+    bool double_clicks;  // the document window's class takes them (CS_DBLCLKS)
     std::vector<Handed> messages;
   };
   const PaneCase pane_cases[] = {
-      {"a click in the window within the pane", {300, 300}, 1,
-       {{inner, WM_MOUSEMOVE, 0, lp(140, 140)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(140, 140)},
-        {inner, WM_LBUTTONUP, 0, lp(140, 140)}}},
-      {"a double click under the notice", {450, 380}, 2,
-       {{pane, WM_MOUSEMOVE, 0, lp(300, 230)}, {pane, WM_LBUTTONDOWN, MK_LBUTTON, lp(300, 230)},
-        {pane, WM_LBUTTONUP, 0, lp(300, 230)}, {pane, WM_LBUTTONDBLCLK, MK_LBUTTON, lp(300, 230)},
-        {pane, WM_LBUTTONUP, 0, lp(300, 230)}}},
-      {"a double click in a window without double clicks", {170, 170}, 2,
-       {{inner, WM_MOUSEMOVE, 0, lp(10, 10)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(10, 10)},
-        {inner, WM_LBUTTONUP, 0, lp(10, 10)}, {inner, WM_LBUTTONDOWN, MK_LBUTTON, lp(10, 10)},
-        {inner, WM_LBUTTONUP, 0, lp(10, 10)}}},
+      {"a click in the document window", {300, 300}, 1, true,
+       {{document, WM_MOUSEMOVE, 0, lp(150, 150)}, {document, WM_LBUTTONDOWN, MK_LBUTTON, lp(150, 150)},
+        {document, WM_LBUTTONUP, 0, lp(150, 150)}}},
+      {"a double click under the notice", {450, 380}, 2, true,
+       {{document, WM_MOUSEMOVE, 0, lp(300, 230)}, {document, WM_LBUTTONDOWN, MK_LBUTTON, lp(300, 230)},
+        {document, WM_LBUTTONUP, 0, lp(300, 230)}, {document, WM_LBUTTONDBLCLK, MK_LBUTTON, lp(300, 230)},
+        {document, WM_LBUTTONUP, 0, lp(300, 230)}}},
+      {"a double click in a document window without double clicks", {170, 170}, 2, false,
+       {{document, WM_MOUSEMOVE, 0, lp(20, 20)}, {document, WM_LBUTTONDOWN, MK_LBUTTON, lp(20, 20)},
+        {document, WM_LBUTTONUP, 0, lp(20, 20)}, {document, WM_LBUTTONDOWN, MK_LBUTTON, lp(20, 20)},
+        {document, WM_LBUTTONUP, 0, lp(20, 20)}}},
   };
   for (const PaneCase& c : pane_cases) {
     handed.clear();
     from = pointer.sent() + 1;
+    SetClassLongPtrW(document, GCL_STYLE, c.double_clicks ? CS_DBLCLKS : 0);
     CHECK(pointer.click_in_pane(c.aim, c.clicks) == ClickSent::Whole);
     if (!same(receipt_from(from, 3000), {1, 0})) std::printf("case: %s\n", c.what);
     CHECK(handed == c.messages);
@@ -272,12 +298,18 @@ int main(int argc, char** argv) {
     GetCursorPos(&cursor);
     CHECK(cursor.x == 900 && cursor.y == 700);
   }
+  SetClassLongPtrW(document, GCL_STYLE, CS_DBLCLKS);
 
-  // Off the pane: nothing posted.
-  handed.clear();
-  const uint32_t before_off = pointer.sent();
-  CHECK(pointer.click_in_pane({580, 480}, 1) == ClickSent::Refused);
-  CHECK(pointer.sent() == before_off);
+  // Off the pane, and on a window of the page's inside the document
+  // window (not the page's document): nothing posted.
+  for (Point aim : {Point{580, 480}, Point{420, 180}}) {
+    handed.clear();
+    const uint32_t before_off = pointer.sent();
+    CHECK(pointer.click_in_pane(aim, 1) == ClickSent::Refused);
+    pump(200, [] { return false; });
+    CHECK(pointer.sent() == before_off);
+    CHECK(handed.empty());
+  }
 
   // The window moved between the post and the take: it was handed the click
   // elsewhere than aimed, so it missed; the user's own click at the point

@@ -16,9 +16,13 @@ Then what a minimised main window and a locked session do to the turns:
 minimised, the clicks still land (the pane's windows take the messages
 wherever the window lies); locked, the turns are skipped with their reason,
 and the clicks land again after it.
-Wine has no HTML engine here: the pane's input window is the WebBrowser
-control's own ("Shell Embedding", with no window inside it), and no page
-records the clicks."""
+Wine has no HTML engine here: the WebBrowser control ("Shell Embedding")
+has no window inside it, and no page records the clicks. The program
+counts only what the engine's document window ("Internet Explorer_Server")
+takes, so before there is one every click is refused and none counted;
+then the test puts a stand-in of that window into the control, made on the
+program's own thread by a hook library (document_stand_in.cpp), and the
+clicks it takes are what the rest of the test counts."""
 
 import time
 import unittest
@@ -87,12 +91,34 @@ class BackgroundClicks(unittest.TestCase):
                 found.append("%s %s" % (c["class"], c["bounds"]))
         print("the browser pane's windows under Wine: %s" % (found or "none"), flush=True)
 
-    def test_2_clicks_land_under_a_cover_with_the_user_at_the_mouse(self):
+    def test_2_before_a_document_exists_no_click_counts(self):
         d = self.desktop
+        since = len(d.program_log())
         box = wh.by_class(d.children(self.main["hwnd"]), "Button", "Zapal wszystkie fajki")
         d.click(*wh.center(self.main, box))
         wh.wait_for("pipe lighting ticked", lambda: wh.by_class(
             d.children(self.main["hwnd"]), "Button", "Zapal wszystkie fajki")["checked"] == 1, timeout=20)
+        turn = self.turns_after(since, 1)[0]
+        misses = [line for line in d.program_log()[since:] if "Chybione (" in line]
+        print("with no document window: %s; %s" % (turn, misses[:1]), flush=True)
+        self.assertIn(" — kliknięć: 0", turn)
+        self.assertTrue(misses and all("system nie przyjął kliknięcia" in line for line in misses), misses)
+        browser = wh.by_class(d.children(self.main["hwnd"]), "Shell Embedding")["hwnd"]
+        document = d.probe("document", str(browser))
+        self.assertTrue(document, "no stand-in document window")
+        children = d.children(self.main["hwnd"])
+        inside = {browser}
+        for c in children:  # parents come before their children
+            if c["parent"] in inside:
+                inside.add(c["hwnd"])
+        made = next(c for c in children if c["hwnd"] == document)
+        print("the stand-in document window %s in %s" % (
+            made["bounds"], next(c["class"] for c in children if c["hwnd"] == made["parent"])), flush=True)
+        self.assertEqual(made["class"], "Internet Explorer_Server")
+        self.assertIn(document, inside)
+
+    def test_3_clicks_land_under_a_cover_with_the_user_at_the_mouse(self):
+        d = self.desktop
         d.move(*USER_SPOTS[0])
         front = d.background_program("front", "400")
         left, top = wh.screen_point(self.main, 0, 0)
@@ -146,7 +172,7 @@ class BackgroundClicks(unittest.TestCase):
         main = next(w for w in d.top_windows() if w["hwnd"] == self.main["hwnd"])
         self.assertEqual(main["exstyle"] & wh.WS_EX_TOPMOST, 0, "the main window became topmost")
 
-    def test_3_a_minimised_window_and_a_locked_session(self):
+    def test_4_a_minimised_window_and_a_locked_session(self):
         d = self.desktop
         main = str(self.main["hwnd"])
         since = len(d.program_log())

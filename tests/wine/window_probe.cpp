@@ -15,11 +15,15 @@
 //       logs every mouse event of the desktop (a low-level hook), one JSON
 //       object a line, after a line "ready"; with cover, a topmost window of
 //       its own lies over that rectangle meanwhile
+//   window_probe document <hwnd>     makes a stand-in of the engine's document
+//       window inside the control <hwnd>, on the program's thread (see
+//       document_stand_in.cpp, built beside this program); prints its handle
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -360,6 +364,43 @@ int front(DWORD seconds) {
 
 }  // namespace
 
+namespace {
+
+// The stand-in library beside this program, its hook set on the thread of
+// the control's window until the stand-in window is there.
+int document_stand_in(HWND control) {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dll = path;
+  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"document_stand_in.dll";
+  HMODULE module = LoadLibraryW(dll.c_str());
+  FARPROC found = module ? GetProcAddress(module, "document_stand_in_hook") : nullptr;
+  HOOKPROC hook = nullptr;
+  static_assert(sizeof(hook) == sizeof(found));
+  std::memcpy(&hook, &found, sizeof(hook));
+  const DWORD thread = GetWindowThreadProcessId(control, nullptr);
+  HHOOK set = hook && thread ? SetWindowsHookExW(WH_GETMESSAGE, hook, module, thread) : nullptr;
+  if (!set) {
+    std::fprintf(stderr, "document: no hook (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  HWND made = nullptr;
+  for (int i = 0; i < 200 && !made; ++i) {
+    PostMessageW(control, WM_NULL, 0, 0);
+    Sleep(50);
+    made = FindWindowExW(control, nullptr, L"Internet Explorer_Server", nullptr);
+    if (!made) {
+      HWND view = FindWindowExW(control, nullptr, L"Shell DocObject View", nullptr);
+      if (view) made = FindWindowExW(view, nullptr, L"Internet Explorer_Server", nullptr);
+    }
+  }
+  UnhookWindowsHookEx(set);
+  std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(made)));
+  return made ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "top") return list_top();
   if (argc >= 3 && std::string(argv[1]) == "children") {
@@ -441,6 +482,10 @@ int main(int argc, char** argv) {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetPropW(w, L"__wine_x11_whole_window"))));
     return 0;
   }
+  if (argc >= 3 && std::string(argv[1]) == "document") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(argv[2], nullptr, 10)));
+    return document_stand_in(w);
+  }
   if (argc >= 3 && std::string(argv[1]) == "front") {
     return front(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
   }
@@ -456,6 +501,6 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
                        "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
                        "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd> | "
-                       "show <hwnd> minimise|restore | iconic <hwnd> | at <x> <y>\n");
+                       "show <hwnd> minimise|restore | iconic <hwnd> | at <x> <y> | document <hwnd>\n");
   return 2;
 }

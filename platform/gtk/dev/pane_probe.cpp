@@ -2,11 +2,15 @@
 // every event the pane delivers, one per line, for the pane's tests:
 //
 //   go <address>     navigate (the rest of the line, possibly empty)
+//   click <x> <y>    a click at the screen point, and what the pane made of it
 //   quit
 //
 // Output: "navigate <true|false>", "progress <position> <max>",
 // "status <text>", "started", "finished", and "delivered inside navigate" should the
-// pane ever deliver an event from inside a call the program made.
+// pane ever deliver an event from inside a call the program made; for a
+// click, "clicked <whole|refused>" and, once the pane knows,
+// "received <landed> <missed>". With --background-clicks the clicks are
+// made inside the program (InputMode::InPane).
 #include <glib-unix.h>
 #include <unistd.h>
 #include <glib.h>
@@ -61,6 +65,14 @@ gboolean read_commands(gint fd, GIOCondition condition, gpointer data) {
     probe->pending.erase(0, end + 1);
     if (line == "quit") {
       probe->backend->quit();
+    } else if (line.rfind("click ", 0) == 0) {
+      int x = 0, y = 0;
+      if (std::sscanf(line.c_str(), "click %d %d", &x, &y) != 2) continue;
+      const bool whole = probe->backend->click_at({x, y}, 1) == ClickSent::Whole;
+      std::cout << "clicked " << (whole ? "whole" : "refused") << std::endl;
+      probe->pane->when_input_received([](const InputReceipt& r) {
+        std::cout << "received " << r.landed << " " << r.missed << std::endl;
+      });
     } else if (line.rfind("go", 0) == 0) {
       const std::string address = line.size() > 3 ? line.substr(3) : "";
       probe->events->inside_call = true;
@@ -75,8 +87,10 @@ gboolean read_commands(gint fd, GIOCondition condition, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto backend = create_backend(argc, argv);
-  if (!backend) return 1;
+  const bool in_pane = argc > 1 && std::string(argv[1]) == "--background-clicks";
+  const InputMode mode = in_pane ? InputMode::InPane : InputMode::RealPointer;
+  auto backend = create_backend(argc, argv, mode);
+  if (!backend || !backend->set_input_mode(mode)) return 1;
 
   PeerEvents form_events;
   ControlSpec form_control;

@@ -104,5 +104,68 @@ TEST(ClickLedger, OnlyTheReleasesOfTheProgramsOwnClicksAreHanded) {
   EXPECT_EQ(ledger.releases_handed() + 1, ledger.releases_sent());
 }
 
+// Clicks made inside the program: the view is told, as each press and
+// release is handed to it, whether the program made it. The user's own,
+// before, between or at the same point as the program's, neither count for
+// nor settle the program's open click.
+TEST(ClickLedger, InsideTheProgramTheUsersOwnPressesAnswerNothing) {
+  struct Handed {
+    Button button;
+    Point at;
+    bool ours;
+    bool reported;  // the page's script saw it (not in a frame)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Handed> handed;  // in the order the view was handed them, each reported in turn
+    bool settled;                // by what the page reported, before the wait ran out
+    InputReceipt receipt;        // of the one click sent, once the wait has run out
+  };
+  const Handed press{Button::Press, kRow, true, true}, release{Button::Release, kRow, true, true};
+  const Handed user_press{Button::Press, kRest, false, true}, user_release{Button::Release, kRest, false, true};
+  const Case cases[] = {
+      {"the program's click alone", {press, release}, true, {1, 0}},
+      {"the user's click elsewhere before it", {user_press, user_release, press, release}, true, {1, 0}},
+      {"the user's press between the program's press and release", {press, user_press, user_release, release}, true, {1, 0}},
+      {"the user's click at the program's point first",
+       {{Button::Press, kRow, false, true}, {Button::Release, kRow, false, true}, press, release},
+       true,
+       {1, 0}},
+      {"the user's click at the program's point after its press",
+       {press, {Button::Press, kRow, false, true}, {Button::Release, kRow, false, true}, release},
+       true,
+       {1, 0}},
+      {"a user's press in a frame the page did not report", {{Button::Press, kLight, false, false}, press, release},
+       true,
+       {1, 0}},
+      {"only the user's presses", {user_press, user_release, user_press}, false, {0, 1}},
+      {"the program's click in a frame, the user's elsewhere after it",
+       {{Button::Press, kRow, true, false}, {Button::Release, kRow, true, false}, user_press, user_release},
+       false,
+       {0, 1}},
+      {"the program's release taken elsewhere", {press, {Button::Release, kRest, true, true}}, true, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickLedger ledger;
+    ledger.sent(kRow, 1);
+    for (const Handed& h : c.handed) ledger.handed_to_view(h.button, h.at, h.ours);
+    for (const Handed& h : c.handed) {
+      if (h.reported) ledger.taken(h.button, h.at);
+    }
+    EXPECT_EQ(ledger.settled_count() == 1, c.settled);
+    ledger.give_up(ledger.sent_count());
+    EXPECT_EQ(ledger.receipt(1, 1), c.receipt);
+  }
+
+  // A page report with nothing handed for it (the page's own script) is no click of ours.
+  ClickLedger ledger;
+  ledger.handed_to_view(Button::Press, kRest, false);
+  ledger.sent(kRow, 1);
+  ledger.taken(Button::Press, kRow);
+  ledger.taken(Button::Release, kRow);
+  EXPECT_EQ(ledger.settled_count(), 0u);
+}
+
 }  // namespace
 }  // namespace rediv::platform::gtk
