@@ -1,5 +1,5 @@
 """The keyboard is the user's: a login typed by hand at a person's pace,
-one key every 0.3 to 0.8 s, into the practice site's login page in the
+one key every 0.5 to 0.8 s, into the practice site's login page in the
 pane, reaches the site whole at the first attempt.
 
 - With all three activities ticked: the site has ended the session, so
@@ -32,8 +32,11 @@ PROGRAM, SITE = sys.argv[1], sys.argv[2]
 BOXES = ("CheckBox1", "CheckBox2", "CheckBox3")
 PARKED_POINTER = (1250, 40)             # screen, off the window
 LATENCY_MS = 300                        # each page takes the site this long
-KEY_EVERY_S = (0.3, 0.8)
-PLAYER = "Nocny Marek"
+# A person's pace, and a name long enough that the typing outlasts the
+# lighting's period (10 s) whatever the draw: without the wait for it, a
+# turn would open a page over it for sure.
+KEY_EVERY_S = (0.5, 0.8)
+PLAYER = "Nocny Marek z Wioski Kabuzin"
 TYPING_PAUSE_S = 8                      # how long the turns wait after the last key
 # Between the first key and the click into the field: a page asked for just
 # before the key arrives meanwhile (the game page and the login page it is
@@ -122,7 +125,8 @@ class TypingTest(unittest.TestCase):
         opened = [(round(v["time"] - began, 1), v["path"]) for v in site.views()
                   if v["seq"] > after_seq and clicked < v["time"] < login[0]["time"]]
         self.assertEqual(opened, [], "pages opened while the user typed (s after the first key)")
-        print("logged in as %r in %.1f s from the first key" % (PLAYER, login[0]["time"] - began), flush=True)
+        print("logged in as %r, %.1f s after the first key, %.1f s after the click into the field"
+              % (PLAYER, login[0]["time"] - began, login[0]["time"] - clicked), flush=True)
         rs.wait_for("the page the login sends back to", lambda: [
             v for v in site.views() if v["seq"] > login[0]["seq"] and v["path"] == login[0]["return_to"]], 30, 0.3)
 
