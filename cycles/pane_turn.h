@@ -56,9 +56,10 @@ class PaneTurn {
   // Open, PointerFree and Click ask it themselves.
   bool KeysFree();
   // Clicks `clicks` times at a client point whose coordinates are read on
-  // demand (y first), when the pane shows the turn's page, the user has left
-  // the pointer alone since the turn began (with clicks made inside the
-  // program, whatever the user does), and a click there reaches the
+  // demand (y first), when the keys let it (KeysFree), the pane shows the
+  // turn's page, the user has left the pointer alone since the turn began
+  // (with clicks made inside the program, whatever the user does with the
+  // mouse), and a click there reaches the
   // pane; otherwise nothing is pressed, the pointer is put back (unless the
   // user has it), the skip is shown and false returned.
   // Returns once the pane's window has the click. The page's word on where

@@ -17,9 +17,10 @@
 //   reading waits busily for its reply. Clicks inside the program
 //   (InputMode::InPane): GDK button events for the web view's own window,
 //   handed to gtk_main_do_event at once; the X server hears of none of them.
-// - Keys: every key press a form's window is handed (X11 and Wayland
-//   alike), seen on the window before the widget with the keyboard, the
-//   web view included; the program makes no keys of its own.
+// - Keys: every key press a form's window is handed, seen on the window
+//   before the widget with the keyboard, the web view included (tried on
+//   X11; GDK hands Wayland's keys the same way); the program makes no keys
+//   of its own.
 // - Reach facts (ui/reach.h decides): the session is always the user's; the
 //   main window shown, iconified, taking input (no GTK grab of a modal box
 //   or an open list elsewhere); the pane's visible area; the monitors; the X
