@@ -27,7 +27,7 @@ constexpr unsigned kFirstRetry = 20000;  // after a run that did not fight, doub
 bool Fight(TForm1& form, PaneTurn& turn) {
   // The last run's notice would cover the page and the user's positions.
   CloseModelessMessage();
-  turn.Open(form.Edit1->Text(), kLeastPageWait);
+  if (!turn.Open(form.Edit1->Text(), kLeastPageWait)) return false;
   if (form.WebBrowser1->Busy()) {
     turn.Skip("strona areny się nie wczytała");
     return false;
@@ -57,6 +57,7 @@ bool Fight(TForm1& form, PaneTurn& turn) {
   turn.Wait(kAfterAttack);
   // The inbox may finish loading before the next turn.
   const bool attacked = turn.Landed();
+  // Not over the user's typing: the inbox waits for the next run.
   turn.Open(InboxPage());
   turn.WorkOn(form.Edit1->Text());
   return attacked;

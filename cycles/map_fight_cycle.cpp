@@ -17,7 +17,7 @@ void Fight(TForm1& form, PaneTurn& turn) {
     turn.Skip("nie wybrano miejsca na mapie");
     return;
   }
-  turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]));
+  if (!turn.Open(FightPage(kMapLocations[static_cast<size_t>(index)]))) return;
   if (!turn.PointerFree()) return;
   SavePointer();
   if (form.WebBrowser1->Busy() || form.ProgressBar1->Position() != 0) {

@@ -19,6 +19,20 @@ constexpr unsigned kLongestPageWait = 15000;
 constexpr unsigned kLongestInputWait = platform::kLongestInputWaitMs + 2000;
 constexpr unsigned kSettle = 150;
 constexpr unsigned kHandsOff = 2000;  // the user's last move must be this old
+// The user's last key must be this old. Logins and passwords are typed
+// with pauses: a look at a note, a key hunted for, a field changed, a
+// mistake mended. Eight seconds spans those a person makes within one
+// login, and lets the turns go on soon after the last key.
+constexpr unsigned kTypingPause = 8000;
+
+bool TypedWithin(uint64_t ms) {
+  const std::optional<uint64_t> key = ui::desktop::LastKeyMs();
+  return key && ui::desktop::NowMs() - *key < ms;
+}
+bool TypedSince(uint64_t time_ms) {
+  const std::optional<uint64_t> key = ui::desktop::LastKeyMs();
+  return key && *key >= time_ms;
+}
 
 void RunLoop(unsigned ms, const std::function<bool()>& done) { ui::Application->ProcessEvents(ms, done); }
 
@@ -131,9 +145,12 @@ bool PaneTurn::Landed() {
   return missed_ == 0;
 }
 
-void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
+bool PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
+  if (!KeysFree()) return false;
   AwaitClicks();  // a click still on its way would land on the next page
+  // A key typed while they went in: the page stays under the user's typing.
+  if (!KeysFree()) return false;
   pane_.Navigate(address);
   opened_ = pane_.LocationURL();
   const uint64_t start = ui::desktop::NowMs();
@@ -142,11 +159,31 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   if (pane_.Busy() && waited < kLongestPageWait) {
     RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
   }
+  return true;
 }
 
 void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
 
+bool PaneTurn::KeysFree() {
+  if (Skipped()) return false;
+  if (!keys_free_since_) {
+    if (TypedWithin(kTypingPause)) RunLoop(period_ms_, [] { return !TypedWithin(kTypingPause); });
+    if (TypedWithin(kTypingPause)) {
+      Skip("ktoś pisze");
+      return false;
+    }
+    keys_free_since_ = ui::desktop::NowMs();
+    return true;
+  }
+  if (TypedSince(*keys_free_since_)) {
+    Skip("ktoś pisze");
+    return false;
+  }
+  return true;
+}
+
 bool PaneTurn::PointerFree() {
+  if (!KeysFree()) return false;
   // Clicks made inside the program do not share the pointer with the user.
   if (ui::desktop::ClicksInPane()) return true;
   if (UserMovedWithin(kHandsOff)) RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
@@ -183,6 +220,11 @@ bool PaneTurn::OnOpenedPage() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
+  if (!KeysFree()) {
+    // The user types: a click would take the keyboard from their field.
+    PutPointerBack();
+    return false;
+  }
   if (!ui::desktop::ClicksInPane() && UserMovedSince(user_free_since_)) {
     // The mouse is in the user's hand now: the program lets go of it.
     LeavePointerToUser();

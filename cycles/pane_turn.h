@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cycles/pointer_actions.h"
@@ -30,8 +31,9 @@ class PaneTurn {
   // Navigates once the turn's earlier clicks have reached the page, then
   // waits with the pane loading and drawing until that load has finished
   // (bounded). at_least_ms: a wait that also holds when the
-  // page is done sooner.
-  void Open(const std::string& address, unsigned at_least_ms = 0);
+  // page is done sooner. Not while the user types (see KeysFree): false,
+  // nothing opened, when the turn is skipped.
+  bool Open(const std::string& address, unsigned at_least_ms = 0);
   // Notes the page the turn works on, for the log and for the check before
   // each click.
   void WorkOn(const std::string& address) { page_ = opened_ = address; }
@@ -44,11 +46,20 @@ class PaneTurn {
   // Waits while someone else has moved the pointer lately, at most the
   // turn's period; false (the turn is skipped) if they never let go. With
   // clicks made inside the program the user's moves hold nothing up: true.
+  // The keys are asked first (KeysFree).
   bool PointerFree();
+  // The keyboard is the user's too, in either way of clicking: the first
+  // time a turn would open a page or click it waits while the user has
+  // typed into the program's windows lately, at most the turn's period,
+  // and is skipped if they go on; from then on a key typed during the turn
+  // skips it before its next page or click. False when the turn is skipped.
+  // Open, PointerFree and Click ask it themselves.
+  bool KeysFree();
   // Clicks `clicks` times at a client point whose coordinates are read on
-  // demand (y first), when the pane shows the turn's page, the user has left
-  // the pointer alone since the turn began (with clicks made inside the
-  // program, whatever the user does), and a click there reaches the
+  // demand (y first), when the keys let it (KeysFree), the pane shows the
+  // turn's page, the user has left the pointer alone since the turn began
+  // (with clicks made inside the program, whatever the user does with the
+  // mouse), and a click there reaches the
   // pane; otherwise nothing is pressed, the pointer is put back (unless the
   // user has it), the skip is shown and false returned.
   // Returns once the pane's window has the click. The page's word on where
@@ -98,6 +109,7 @@ class PaneTurn {
   std::string opened_;  // the page clicks go to: the turn's, or one its click opened
   uint64_t page_loads_at_click_ = 0;  // the pane's own loads when the last click went
   uint64_t user_free_since_;  // the user's moves from then on are theirs during the turn
+  std::optional<uint64_t> keys_free_since_;  // likewise their keys, once the turn has waited for them
   std::string skip_;
   int clicks_ = 0;     // landed
   int missed_ = 0;

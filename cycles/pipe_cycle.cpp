@@ -24,7 +24,7 @@ void Light(TForm1& form, PaneTurn& turn) {
   // opened again: the site may be back.
   if (!IsFriendsPage(shown) || form.WebBrowser1->Busy() ||
       !ui::WrongPage(shown, form.WebBrowser1->Document()).empty()) {
-    turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1));
+    if (!turn.Open(FriendsPage(LastFriendsPage > 0 ? LastFriendsPage : 1))) return;
   } else {
     turn.WorkOn(shown);
   }
@@ -51,11 +51,16 @@ void TForm1::CheckBox3Click() {
 }
 
 void TForm1::Timer5Timer() {
+  // A player who clears the box has a still page: the walker stops too.
+  if (!CheckBox3->Checked()) return;
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
   PaneTurn turn = TurnOf<&TForm1::Timer5Timer>(*this);
+  if (!turn.Open(FriendsPage(szlugstron))) {
+    turn.End();  // the user types: the same page next time
+    return;
+  }
   LastFriendsPage = szlugstron;
-  turn.Open(FriendsPage(szlugstron));
   ++szlugstron;
   if (WebBrowser1->Busy()) {
     turn.Skip("strona znajomych się nie wczytała");

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,13 @@ class Backend {
   // reach checks follow each other closely. A backend may answer them faster
   // meanwhile, at some cost in processor time.
   virtual void set_burst(bool /*on*/) {}
+  // When (now_ms's clock) the user last pressed a key into one of the
+  // program's forms, whichever of its controls had the keyboard: the
+  // browser pane's page and the panel's boxes alike; nullopt before the
+  // first. Keys the program makes itself do not count. A desktop that
+  // cannot tell answers nullopt always, and its list of what it implements
+  // says so.
+  virtual std::optional<uint64_t> last_key_ms() = 0;
   // Runs the event loop until done() holds (checked after each event) or
   // ms have passed, whichever comes first.
   virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;

@@ -50,8 +50,8 @@ TEST_P(CyclePipeWalkerTest, WalkerOpensTheNextPageEveryTwentySecondsAndWrapsPast
     EXPECT_FALSE(Form1->Timer5->Enabled());
     if (c.typed) C("LabeledEdit1").EditText(c.typed);
     EXPECT_EQ(Form1->LabeledEdit1->Text(), c.kept);
+    Form1->Timer4->SetEnabled(false);  // no lighting: the walker alone opens pages
     Tick("CheckBox3");
-    C("CheckBox3").Click();  // cleared again: the walker alone opens pages
     EXPECT_TRUE(Form1->Timer5->Enabled());
     EXPECT_EQ(Form1->Timer5->Interval(), 20000u);
     EXPECT_EQ(szlugstron, 1);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkerCase{"TwoCharactersAtMost", "123", "12", 13, {1}, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestartingIt) {
+TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestartingItAndAClearBoxStopsIt) {
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     desktop.SetPageLoadTime(300);
@@ -96,9 +96,8 @@ TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestar
                            {FriendsPage(1), 10000},
                            {FriendsPage(1), 20000},
                            {FriendsPage(2), 40000},
-                           {FriendsPage(1), 60000},
                            {FriendsPage(1), 80000}}))
-        << "the pages go on while the box is clear, on the same 20 s beat";
+        << "no page while the box is clear; the same 20 s beat after";
     std::vector<uint64_t> lit_at;
     size_t presses = 0;
     for (const auto& op : desktop.OpsOf({PointerOp::Down})) {
@@ -110,12 +109,69 @@ TEST_F(CyclePipeTest, EachChangeOfTheBoxSendsTheWalkerBackToPageOneWithoutRestar
   });
 }
 
+// The walker steps only while its box is ticked, a step held up by another
+// turn included: a player who clears the box has a still page.
+struct WalkerStepCase {
+  const char* name;
+  uint64_t load_ms;
+  bool lighting;                       // the lighting's timer runs too
+  std::vector<uint64_t> clicks;        // the user clicks the box (ticked at 0) at these times
+  std::vector<std::pair<int, uint64_t>> pages;  // the friends pages opened and when, over 70 s
+};
+void PrintTo(const WalkerStepCase& c, std::ostream* os) { *os << c.name; }
+
+class CyclePipeWalkerStepTest : public CyclePipeTest, public ::testing::WithParamInterface<WalkerStepCase> {};
+
+TEST_P(CyclePipeWalkerStepTest, AClearedBoxStopsTheWalker) {
+  const WalkerStepCase& c = GetParam();
+  Run([&] {
+    Form1->Timer2->SetEnabled(false);
+    desktop.SetPageLoadTime(c.load_ms);
+    if (!c.lighting) Form1->Timer4->SetEnabled(false);
+    Tick("CheckBox3");
+    for (uint64_t t : c.clicks) desktop.After(t, [this] { C("CheckBox3").Click(); });
+    desktop.Advance(70000);
+    std::vector<std::pair<std::string, uint64_t>> want;
+    for (const auto& [page, at] : c.pages) want.emplace_back(FriendsPage(page), at);
+    EXPECT_EQ(Pages(), want);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CyclePipe, CyclePipeWalkerStepTest,
+    ::testing::Values(WalkerStepCase{"LeftTicked", 300, false, {}, {{1, 20000}, {2, 40000}, {3, 60000}}},
+                      WalkerStepCase{"ClearedBetweenSteps", 300, false, {30000}, {{1, 20000}}},
+                      // Cleared while its own page loads: that step ends, no other comes.
+                      WalkerStepCase{"ClearedDuringItsStep", 6000, false, {23000}, {{1, 20000}}},
+                      // The lighting's page loads from 10 000 to 24 000 and holds
+                      // the step of 20 000; the box cleared meanwhile is handled first.
+                      WalkerStepCase{"ClearedWhileAnotherTurnHoldsTheStep", 14000, true, {15000}, {{1, 10000}}},
+                      // Ticked again: page 1 at the next step of the same beat.
+                      WalkerStepCase{"TickedAgain", 300, false, {30000, 50000}, {{1, 20000}, {1, 60000}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// All three boxes cleared: nothing opens a page or touches the pointer.
+TEST_F(CyclePipeTest, APlayerWhoClearsEveryBoxHasAStillPage) {
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) Tick(box);
+    desktop.Advance(65000);
+    ASSERT_FALSE(desktop.Navigations().empty());
+    for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3"}) C(box).Click();
+    desktop.Advance(15000);  // what was held when they were cleared
+    desktop.ClearOps();
+    desktop.Advance(10 * 60 * 1000);
+    EXPECT_TRUE(desktop.OpsOf({PointerOp::Navigate, PointerOp::Move, PointerOp::Down}).empty())
+        << desktop.OpsOf({PointerOp::Navigate, PointerOp::Move, PointerOp::Down}).front().address;
+  });
+}
+
 TEST_F(CyclePipeTest, PageCountThatDoesNotConvertShowsAnErrorAndOpensNoPage) {
   Run([&] {
     Form1->Timer2->SetEnabled(false);
     C("LabeledEdit1").EditText("x");
+    Form1->Timer4->SetEnabled(false);  // no lighting: the walker alone opens pages
     Tick("CheckBox3");
-    C("CheckBox3").Click();  // cleared again: the walker alone opens pages
     desktop.Advance(40000);
     ASSERT_EQ(desktop.Boxes().size(), 3u) << "one error for each of the two ticks";
     for (size_t i = 1; i < 3; ++i) {

@@ -15,6 +15,7 @@ platform::ClickSent ClickFrom(TPoint expected, TPoint screen, int clicks) {
 void SetBurst(bool on) { Application->Backend().set_burst(on); }
 bool ClicksInPane() { return Application && Application->InputMode() == platform::InputMode::InPane; }
 uint64_t NowMs() { return Application->Backend().now_ms(); }
+std::optional<uint64_t> LastKeyMs() { return Application->Backend().last_key_ms(); }
 bool OpenInDesktopBrowser(const std::string& address) {
   return Application->Backend().open_in_desktop_browser(address);
 }

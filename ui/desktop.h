@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/control.h"
@@ -26,6 +27,9 @@ void SetBurst(bool on);
 // the pointer is the user's alone.
 bool ClicksInPane();
 uint64_t NowMs();
+// When the user last pressed a key into the program's windows (see
+// platform::Backend::last_key_ms).
+std::optional<uint64_t> LastKeyMs();
 bool OpenInDesktopBrowser(const std::string& address);
 
 }  // namespace rediv::ui::desktop

@@ -45,7 +45,7 @@ WebKitWebContext* GtkDesktop::web_context() {
 
 std::unique_ptr<platform::FormPeer> GtkDesktop::create_form(const platform::ControlSpec& control,
                                                             platform::PeerEvents* events) {
-  return make_form(control, events, windows_);
+  return make_form(control, events, windows_, keys_);
 }
 
 std::unique_ptr<platform::BrowserPeer> GtkDesktop::create_browser(const platform::ControlSpec& control,
@@ -106,6 +106,8 @@ void GtkDesktop::show_error(const std::string& caption, const std::string& text)
 }
 
 uint64_t GtkDesktop::now_ms() { return static_cast<uint64_t>(g_get_monotonic_time() / 1000); }
+
+std::optional<uint64_t> GtkDesktop::last_key_ms() { return keys_.last_ms(); }
 
 bool GtkDesktop::open_in_desktop_browser(const std::string& address) {
   char* scheme = g_uri_parse_scheme(address.c_str());

@@ -17,6 +17,10 @@
 //   reading waits busily for its reply. Clicks inside the program
 //   (InputMode::InPane): GDK button events for the web view's own window,
 //   handed to gtk_main_do_event at once; the X server hears of none of them.
+// - Keys: every key press a form's window is handed, seen on the window
+//   before the widget with the keyboard, the web view included (tried on
+//   X11; GDK hands Wayland's keys the same way); the program makes no keys
+//   of its own.
 // - Reach facts (ui/reach.h decides): the session is always the user's; the
 //   main window shown, iconified, taking input (no GTK grab of a modal box
 //   or an open list elsewhere); the pane's visible area; the monitors; the X
@@ -46,6 +50,7 @@
 #include "platform/backend.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/keep_awake.h"
+#include "platform/gtk/key_watch.h"
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
@@ -96,6 +101,7 @@ class GtkDesktop final : public platform::Backend {
 
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;
+  std::optional<uint64_t> last_key_ms() override;
 
   void keep_awake(bool on) override { awake_.set(on); }
   bool open_in_desktop_browser(const std::string& address) override;
@@ -107,6 +113,7 @@ class GtkDesktop final : public platform::Backend {
   EventLoop loop_;
   XPointer pointer_;
   WindowList windows_;
+  KeyWatch keys_;
   ModelessNotice modeless_;
   WebKitWebContext* web_context_ = nullptr;
   bool titled_ = false;

@@ -10,7 +10,7 @@ namespace {
 
 class FormWindow final : public platform::FormPeer, public Container {
  public:
-  FormWindow(const platform::ControlSpec& control, platform::PeerEvents* events, WindowList& windows)
+  FormWindow(const platform::ControlSpec& control, platform::PeerEvents* events, WindowList& windows, KeyWatch& keys)
       : control_(control),
         events_(events),
         windows_(windows),
@@ -32,6 +32,7 @@ class FormWindow final : public platform::FormPeer, public Container {
     }
     apply_css(window_, css_background("window", control.color));
     windows_.add(window, control.topmost);
+    keys.watch(window_);
     focus_when_shown(window_);
     atk_object_set_accessible_id(gtk_widget_get_accessible(window_), control.name.c_str());
 
@@ -138,8 +139,8 @@ class FormWindow final : public platform::FormPeer, public Container {
 }  // namespace
 
 std::unique_ptr<platform::FormPeer> make_form(const platform::ControlSpec& control, platform::PeerEvents* events,
-                                              WindowList& windows) {
-  return std::make_unique<FormWindow>(control, events, windows);
+                                              WindowList& windows, KeyWatch& keys) {
+  return std::make_unique<FormWindow>(control, events, windows, keys);
 }
 
 }  // namespace rediv::platform::gtk

@@ -13,6 +13,9 @@
 //   have clicks refused, and readings come back off by a set rounding.
 //   Bursts are recorded. Clicks inside the program (InputMode::InPane)
 //   unless the test says the desktop cannot.
+// - Keys: the user's keys are the test's (SimControl::Key, TypeChar,
+//   Backspace) into a control that takes input; each is noted at its
+//   virtual time.
 // - Reach facts (ui/reach.h decides): the session as the test sets it; the
 //   main form shown, minimised, taking input unless a box is open; the
 //   pane's area on the client area; the screen; a covering window or an
@@ -113,6 +116,9 @@ struct SimControl {
   void EditText(const std::string& text);    // edit boxes: the user's new text
   void TypeChar(const std::string& utf8_char);  // combo box
   void Backspace();                          // combo box
+  // A key pressed while this control has the keyboard (the pane's page, a
+  // box of the panel) that changes nothing the program is told of.
+  void Key();
   void Select(int start, int length);        // combo box: the user selects or moves the caret
   void ChooseItem(int index);                // combo box list
   void RequestClose();                       // forms
@@ -276,6 +282,8 @@ class SimDesktop : public platform::Backend {
   }
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
+  std::optional<uint64_t> last_key_ms() override { return last_key_; }
+  void KeyPressed() { last_key_ = now_; }  // by the controls
   void keep_awake(bool on) override { keep_awake_calls.push_back(on); }
   void set_burst(bool on) override { burst_calls.push_back({on, ops_.size()}); }
   bool open_in_desktop_browser(const std::string& address) override;
@@ -314,6 +322,7 @@ class SimDesktop : public platform::Backend {
   bool Unrealised(const platform::ControlSpec& desc, platform::Peer* parent) const;
 
   uint64_t now_ = 0;
+  std::optional<uint64_t> last_key_;
   uint64_t seq_ = 0;
   std::multimap<std::pair<uint64_t, uint64_t>, std::function<void()>> queue_;
   std::map<platform::TimerId, Timer> timers_;

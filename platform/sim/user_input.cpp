@@ -54,11 +54,19 @@ void SimControl::EditText(const std::string& new_text) {
 }
 
 void SimControl::TypeChar(const std::string& utf8_char) {
-  if (Interactive()) events->peer_char_typed(utf8_char);
+  if (!Interactive()) return;
+  desktop->KeyPressed();
+  events->peer_char_typed(utf8_char);
 }
 
 void SimControl::Backspace() {
-  if (Interactive()) events->peer_backspace();
+  if (!Interactive()) return;
+  desktop->KeyPressed();
+  events->peer_backspace();
+}
+
+void SimControl::Key() {
+  if (Interactive()) desktop->KeyPressed();
 }
 
 void SimControl::Select(int start, int length) {

@@ -13,6 +13,9 @@
 //   changes nothing. Clicks inside the program (InputMode::InPane): the
 //   mouse messages of a real click, posted to the engine's input window
 //   under the point; the pointer is neither moved nor read.
+// - Keys: every key-down message a loop of the program takes for a window
+//   of a form (the WebBrowser control's own windows included); the
+//   program makes no keys of its own.
 // - Reach facts (ui/reach.h decides): the session's input desktop, the
 //   user's or not (locked, the secure desktop), a screen saver running, or
 //   no session (disconnected); the main window shown, minimised, enabled; the
@@ -42,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,7 @@ class Win32Backend final : public Backend {
   bool set_input_mode(InputMode mode) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
+  std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }
 
   void keep_awake(bool on) override;  // keep_awake.cpp
   bool open_in_desktop_browser(const std::string& address) override;
@@ -162,6 +167,7 @@ class Win32Backend final : public Backend {
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;
   bool flashing_ = false;
+  std::optional<uint64_t> last_key_ms_;
 };
 
 }  // namespace rediv::platform::win32

@@ -19,6 +19,10 @@ void Win32Backend::remove_key_filter(void* owner) {
 void Win32Backend::handle_message(MSG& msg) {
   bool dialog_keys = true;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.hwnd &&
+        is_own_form(GetAncestor(msg.hwnd, GA_ROOT))) {
+      last_key_ms_ = now_ms();
+    }
     if (notice_copy_key(msg)) return;
     for (auto& [owner, filter] : key_filters_) {
       const KeyRoute route = filter(msg);
