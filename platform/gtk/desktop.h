@@ -17,8 +17,11 @@
 //   reading waits busily for its reply. Clicks inside the program
 //   (InputMode::InPane): GDK button events for the web view's own window,
 //   handed to gtk_main_do_event at once; the X server hears of none of them.
-// - Reach facts (ui/reach.h decides): the session is always the user's; the
-//   main window shown, iconified, taking input (no GTK grab of a modal box
+// - Reach facts (ui/reach.h decides): the session locked as systemd-logind's
+//   LockedHint of the program's session says, a screen saver running as
+//   org.freedesktop.ScreenSaver or org.gnome.ScreenSaver says (kept from
+//   their signals; a service that does not answer tells nothing, and the
+//   session counts as the user's); the main window shown, iconified, taking input (no GTK grab of a modal box
 //   or an open list elsewhere); the pane's visible area; the monitors; the X
 //   server's uppermost top-level at the point, the main window's own (its
 //   frame under a window manager) or another.
@@ -49,6 +52,7 @@
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -111,6 +115,7 @@ class GtkDesktop final : public platform::Backend {
   WebKitWebContext* web_context_ = nullptr;
   bool titled_ = false;
   KeepAwake awake_;
+  SessionWatch session_;
 };
 
 }  // namespace rediv::platform::gtk
