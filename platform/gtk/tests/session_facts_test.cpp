@@ -13,6 +13,16 @@ namespace {
 
 using S = SessionSource;
 
+const char* Name(platform::Session session) {
+  switch (session) {
+    case platform::Session::Own: return "the user's";
+    case platform::Session::Locked: return "locked";
+    case platform::Session::ScreenSaver: return "a screen saver";
+    case platform::Session::Disconnected: return "disconnected";
+  }
+  return "?";
+}
+
 TEST(SessionFacts, TheLockComesBeforeTheSaverAndAnUnknownServiceTellsNothing) {
   const struct {
     const char* name;
@@ -99,7 +109,7 @@ TEST(SessionFacts, TheLockComesBeforeTheSaverAndAnUnknownServiceTellsNothing) {
     SCOPED_TRACE(c.name);
     SessionFacts facts;
     c.told(facts);
-    EXPECT_EQ(facts.session(), c.session);
+    EXPECT_STREQ(Name(facts.session()), Name(c.session));
   }
 }
 
