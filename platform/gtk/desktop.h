@@ -21,10 +21,12 @@
 //   LockedHint of the program's session says, a screen saver running as
 //   org.freedesktop.ScreenSaver or org.gnome.ScreenSaver says (kept from
 //   their signals; a service that does not answer tells nothing, and the
-//   session counts as the user's); the main window shown, iconified, taking input (no GTK grab of a modal box
-//   or an open list elsewhere); the pane's visible area; the monitors; the X
-//   server's uppermost top-level at the point, the main window's own (its
-//   frame under a window manager) or another.
+//   session counts as the user's; never disconnected); the main window
+//   shown, iconified, taking input (no GTK grab of a modal box or an open
+//   list elsewhere); the pane's visible area; the monitors; the X server's
+//   uppermost top-level at the point, the main window's own (its frame under
+//   a window manager) or another (a screen locker's window over the screen
+//   too, such as i3lock's, which tells logind nothing).
 // - Clicks landed: once the page in the pane has handled each of its
 //   presses and releases at the point aimed at (a script of the program's
 //   own reports each one); one the page took elsewhere, or not within
