@@ -209,6 +209,8 @@ TEST(ReachColumnTest, ClicksInsideTheProgramIgnoreOnlyTheWindowStackAndTheIconif
       {"hidden", [](FactsPane& p) { p.state_.shown = false; }, Reach::WindowHidden, Reach::WindowHidden},
       {"locked", [](FactsPane& p) { p.session_ = platform::Session::Locked; }, Reach::SessionLocked,
        Reach::SessionLocked},
+      {"a screen saver running", [](FactsPane& p) { p.session_ = platform::Session::ScreenSaver; },
+       Reach::ScreenSaver, Reach::ScreenSaver},
       {"disconnected", [](FactsPane& p) { p.session_ = platform::Session::Disconnected; },
        Reach::SessionDisconnected, Reach::SessionDisconnected},
       {"off the drawn pane", [](FactsPane& p) { p.visible_ = false; }, Reach::OutsidePane, Reach::OutsidePane},

@@ -48,8 +48,12 @@ GtkWidget* new_view(WebKitWebContext* context) {
 class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
  public:
   BrowserPeer(const platform::ControlSpec& control, std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
-              EventLoop& loop, WebKitWebContext* context, XPointer& pointer)
-      : WidgetPeer(new_view(context), std::move(area), control), events_(events), loop_(loop), pointer_(pointer) {
+              EventLoop& loop, WebKitWebContext* context, XPointer& pointer, const SessionWatch& session)
+      : WidgetPeer(new_view(context), std::move(area), control),
+        events_(events),
+        loop_(loop),
+        pointer_(pointer),
+        session_(session) {
     view_ = WEBKIT_WEB_VIEW(widget());
     pointer_.set_pane_view(widget());
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -108,6 +112,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     }
     if (delivery_timeout_) g_source_remove(delivery_timeout_);
   }
+
+  platform::Session session() override { return session_.state(); }
 
   platform::PaneWindowState window_state() override {
     platform::PaneWindowState state;
@@ -418,6 +424,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   platform::PeerEvents* events_;
   EventLoop& loop_;
   XPointer& pointer_;
+  const SessionWatch& session_;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::list<Waiter> waiters_;
@@ -447,8 +454,8 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
                                                     EventLoop& loop, WebKitWebContext* context,
-                                                    XPointer& pointer) {
-  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context, pointer);
+                                                    XPointer& pointer, const SessionWatch& session) {
+  return std::make_unique<BrowserPeer>(control, std::move(area), events, loop, context, pointer, session);
 }
 
 WebKitWebContext* new_ephemeral_web_context() { return webkit_web_context_new_ephemeral(); }

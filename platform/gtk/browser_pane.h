@@ -12,6 +12,7 @@
 #include "platform/gtk/child_area.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -20,7 +21,7 @@ namespace rediv::platform::gtk {
 std::unique_ptr<platform::BrowserPeer> make_browser(const platform::ControlSpec& control,
                                                     std::shared_ptr<ChildArea> area, platform::PeerEvents* events,
                                                     EventLoop& loop, WebKitWebContext* context,
-                                                    XPointer& pointer);
+                                                    XPointer& pointer, const SessionWatch& session);
 
 // A context that keeps nothing on disk: no cookies, cache or history survive
 // the run.

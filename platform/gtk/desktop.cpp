@@ -53,7 +53,7 @@ std::unique_ptr<platform::BrowserPeer> GtkDesktop::create_browser(const platform
                                                                   platform::PeerEvents* events) {
   auto area = child_area_of(parent);
   if (!area) return std::make_unique<NoBrowser>(loop_);
-  return make_browser(control, std::move(area), events, loop_, web_context(), pointer_);
+  return make_browser(control, std::move(area), events, loop_, web_context(), pointer_, session_);
 }
 
 std::unique_ptr<platform::Peer> GtkDesktop::create_control(const platform::ControlSpec& control,

@@ -21,11 +21,16 @@
 //   before the widget with the keyboard, the web view included (tried on
 //   X11; GDK hands Wayland's keys the same way); the program makes no keys
 //   of its own.
-// - Reach facts (ui/reach.h decides): the session is always the user's; the
-//   main window shown, iconified, taking input (no GTK grab of a modal box
-//   or an open list elsewhere); the pane's visible area; the monitors; the X
-//   server's uppermost top-level at the point, the main window's own (its
-//   frame under a window manager) or another.
+// - Reach facts (ui/reach.h decides): the session locked as systemd-logind's
+//   LockedHint of the program's session says, a screen saver running as
+//   org.freedesktop.ScreenSaver or org.gnome.ScreenSaver says (kept from
+//   their signals; a service that does not answer tells nothing, and the
+//   session counts as the user's; never disconnected); the main window
+//   shown, iconified, taking input (no GTK grab of a modal box or an open
+//   list elsewhere); the pane's visible area; the monitors; the X server's
+//   uppermost top-level at the point, the main window's own (its frame under
+//   a window manager) or another (a screen locker's window over the screen
+//   too, such as i3lock's, which tells logind nothing).
 // - Clicks landed: once the page in the pane has handled each of its
 //   presses and releases at the point aimed at (a script of the program's
 //   own reports each one); one the page took elsewhere, or not within
@@ -54,6 +59,7 @@
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
@@ -118,6 +124,7 @@ class GtkDesktop final : public platform::Backend {
   WebKitWebContext* web_context_ = nullptr;
   bool titled_ = false;
   KeepAwake awake_;
+  SessionWatch session_;
 };
 
 }  // namespace rediv::platform::gtk
