@@ -34,8 +34,10 @@ import math
 import os
 import random
 import re
+import select
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import types
@@ -164,9 +166,13 @@ class Presses:
 class BoxReader:
     """Reads the text of the program's boxes through the accessibility bus.
 
-    Each reading runs in a child process with a time limit: libatspi can
-    deadlock on re-entrant D-Bus dispatch, and a stuck reading must not stop
-    the run."""
+    The readings are made by one child process that keeps its connection to
+    the bus, each with a time limit: libatspi can deadlock on re-entrant
+    D-Bus dispatch, and a stuck reading must not stop the run (the child is
+    then ended and a new one started). A reading that does not finish says
+    how far it got."""
+
+    LIMIT = 5.0
 
     def __init__(self):
         probe = subprocess.run([sys.executable, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
@@ -174,22 +180,48 @@ class BoxReader:
         self.available = probe.returncode == 0
         self.timeouts = 0
         self.last_complaint = None
+        self.child = None
+        self.steps_file = None
+
+    def _start(self):
+        self.steps_file = tempfile.TemporaryFile(mode="w+")
+        self.child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--read-boxes"],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.steps_file,
+                                      text=True, bufsize=1)
+
+    def close(self):
+        if self.child is not None:
+            stop_process(self.child)
+            self.child = None
+            self.steps_file.close()
 
     def box_texts(self):
         """The label texts of the program's boxes, or None when none could be read."""
         if not self.available:
             return None
+        if self.child is None or self.child.poll() is not None:
+            self.close()
+            self._start()
         begin = time.monotonic()
+        self.steps_file.seek(0, os.SEEK_END)
+        mark = self.steps_file.tell()
         try:
-            result = subprocess.run([sys.executable, os.path.abspath(__file__), "--read-boxes"],
-                                    capture_output=True, text=True, timeout=5)
-        except subprocess.TimeoutExpired as e:
+            self.child.stdin.write("read\n")
+            self.child.stdin.flush()
+            ready, _, _ = select.select([self.child.stdout], [], [], self.LIMIT)
+            answer = self.child.stdout.readline() if ready else ""
+        except OSError:
+            answer = ""
+        if not answer:
             self.timeouts += 1
-            log("reading the boxes timed out after %.1f s; %s"
-                % (time.monotonic() - begin, self.steps(e.stderr, begin)))
+            self.steps_file.seek(mark)
+            log("reading the boxes did not finish in %.1f s; %s"
+                % (time.monotonic() - begin, self.steps(self.steps_file.read(), begin)))
+            self.close()
             return None
-        texts = [t for t in (json.loads(result.stdout) if result.returncode == 0 else []) if t]
-        complaint = "\n".join(l for l in result.stderr.splitlines() if not l.startswith("step ")).strip()
+        reading = json.loads(answer)
+        texts = [t for t in reading["texts"] if t]
+        complaint = reading["error"]
         if not texts and complaint and complaint != self.last_complaint:
             self.last_complaint = complaint
             log("reading the boxes: %s" % complaint[-300:])
@@ -198,15 +230,25 @@ class BoxReader:
     @staticmethod
     def steps(stderr, begin):
         """How far a reading that did not finish got: each step's moment, from its start."""
-        if isinstance(stderr, bytes):
-            stderr = stderr.decode(errors="replace")
         done = ["%s at %.1f s" % (p[1], float(p[2]) - begin)
-                for p in (l.split() for l in (stderr or "").splitlines()) if len(p) == 3 and p[0] == "step"]
-        return "it got to: " + (", ".join(done) if done else "nothing (the interpreter had not started)")
+                for p in (l.split() for l in stderr.splitlines()) if len(p) == 3 and p[0] == "step"]
+        return "it got to: " + (", ".join(done) if done else "nothing (the reader had not started)")
+
+
+def box_labels(a11y, node, depth=0):
+    """The texts of the labels in a window, in the tree's order; a call the
+    program does not answer raises (a screen reader would be left waiting)."""
+    if node is None or depth > 8:
+        return []
+    found = [node.get_name()] if node.get_role() == a11y.Atspi.Role.LABEL and node.get_name() else []
+    for i in range(node.get_child_count()):
+        found += box_labels(a11y, node.get_child_at_index(i), depth + 1)
+    return found
 
 
 def read_boxes():
-    """Prints the label texts of every window of the program but the main one (JSON)."""
+    """Answers each line on standard input with the label texts of every
+    window of the program but the main one (a JSON line)."""
     def step(name):
         # The clock is the machine's: the caller tells how far each step got.
         sys.stderr.write("step %s %.3f\n" % (name, time.monotonic()))
@@ -214,16 +256,24 @@ def read_boxes():
 
     step("started")
     a11y = Accessibility(timeout_ms=2000)   # a call that gets no answer fails instead of waiting
-    step("bus")
-    texts = []
-    try:
-        if a11y.find_app() is not None:
-            step("app")
-            texts = a11y.box_texts()
-            step("read")
-    except Exception as e:    # the program went away, or does not answer
-        sys.stderr.write("the program's windows: %s\n" % e)
-    print(json.dumps(texts))
+    for _ in sys.stdin:
+        step("asked")
+        texts, error = [], ""
+        try:
+            app = a11y.find_app()
+            if app is None:
+                error = "no application of the program on the bus"
+            else:
+                step("app")
+                app.set_cache_mask(a11y.Atspi.Cache.NONE)
+                boxes = [(name, w) for name, w in a11y.windows() if not mw.is_main_caption(name)]
+                step("windows")
+                for name, window in boxes:
+                    texts.append(" ".join(box_labels(a11y, window)))
+                    step("labels")
+        except Exception as e:    # the program went away, or does not answer
+            error = "the program's windows: %s" % e
+        print(json.dumps({"texts": texts, "error": error}), flush=True)
     return 0
 
 
@@ -414,6 +464,8 @@ class Soak:
         log("display %s, site %s, program PID %d" % (self.xvfb.display, self.site.base, self.program.pid))
 
     def stop(self):
+        if hasattr(self, "a11y"):
+            self.a11y.close()
         stop_process(self.program)
         if self.site.process is not None:
             self.site.stop()
