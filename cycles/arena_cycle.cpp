@@ -11,6 +11,7 @@
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
+#include "cycles/site_wait.h"
 #include "shell/Unit1.h"
 #include "ui/desktop.h"
 
@@ -72,7 +73,7 @@ void TForm1::ArenaSettingsChanged() {
 }
 
 void TForm1::Timer1Timer() {
-  if (!CheckBox1->Checked()) return;
+  if (!CheckBox1->Checked() || !MayOpenPages()) return;
   PaneTurn turn = TurnOf<&TForm1::Timer1Timer>(*this);
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.

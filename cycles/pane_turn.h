@@ -16,6 +16,9 @@
 
 namespace rediv {
 
+// Whether the user is using the pane now: they have moved the mouse lately.
+bool UserAtThePane();
+
 class PaneTurn {
  public:
   // The turn works on the pane of a form and shows its skips and misses in
@@ -30,7 +33,8 @@ class PaneTurn {
   // Navigates once the turn's earlier clicks have reached the page, then
   // waits with the pane loading and drawing until that load has finished
   // (bounded). at_least_ms: a wait that also holds when the
-  // page is done sooner.
+  // page is done sooner. What the site answered starts or ends the
+  // activities' wait for it (cycles/site_wait.h).
   void Open(const std::string& address, unsigned at_least_ms = 0);
   // Notes the page the turn works on, for the log and for the check before
   // each click.

@@ -21,7 +21,7 @@ struct ArenaRetryState {
 extern ArenaRetryState ArenaRetry;
 
 // This state and the cycles' own (the pointer watch, the friends page last
-// opened), for a new main window.
+// opened, the wait for the site), for a new main window.
 void ResetCycleState();
 
 }  // namespace rediv

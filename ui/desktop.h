@@ -27,5 +27,8 @@ void SetBurst(bool on);
 bool ClicksInPane();
 uint64_t NowMs();
 bool OpenInDesktopBrowser(const std::string& address);
+// The program needs the user (see platform::Backend::request_attention).
+void RequestAttention(const std::string& title, const std::string& text);
+void EndAttention();
 
 }  // namespace rediv::ui::desktop
