@@ -73,7 +73,11 @@ void TForm1::ArenaSettingsChanged() {
 }
 
 void TForm1::Timer1Timer() {
-  if (!CheckBox1->Checked() || !MayOpenPages()) return;
+  if (!CheckBox1->Checked()) return;
+  if (!MayOpenPages()) {
+    ArenaRetry.held = true;  // the run comes once the site is back
+    return;
+  }
   PaneTurn turn = TurnOf<&TForm1::Timer1Timer>(*this);
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.

@@ -62,8 +62,8 @@ void End() {
   Say("Strony czynności znów się otwierają: wznowiono je po " + Duration(ui::desktop::NowMs() - Wait.since_ms) +
       " czekania");
   ui::desktop::EndAttention();
-  // The arena backed off meanwhile: its next run comes now.
-  if (ArenaRetry.delay_ms != 0 && Form1) {
+  // The arena backed off or missed its run meanwhile: its next run comes now.
+  if ((ArenaRetry.delay_ms != 0 || ArenaRetry.held) && Form1) {
     ArenaRetry = {};
     Form1->Timer1->SetInterval(1000);
   }

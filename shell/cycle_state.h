@@ -17,6 +17,7 @@ extern int32_t szlugstron;     // number of the next friends-list page
 // the delay of the next one, 0 when the last run fought or none was made.
 struct ArenaRetryState {
   unsigned delay_ms = 0;
+  bool held = false;  // a run fell due while every activity waited for the site
 };
 extern ArenaRetryState ArenaRetry;
 
