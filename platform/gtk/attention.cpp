@@ -22,10 +22,11 @@ void Attention::request(GtkWindow* window, const std::string& title, const std::
   if (window && window != window_) {
     if (window_ && watch_) g_signal_handler_disconnect(window_, watch_);
     window_ = window;
-    // The hint stays until cleared: the user who comes to the window has seen it.
+    // The hint stays until cleared: the user who comes to the window has
+    // seen it (a window that has the keyboard already keeps it until then).
     watch_ = g_signal_connect(window_, "notify::is-active", G_CALLBACK(activated), this);
   }
-  if (window_ && !gtk_window_is_active(window_)) gtk_window_set_urgency_hint(window_, TRUE);
+  if (window_) gtk_window_set_urgency_hint(window_, TRUE);
 
   if (!bus_ && !no_bus_) {
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
