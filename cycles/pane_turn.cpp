@@ -148,13 +148,10 @@ void PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   const platform::PaneDocument shown = pane_.Document();
   const SiteAnswer answer = AnswerTo(opened_, pane_.Busy(), shown);
   const std::string was = "otwarto " + ui::PathOf(opened_);
-  switch (answer) {
-    case SiteAnswer::SentElsewhere: SiteAnswered(answer, shown.address, was + ", jest " + ui::PathOf(shown.address)); break;
-    case SiteAnswer::Away:
-      SiteAnswered(answer, shown.address, pane_.Busy() ? was + ", wciąż się wczytuje" : ui::WrongPage(opened_, shown));
-      break;
-    default: SiteAnswered(answer, shown.address, ""); break;
-  }
+  std::string why;
+  if (answer == SiteAnswer::SentElsewhere) why = was + ", jest " + ui::PathOf(shown.address);
+  if (answer == SiteAnswer::Away) why = pane_.Busy() ? was + ", wciąż się wczytuje" : ui::WrongPage(opened_, shown);
+  SiteAnswered(answer, shown.address, why);
 }
 
 void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
@@ -190,7 +187,9 @@ std::string PaneTurn::WrongDocument() {
     }
     const std::string wrong = ui::WrongPage(shown.address, shown);
     if (!wrong.empty()) {
-      if (AnswerTo(shown.address, false, shown) == SiteAnswer::Away) SiteAnswered(SiteAnswer::Away, shown.address, wrong);
+      if (AnswerTo(shown.address, false, shown) == SiteAnswer::Away) {
+        SiteAnswered(SiteAnswer::Away, shown.address, wrong);
+      }
       return wrong;
     }
     opened_ = shown.address;

@@ -129,7 +129,8 @@ TEST_P(SiteWaitNightTest, EightHoursMakeAtMostAboutSixtyLoadsAndTheWorkResumesAt
 
     desktop.ClearOps();
     log.str("");
-    const std::regex resumed("Strony czynności znów się otwierają: wznowiono je po (7 h 5[0-9]|8 h [0-9]{1,2}) min czekania");
+    const std::regex resumed(
+        "Strony czynności znów się otwierają: wznowiono je po (7 h 5[0-9]|8 h [0-9]{1,2}) min czekania");
     if (login) {
       // The player logs in on the login page, and the site sends them back.
       End();
