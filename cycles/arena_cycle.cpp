@@ -11,6 +11,7 @@
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
+#include "cycles/site_wait.h"
 #include "shell/Unit1.h"
 #include "ui/desktop.h"
 
@@ -74,6 +75,10 @@ void TForm1::ArenaSettingsChanged() {
 
 void TForm1::Timer1Timer() {
   if (!CheckBox1->Checked()) return;
+  if (!MayOpenPages()) {
+    ArenaRetry.held = true;  // the run comes once the site is back
+    return;
+  }
   PaneTurn turn = TurnOf<&TForm1::Timer1Timer>(*this);
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.

@@ -2,6 +2,7 @@
 // and, when the pane is not busy loading, click its fight button.
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
+#include "cycles/site_wait.h"
 #include "shell/Unit1.h"
 
 namespace rediv {
@@ -31,7 +32,7 @@ void Fight(TForm1& form, PaneTurn& turn) {
 }  // namespace
 
 void TForm1::Timer3Timer() {
-  if (!CheckBox2->Checked()) return;
+  if (!CheckBox2->Checked() || !MayOpenPages()) return;
   PaneTurn turn = TurnOf<&TForm1::Timer3Timer>(*this);
   Fight(*this, turn);
   turn.End();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "cycles/site_wait.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
 #include "ui/form.h"
@@ -63,6 +64,8 @@ std::string PointText(ui::TPoint p) {
 }
 
 }  // namespace
+
+bool UserAtThePane() { return UserMovedWithin(kHandsOff) || TypedWithin(kTypingPause); }
 
 PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activity, unsigned period_ms)
     : pane_(pane),
@@ -159,6 +162,13 @@ bool PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   if (pane_.Busy() && waited < kLongestPageWait) {
     RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
   }
+  const platform::PaneDocument shown = pane_.Document();
+  const SiteAnswer answer = AnswerTo(opened_, pane_.Busy(), shown);
+  const std::string was = "otwarto " + ui::PathOf(opened_);
+  std::string why;
+  if (answer == SiteAnswer::SentElsewhere) why = was + ", jest " + ui::PathOf(shown.address);
+  if (answer == SiteAnswer::Away) why = pane_.Busy() ? was + ", wciąż się wczytuje" : ui::WrongPage(opened_, shown);
+  SiteAnswered(answer, shown.address, why);
   return true;
 }
 
@@ -201,9 +211,24 @@ std::string PaneTurn::WrongDocument() {
   if (sent_ > 0 && pane_.PageLoads() != page_loads_at_click_ && !shown.address.empty() &&
       !ui::SamePage(opened_, shown.address)) {
     // The game answered the turn's click with a page of its own: the next
-    // click is meant for it, if it came whole.
+    // click is meant for it, if it came whole, is of the turn's site and is
+    // not where the site sends the pages it will not show (its login page).
+    const std::string was = "otwarto " + ui::PathOf(page_) + ", jest ";
+    if (!ui::OnSameSite(page_, shown.address)) {
+      return "kliknięcie otworzyło stronę innej witryny: " + was + ui::PathOf(shown.address) + " innej witryny";
+    }
+    if (SiteSentTurnsTo(shown.address)) {
+      const std::string why = "kliknięcie otworzyło stronę logowania: " + was + ui::PathOf(shown.address);
+      SiteAnswered(SiteAnswer::SentElsewhere, shown.address, why);
+      return why;
+    }
     const std::string wrong = ui::WrongPage(shown.address, shown);
-    if (!wrong.empty()) return wrong;
+    if (!wrong.empty()) {
+      if (AnswerTo(shown.address, false, shown) == SiteAnswer::Away) {
+        SiteAnswered(SiteAnswer::Away, shown.address, wrong);
+      }
+      return wrong;
+    }
     opened_ = shown.address;
     return "";
   }
@@ -279,8 +304,9 @@ void PaneTurn::Skip(const std::string& why) {
   if (Skipped()) return;
   skip_ = why;
   const std::string text = "Pominięto (" + activity_ + "): " + why;
-  // Shown until the pane's next status text replaces it.
-  status_.SetCaption(text);
+  // Shown until the pane's next status text replaces it; while every
+  // activity waits for the site, the status line says so instead.
+  if (!WaitingForSite()) status_.SetCaption(text);
   ui::run_log::Skip(text);
 }
 

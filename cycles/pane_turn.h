@@ -17,6 +17,10 @@
 
 namespace rediv {
 
+// Whether the user is using the pane now: they have moved the mouse or
+// typed into the program's window lately.
+bool UserAtThePane();
+
 class PaneTurn {
  public:
   // The turn works on the pane of a form and shows its skips and misses in
@@ -32,7 +36,8 @@ class PaneTurn {
   // waits with the pane loading and drawing until that load has finished
   // (bounded). at_least_ms: a wait that also holds when the
   // page is done sooner. Not while the user types (see KeysFree): false,
-  // nothing opened, when the turn is skipped.
+  // nothing opened, when the turn is skipped. What the site answered starts
+  // or ends the activities' wait for it (cycles/site_wait.h).
   bool Open(const std::string& address, unsigned at_least_ms = 0);
   // Notes the page the turn works on, for the log and for the check before
   // each click.

@@ -4,6 +4,7 @@
 #include "shell/cycle_state.h"
 #include "cycles/game_pages.h"
 #include "cycles/activity_turn.h"
+#include "cycles/site_wait.h"
 #include "shell/Unit1.h"
 #include "ui/page_check.h"
 
@@ -53,6 +54,7 @@ void TForm1::CheckBox3Click() {
 void TForm1::Timer5Timer() {
   // A player who clears the box has a still page: the walker stops too.
   if (!CheckBox3->Checked()) return;
+  if (!MayOpenPages()) return;
   const int32_t pages = StrToInt(LabeledEdit1->Text());
   if (pages < szlugstron) szlugstron = 1;
   PaneTurn turn = TurnOf<&TForm1::Timer5Timer>(*this);
@@ -71,7 +73,7 @@ void TForm1::Timer5Timer() {
 }
 
 void TForm1::Timer4Timer() {
-  if (!CheckBox3->Checked()) return;
+  if (!CheckBox3->Checked() || !MayOpenPages()) return;
   PaneTurn turn = TurnOf<&TForm1::Timer4Timer>(*this);
   Light(*this, turn);
   turn.End();

@@ -355,6 +355,16 @@ class Backend {
   // kept awake says so once (standard error) and the program goes on.
   virtual void keep_awake(bool on) = 0;
 
+  // The program needs the user at the desk (the game asks for a login): the
+  // desktop's own ways of asking for attention, as a desktop program asks
+  // (the taskbar's urgency hint or flash, and a desktop notification with
+  // the title and the text where the desktop has a server for them). The
+  // request ends when the user brings the program to the front, or at
+  // end_attention. Nothing is waited for; a desktop that has none of these
+  // ways does nothing.
+  virtual void request_attention(const std::string& /*title*/, const std::string& /*text*/) {}
+  virtual void end_attention() {}
+
   // Hands an address to the desktop's default web browser; false on failure.
   virtual bool open_in_desktop_browser(const std::string& address) = 0;
 

@@ -117,6 +117,7 @@ TForm1::TForm1() : TForm("Form1") {
   WebBrowser1 = MakeWindowed<TWebBrowser>(*this, this, "WebBrowser1", {0, -8, 857, 657}, 0);
   WebBrowser1->OnProgressChange = [this](int32_t p, int32_t max) { WebBrowser1ProgressChange(p, max); };
   WebBrowser1->OnStatusTextChange = [this](const std::string& text) { WebBrowser1StatusTextChange(text); };
+  WebBrowser1->OnDocumentComplete = [this] { WebBrowser1DocumentComplete(); };
 
   Edit1 = MakeWindowed<TEdit>(*this, this, "Edit1", {864, 104, 249, 23}, 1);
   Edit1->SetText(DefaultArenaAddress());

@@ -24,6 +24,8 @@ using namespace rediv::ui;
 //   items of ComboBox1);
 // - shell/activities.txt: the activities, each with its check box, timer,
 //   handler and name in the run log;
+// - cycles/site_wait.cpp: every activity waiting while the site asks for a
+//   login or is away;
 // - shell/cycle_state.h: the state the cycles share.
 class TForm1 : public TForm {
  public:
@@ -78,6 +80,7 @@ class TForm1 : public TForm {
   // Browser pane (Unit1.cpp).
   void WebBrowser1ProgressChange(int32_t Progress, int32_t ProgressMax);
   void WebBrowser1StatusTextChange(const std::string& Text);
+  void WebBrowser1DocumentComplete();  // cycles/site_wait.cpp: the wait for the site may be over
   // Cycles (cycles/).
   void Timer1Timer();
   void ArenaSettingsChanged();  // Edit1-Edit5, CheckBox1

@@ -2,6 +2,7 @@
 
 #include "cycles/game_pages.h"
 #include "cycles/pointer_actions.h"
+#include "cycles/site_wait.h"
 
 namespace rediv {
 
@@ -19,6 +20,7 @@ void ResetCycleState() {
   LastFriendsPage = 0;
   ResetPointerWatch();
   ArenaRetry = {};
+  ResetSiteWait();
 }
 
 }  // namespace rediv

@@ -17,11 +17,12 @@ extern int32_t szlugstron;     // number of the next friends-list page
 // the delay of the next one, 0 when the last run fought or none was made.
 struct ArenaRetryState {
   unsigned delay_ms = 0;
+  bool held = false;  // a run fell due while every activity waited for the site
 };
 extern ArenaRetryState ArenaRetry;
 
 // This state and the cycles' own (the pointer watch, the friends page last
-// opened), for a new main window.
+// opened, the wait for the site), for a new main window.
 void ResetCycleState();
 
 }  // namespace rediv

@@ -233,7 +233,11 @@ TEST_P(CycleArenaLoadTest, ClicksWaitForTheArenaPageWithinHalfASecondToFifteenSe
     if (!c.nick_click_at) {
       EXPECT_TRUE(presses.empty());
       EXPECT_EQ(navigations.size(), 1u) << "no inbox";
-      EXPECT_EQ(C("Label10").shown, "Pominięto (arena): strona areny się nie wczytała");
+      // A page that does not load in 15 s: the site is away, and the status line says so.
+      EXPECT_EQ(C("Label10").shown,
+                "Strona nie działa (otwarto /Game/Ranking/Character/, wciąż się wczytuje): czynności czekają i "
+                "wrócą same, gdy strona wróci");
+      EXPECT_NE(log.str().find("pominięto: strona areny się nie wczytała"), std::string::npos) << log.str();
       EXPECT_EQ(Form1->Timer1->Interval(), 20000u) << "the next try after 20 s";
       return;
     }

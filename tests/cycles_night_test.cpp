@@ -30,23 +30,32 @@ class NightTest : public ProgramTest {
 };
 
 // What the site may answer, and what the turn then says. Nothing is pressed
-// and the pointer is not moved; the fights go on once the site is back.
+// and the pointer is not moved; the activities wait for the site, saying so
+// once, and the fights go on once a try finds the site back.
 TEST_F(NightTest, AFightPageTheSiteDidNotShowIsNotClickedAndTheFightsResumeWhenItIsBack) {
   struct Case {
     const char* name;
     std::function<PaneDocument(const std::string&)> serve;
     std::string why;
+    std::string site;  // what the program says of the site
   };
+  const std::string waits = "czynności czekają i wrócą same, gdy strona wróci";
   const std::vector<Case> cases = {
       {"logged out", [](const std::string&) { return PaneDocument{kLogin, 200, false}; },
-       "to nie ta strona: otwarto /Game/Fight/Index/HARBOR/, jest /Login"},
+       "to nie ta strona: otwarto /Game/Fight/Index/HARBOR/, jest /Login",
+       "Strona prosi o zalogowanie (otwarto /Game/Fight/Index/HARBOR/, jest /Login): czynności czekają, aż "
+       "zalogujesz się w oknie bota, i wrócą same"},
       {"connection refused", [](const std::string& a) { return PaneDocument{a, 0, true}; },
-       "strona się nie wczytała: otwarto /Game/Fight/Index/HARBOR/, jest strona błędu przeglądarki"},
+       "strona się nie wczytała: otwarto /Game/Fight/Index/HARBOR/, jest strona błędu przeglądarki",
+       "Strona nie działa (strona się nie wczytała: otwarto /Game/Fight/Index/HARBOR/, jest strona błędu "
+       "przeglądarki): " + waits},
       {"server error", [](const std::string& a) { return PaneDocument{a, 500, false}; },
-       "strona odpowiedziała błędem HTTP 500: otwarto /Game/Fight/Index/HARBOR/, jest /Game/Fight/Index/HARBOR/"},
+       "strona odpowiedziała błędem HTTP 500: otwarto /Game/Fight/Index/HARBOR/, jest /Game/Fight/Index/HARBOR/",
+       "Strona nie działa (strona odpowiedziała błędem HTTP 500: otwarto /Game/Fight/Index/HARBOR/, jest "
+       "/Game/Fight/Index/HARBOR/): " + waits},
       {"moved to https", [](const std::string&) {
          return PaneDocument{"https://127.0.0.1:8000/game/fight/index/harbor?w=pl-world3&s=1", 200, false};
-       }, ""},
+       }, "", ""},
   };
   Run([&] {
     Form1->Timer2->SetEnabled(false);
@@ -67,15 +76,24 @@ TEST_F(NightTest, AFightPageTheSiteDidNotShowIsNotClickedAndTheFightsResumeWhenI
         EXPECT_EQ(Presses(), 0u);
         EXPECT_TRUE(desktop.OpsOf({PointerOp::Move}).empty()) << "a turn that did not move the pointer leaves it";
         EXPECT_NE(log.str().find(kHarbor + " — kliknięć: 0; pominięto: " + c.why), std::string::npos) << log.str();
-        EXPECT_EQ(C("Label10").shown, "Pominięto (mapa): " + c.why);
+        EXPECT_EQ(LoggedTimes(log.str(), LogColumn("strona") + " — " + c.site), 1u) << log.str();
+        EXPECT_EQ(C("Label10").shown, c.site);
       }
       EXPECT_EQ(desktop.PointerPos(), user);
 
       desktop.serve = nullptr;  // the site is back
       desktop.ClearOps();
-      desktop.Advance(20000);
+      log.str("");
+      desktop.Advance(c.why.empty() ? 20000 : 40000);
+      // Waiting, the tick at 20 s opens nothing; the one at 40 s tries and fights.
+      EXPECT_EQ(desktop.OpsOf({PointerOp::Navigate}).size(), 1u);
       EXPECT_EQ(Presses(), 1u) << "the next fight clicks, with nobody's help";
       EXPECT_EQ(desktop.PointerPos(), user);
+      if (!c.why.empty()) {
+        EXPECT_NE(log.str().find("Strony czynności znów się otwierają: wznowiono je po 40 s czekania"),
+                  std::string::npos)
+            << log.str();
+      }
     }
   });
 }
@@ -106,8 +124,12 @@ TEST_F(NightTest, APipeBurstOpensTheFriendsPageAgainWhenThePaneShowsAnotherPage)
     EXPECT_NE(log.str().find("pominięto: to nie ta strona: otwarto /Game/Social/Index/friend/, jest /Login"),
               std::string::npos)
         << log.str();
-    logged_out = false;  // the user logged in again
+    logged_out = false;  // the session is back
     desktop.ClearOps();
+    // Every activity waits for the site: the bursts at 10 and 20 s open
+    // nothing; the one at 30 s tries the page and lights.
+    desktop.Advance(20000);
+    EXPECT_TRUE(desktop.OpsOf({PointerOp::Navigate}).empty());
     desktop.Advance(10000);
     EXPECT_EQ(desktop.OpsOf({PointerOp::Navigate}).size(), 1u);
     EXPECT_EQ(Presses(), 60u);

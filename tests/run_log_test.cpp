@@ -116,6 +116,7 @@ struct SkipCase {
   const char* name;
   std::function<void(platform::sim::SimDesktop&)> arrange;
   std::string why;
+  std::string site = "";  // what is said first of the site, when it is away
 };
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
 
@@ -126,17 +127,24 @@ TEST_P(RunLogSkipTest, ASkippedPipeTurnSaysWhy) {
   Run([&] {
     c.arrange(desktop);
     LightingAlone();
-    ASSERT_TRUE(desktop.AdvanceUntil(40000, [&] { return LineCount(1); }));
-    EXPECT_EQ(Untimed(out)[0], LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 0; pominięto: " + c.why);
-    ASSERT_FALSE(Lines(err).empty());
-    EXPECT_EQ(Untimed(err)[0], "Pominięto (fajki): " + c.why);
+    const size_t first = c.site.empty() ? 0 : 1;
+    ASSERT_TRUE(desktop.AdvanceUntil(40000, [&] { return LineCount(first + 1); }));
+    if (!c.site.empty()) {
+      EXPECT_EQ(Untimed(out)[0], LogColumn("strona") + " — " + c.site);
+      EXPECT_EQ(Untimed(err)[0], c.site);
+    }
+    EXPECT_EQ(Untimed(out)[first], LogColumn("fajki") + " " + kFriends1 + " — kliknięć: 0; pominięto: " + c.why);
+    ASSERT_GT(Lines(err).size(), first);
+    EXPECT_EQ(Untimed(err)[first], "Pominięto (fajki): " + c.why);
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RunLog, RunLogSkipTest,
     ::testing::Values(SkipCase{"StillLoading", [](platform::sim::SimDesktop& d) { d.SetPageLoadTime(40000); },
-                               "strona znajomych wciąż się wczytuje"},
+                               "strona znajomych wciąż się wczytuje",
+                               "Strona nie działa (otwarto /Game/Social/Index/friend/, wciąż się wczytuje): czynności "
+                               "czekają i wrócą same, gdy strona wróci"},
                       SkipCase{"Covered", [](platform::sim::SimDesktop& d) { d.covering.push_back({0, 0, 1920, 1080}); },
                                "kliknięcie w (280, 205) pominięte: punkt zasłania inne okno"}),
     [](const auto& p) { return std::string(p.param.name); });

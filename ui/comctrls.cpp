@@ -90,6 +90,7 @@ void TWebBrowser::peer_load_finished() {
   loading_ = false;
   Report(-1, 100);
   busy_ = false;
+  if (OnDocumentComplete) Application->Dispatch([this] { OnDocumentComplete(); });
 }
 
 void TWebBrowser::Report(int32_t progress, int32_t progress_max) {

@@ -72,6 +72,8 @@ class TWebBrowser : public TControl {
 
   std::function<void(int32_t Progress, int32_t ProgressMax)> OnProgressChange;
   std::function<void(const std::string& Text)> OnStatusTextChange;
+  // A top-level load has ended, the program's own or the page's (finished or failed).
+  std::function<void()> OnDocumentComplete;
 
  protected:
   std::unique_ptr<platform::Peer> MakePeer(platform::Backend& backend, const platform::ControlSpec& desc,

@@ -19,5 +19,9 @@ std::optional<uint64_t> LastKeyMs() { return Application->Backend().last_key_ms(
 bool OpenInDesktopBrowser(const std::string& address) {
   return Application->Backend().open_in_desktop_browser(address);
 }
+void RequestAttention(const std::string& title, const std::string& text) {
+  Application->Backend().request_attention(title, text);
+}
+void EndAttention() { Application->Backend().end_attention(); }
 
 }  // namespace rediv::ui::desktop

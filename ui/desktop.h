@@ -31,5 +31,8 @@ uint64_t NowMs();
 // platform::Backend::last_key_ms).
 std::optional<uint64_t> LastKeyMs();
 bool OpenInDesktopBrowser(const std::string& address);
+// The program needs the user (see platform::Backend::request_attention).
+void RequestAttention(const std::string& title, const std::string& text);
+void EndAttention();
 
 }  // namespace rediv::ui::desktop

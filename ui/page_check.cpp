@@ -117,6 +117,13 @@ bool SamePage(const std::string& opened, const std::string& shown) {
   return true;
 }
 
+bool OnSameSite(const std::string& opened, const std::string& shown) { return SameSite(Split(opened), Split(shown)); }
+
+bool SameSiteAndPath(const std::string& opened, const std::string& shown) {
+  const Parts a = Split(opened), b = Split(shown);
+  return SameSite(a, b) && a.path == b.path;
+}
+
 std::string PathOf(const std::string& address) {
   std::string_view rest = address;
   const size_t colon = rest.find("://");

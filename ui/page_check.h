@@ -16,6 +16,11 @@ namespace rediv::ui {
 // percent-escapes are read, and "+" in a query is a space.
 bool SamePage(const std::string& opened, const std::string& shown);
 
+// The shown address is of the opened one's site, as SamePage takes it; and
+// of its site and path, whatever either query holds.
+bool OnSameSite(const std::string& opened, const std::string& shown);
+bool SameSiteAndPath(const std::string& opened, const std::string& shown);
+
 // Why the shown document is not the page opened, in the program's words
 // ("" when it is): another page, an HTTP error, the engine's error page.
 // Only paths are named: a query may hold the user's token. A desktop that

@@ -189,6 +189,11 @@ void Flush() {
 
 void ErrorBox(const std::string& text) { Write(g_out, Column("błąd") + " — " + text); }
 
+void Notice(const std::string& who, const std::string& text) {
+  Write(g_out, Column(who) + " — " + text);
+  Write(g_err, text);
+}
+
 void Skip(const std::string& text) { WriteRepeatable(g_skips, SkipKey(text), text); }
 
 std::string ShortenToken(const std::string& address) {

@@ -43,6 +43,9 @@ struct Outcome {
 // turn worked on ("" for none).
 void Turn(const std::string& activity, const std::string& page, const Outcome& outcome);
 void ErrorBox(const std::string& text);
+// What holds every activity up or lets them go on again (the site asks for a
+// login): a line under `who`, written at once, and on the error output.
+void Notice(const std::string& who, const std::string& text);
 // A skipped or missed click, on the error output.
 void Skip(const std::string& text);
 // A turn's skip or miss that comes again and again is written once, and then

@@ -48,11 +48,15 @@
 // - Keep awake: the session's screen saver inhibit
 //   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
 //   suspend (none on Wayland).
+// - Attention: the main window's urgency hint (X11; cleared when the window
+//   becomes active, or at end_attention) and a desktop notification where
+//   the session bus has a notification server.
 // - Unrealised controls: a control with no window to live in is a stub (a
 //   pane that navigates nowhere and is never reached).
 #pragma once
 
 #include "platform/backend.h"
+#include "platform/gtk/attention.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/keep_awake.h"
 #include "platform/gtk/key_watch.h"
@@ -110,6 +114,10 @@ class GtkDesktop final : public platform::Backend {
   std::optional<uint64_t> last_key_ms() override;
 
   void keep_awake(bool on) override { awake_.set(on); }
+  void request_attention(const std::string& title, const std::string& text) override {
+    attention_.request(windows_.main_window(), title, text);
+  }
+  void end_attention() override { attention_.end(); }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override;
 
@@ -125,6 +133,7 @@ class GtkDesktop final : public platform::Backend {
   bool titled_ = false;
   KeepAwake awake_;
   SessionWatch session_;
+  Attention attention_;
 };
 
 }  // namespace rediv::platform::gtk

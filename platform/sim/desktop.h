@@ -32,6 +32,7 @@
 // - Window place: a form is in the always-on-top band when it asks, is
 //   shown and no box is open; it lies where the test says.
 // - Keep awake: every call is recorded.
+// - Attention: every request is recorded, and whether one stands now.
 // - Unrealised controls: the test names controls to leave unrealised, given
 //   as null or as stubs, as a desktop may.
 #pragma once
@@ -244,6 +245,10 @@ class SimDesktop : public platform::Backend {
   std::vector<bool> keep_awake_calls;
   bool KeptAwake() const { return !keep_awake_calls.empty() && keep_awake_calls.back(); }
 
+  // Every request_attention's text, in order, and whether one stands now.
+  std::vector<std::string> attention_requests;
+  bool attention_wanted = false;
+
   std::vector<std::string> desktop_browser_opens;
   bool desktop_browser_fails = false;
   std::vector<std::string> fatal_messages;
@@ -286,6 +291,11 @@ class SimDesktop : public platform::Backend {
   void KeyPressed() { last_key_ = now_; }  // by the controls
   void keep_awake(bool on) override { keep_awake_calls.push_back(on); }
   void set_burst(bool on) override { burst_calls.push_back({on, ops_.size()}); }
+  void request_attention(const std::string&, const std::string& text) override {
+    attention_requests.push_back(text);
+    attention_wanted = true;
+  }
+  void end_attention() override { attention_wanted = false; }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
 

@@ -177,6 +177,10 @@ void Win32Backend::box_waits() {
   flashing_ = true;
 }
 
+// Windows has no notification for a program of this kind to send without a
+// shortcut of its own registered: the flash is the request.
+void Win32Backend::request_attention(const std::string&, const std::string&) { box_waits(); }
+
 void Win32Backend::stop_flashing() {
   if (!flashing_) return;
   flashing_ = false;

@@ -36,6 +36,8 @@
 //   a display change; always on top is WS_EX_TOPMOST.
 // - Keep awake: the display and the system stay awake through the thread's
 //   execution state.
+// - Attention: the taskbar button flashes until the program comes to the
+//   front, as for a box that waits, or until end_attention.
 // - Unrealised controls: a control whose window cannot be made, or whose
 //   parent has none, is null.
 #pragma once
@@ -89,6 +91,8 @@ class Win32Backend final : public Backend {
   std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }
 
   void keep_awake(bool on) override;  // keep_awake.cpp
+  void request_attention(const std::string& title, const std::string& text) override;
+  void end_attention() override { stop_flashing(); }
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override;
 

@@ -6,18 +6,14 @@ clear and when the program ends.
 The X server's saver is set to come on after one second without input, so
 "held off" is seen as the saver still off long after that second."""
 
-import json
-import os
-import subprocess
 import sys
-import threading
 import unittest
 
 import rediv_session as rs
+from stand_in_service import StandInService
 from x_client import SCREEN_SAVER_OFF, SCREEN_SAVER_ON, XClient
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 SAVER_TIMEOUT_S = 1
 HELD_OFF_IDLE_MS = 3000  # three timeouts without input and the saver still off
@@ -43,33 +39,9 @@ def saver_held_off(x):
     return state == SCREEN_SAVER_OFF and idle >= HELD_OFF_IDLE_MS
 
 
-class FakeScreenSaverService:
+def FakeScreenSaverService():
     """fake_screensaver.py on the test's session bus, its calls collected."""
-
-    def __init__(self):
-        self.calls = []
-        self.ready = threading.Event()
-        self.process = rs.start_process([sys.executable, os.path.join(HERE, "fake_screensaver.py")],
-                                        stdout=subprocess.PIPE, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-        if not self.ready.wait(30):
-            self.stop()
-            raise RuntimeError("the stand-in screen-saver service did not start")
-
-    def _read(self):
-        for line in self.process.stdout:
-            if line.strip() == "ready":
-                self.ready.set()
-            elif line.strip():
-                self.calls.append(json.loads(line))
-
-    def of(self, method):
-        return [c for c in list(self.calls) if c["method"] == method]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
+    return StandInService("fake_screensaver.py")
 
 
 class KeepAwakeTest(unittest.TestCase):

@@ -14,9 +14,11 @@ of the pages shown and of every press that reached a page:
   user's two arena positions);
 - the pointer ends where the user left it.
 Then the night goes on as the game's does: the site ends every session (the
-program's turns find the login page and click nothing), the user notices a
-moment later and logs in again by hand (closing the next-fight notice first
-where it keeps the keyboard), and later the site is away for a
+program's turns find the login page and click nothing, and every activity
+waits: over the minute the user leaves it so, the site sees the login page
+loaded no more often than the program's back-off tries, 20 s and then 40 s
+after the first), the user logs in again by hand (closing the next-fight
+notice first where it keeps the keyboard), and later the site is away for a
 minute (refusing connections or taking them and never answering:
 REDIV_E2E_OUTAGE, else the seed). After each, the work resumes: a fight, a whole burst and a step of
 the walker. Over the whole run no press of the program lands on the login
@@ -53,9 +55,15 @@ HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
 FRIENDS_PATH = "/Game/Social/Index/friend/"
 PLAYER = "Nocny Marek"
 PLAYER_AGAIN = "Marek"
-NOTICING_S = 3                          # the user sees the login page in the pane a moment later
+LOGGED_OUT_S = 60                       # before the user logs in again
+# The first turn that meets the login page, the tries 20 and 60 s after it,
+# and a turn already on its way (an arena run's inbox) when the sessions end.
+LOGGED_OUT_LOADS = 4
 OUTAGE_S = 60
 RESUMING_S = 75                         # for a fight, a whole burst and a walker's step after an event
+# After the outage the work waits for the back-off's next try: 20, 60 and
+# 140 s after the first turn that met the site away.
+RESUMING_AFTER_OUTAGE_S = 140 + FIGHT_PERIOD_S - OUTAGE_S + RESUMING_S - 20
 LOG_CLICKS = re.compile(r"(?m)^\S+ \S+ (mapa|fajki)\s.* — kliknięć: (\d+)(.*)$")
 REPEATS = re.compile(r" ×(\d+) od \d\d:\d\d$")
 
@@ -159,19 +167,20 @@ class OvernightTest(unittest.TestCase):
             rs.wait_for("a turn to find the login page", lambda: [
                 v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > ended["seq"]],
                 40, 0.5)
-            time.sleep(NOTICING_S)
-            # The turns open their pages while the user types (only a mouse
-            # moved in the last two seconds holds those that click, and the
-            # walker clicks nothing), and a page opened under the typing
-            # takes the keys with it: the user logs in right after the
-            # walker's step, as one who sees the page change waits for it
-            # to settle, and with a short name, clicking the button within
-            # two seconds of the click on the field.
-            step = site.last_seq()
-            rs.wait_for("the walker's next step", lambda: [
-                v for v in seen.collect() if v["kind"] == "view" and v["page"] == "login" and v["seq"] > step
-                and v["return_to"].startswith(FRIENDS_PATH)], WALKER_PERIOD_S + 20, 0.3)
-            time.sleep(1)
+            rs.wait_for("the program to say the site asks for a login",
+                        lambda: "Strona prosi o zalogowanie" in session.program_stdout(), 20, 0.3)
+            while site.now() < ended["time"] + LOGGED_OUT_S:
+                session.check_running()
+                time.sleep(1)
+            logged_out = [v for v in seen.collect() if v["kind"] == "view" and v["seq"] > ended["seq"]]
+            print("logged out for %d s: %d pages loaded (%s)" % (
+                LOGGED_OUT_S, len(logged_out), ", ".join("%.1f s %s" % (v["time"], v["page"]) for v in logged_out)),
+                flush=True)
+            self.assertLessEqual(len(logged_out), LOGGED_OUT_LOADS, "the activities did not wait for the login")
+            # A try of the back-off may still load the login page under the
+            # typing (typing does not hold it; a mouse moved in the last two
+            # seconds does): the user types a short name, clicking the
+            # button within two seconds of the click on the field.
             # Where the compositor keeps the keyboard with the next-fight
             # notice (weston: it sees no click of XTest's, and hands the
             # keyboard back to the notice), the user closes the notice first.
@@ -200,7 +209,7 @@ class OvernightTest(unittest.TestCase):
             while site.now() < back + 1:
                 session.check_running()
                 time.sleep(1)
-            self.wait_for_work(seen, back, "after the outage")
+            self.wait_for_work(seen, back, "after the outage", RESUMING_AFTER_OUTAGE_S)
 
             # The user clears the activities; what is on its way arrives.
             for activity in order:
@@ -234,7 +243,7 @@ class OvernightTest(unittest.TestCase):
                 print("%s: the click on its box was lost to a burst; clicking again" % activity, flush=True)
         self.fail("%s: three clicks on its box left it ticked" % activity)
 
-    def wait_for_work(self, seen, since, what):
+    def wait_for_work(self, seen, since, what, within_s=RESUMING_S):
         """A fight on the fight page, a whole burst and a step of the walker, all after since."""
         def work():
             later = [e for e in seen.collect() if e["time"] > since]
@@ -243,7 +252,7 @@ class OvernightTest(unittest.TestCase):
                     "walker": any(e["kind"] == "view" and e["page"] == "friends" for e in later)}
             return done if all(done.values()) else None
         try:
-            rs.wait_for("the work to resume %s" % what, work, RESUMING_S, 1)
+            rs.wait_for("the work to resume %s" % what, work, within_s, 1)
         except AssertionError:
             later = [e for e in seen.events() if e["time"] > since]
             self.fail("the work did not resume %s: %s" % (what, collections.Counter((e["kind"], e["page"]) for e in later)))

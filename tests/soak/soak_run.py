@@ -11,7 +11,9 @@ faults one after another:
                  same port; the program must go on where it left off.
   hanging pages  the site is started with --hang on the fight and friends
                  pages, so the pages the cycles open never finish loading
-                 and no cycle may click; later without it.
+                 and no cycle may click: every activity waits for the site,
+                 trying a page now and then; later without it, and the
+                 activities go on.
 
 Throughout, the pointer is parked outside the window and sampled: after every
 cycle it must be back where the user left it.  Boxes titled "Rediv Bot" are
@@ -95,6 +97,11 @@ def log(message):
 
 
 STARTED = time.monotonic()
+STARTED_WALL = time.time()
+# The program's lines on every activity waiting for the site, and on their
+# going on again.
+SITE_WAIT_LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) strona\s+— (Strona nie działa|Strona prosi o "
+                            r"zalogowanie|Strony czynności znów się otwierają)")
 
 
 def page(client):
@@ -317,6 +324,7 @@ class Soak:
         self.memory = []
         self.site_down = []                       # (begin, end)
         self.site_gaps = []                       # (begin, end): every time the site was not serving
+        self.site_waits = []                      # (begin, end): every activity waited for the site, as the program says
         self.hangs = []                           # (begin, end): the site hangs the cycles' pages
         self.warm_memory = None                   # index of the first sample after the warm-up
         self.unread_boxes = []
@@ -595,9 +603,9 @@ class Soak:
                 self.site_restart(15.0)
                 self.phase("recovered %d" % (r + 1), normal)
                 self.hanging_pages(HANG_SECONDS)
-                # A turn gives a hanging page up to 15 s: enough for the
-                # turns held behind it to run after the hang.
-                self.phase("after hang %d" % (r + 1), 45.0)
+                # A try of the activities' back-off may meet the hang's last
+                # moment and give it 15 s; the next comes 40 s after it.
+                self.phase("after hang %d" % (r + 1), 80.0)
             self.settle_pipes()
             self.sample_memory()
             self.ended = time.monotonic()
@@ -631,7 +639,7 @@ class Soak:
             span = b - a - self.held_by_hanging(r, a, b)
             lost = int(round(span / period)) - 1 if span > 1.5 * period else 0
             excused = sum(int((min(e, b) - max(s, a)) // period) + 1
-                          for s, e in self.site_gaps if s < b and e > a)
+                          for s, e in self.site_gaps + self.site_waits if s < b and e > a)
             if lost > excused:
                 missing.append((round(a - STARTED, 1), round(b - STARTED, 1), lost - excused))
         return missing
@@ -643,11 +651,36 @@ class Soak:
             self.rows = [("setup", "not finished", "-")]
             return False
         r = self.record()
+        self.site_waits = self.read_site_waits(r.end)
+        self.rows.append(("every activity waiting for the site (s)",
+                          ", ".join("%.0f–%.0f" % (s - STARTED, e - STARTED) for s, e in self.site_waits) or "none", "-"))
         for check in (self.check_map_pages, self.check_map_fights, self.check_walker, self.check_pipe_bursts,
                       self.check_pipe_pages, self.check_arena, self.check_arena_inbox, self.check_boxes,
                       self.check_recovery, self.check_hangs, self.check_pointer, self.check_memory):
             check(r)
         return not self.failures
+
+    def read_site_waits(self, end):
+        """When the program says every activity waited for the site (its log's
+        lines under "strona"), on this run's clock, a second wider at each end
+        for the log's stamps; a wait still on at the end lasts to end."""
+        self.log_file.flush()
+        waits, began = [], None
+        with open(self.log_file.name, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                match = SITE_WAIT_LINE.match(line)
+                if not match:
+                    continue
+                at = time.mktime(time.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")) - STARTED_WALL + STARTED
+                if match.group(2).startswith("Strony"):
+                    if began is not None:
+                        waits.append((began - 1, at + 2))
+                    began = None
+                elif began is None:
+                    began = at
+        if began is not None:
+            waits.append((began - 1, end))
+        return waits
 
     def record(self):
         """What the site recorded, and when it was not serving or a box was up."""
@@ -860,17 +893,18 @@ class Soak:
             add(("fights recorded after the restart at %.0f s" % (e - STARTED), len(fights_after), "-"))
 
     def check_hangs(self, r):
-        """Hanging pages: the walker goes on, and nothing is pressed while the pane holds one."""
+        """Hanging pages: the activities wait for the site, trying a page now
+        and then, go on after it, and nothing is pressed while the pane holds one."""
         add = self.rows.append
         for b, e in self.hangs:
             during = [v for v in r.ordered if b < v["at"] < e]
-            add(("during hanging pages: pages opened", ", ".join(sorted({v["page"] for v in during})),
-                 "fight, friends"))
-            if not any(v["page"] == "friends" for v in during):
-                self.fail("the walker stopped while the pages hung")
-            after = [v for v in r.views if v["at"] > e and v["page"] == "fight"]
-            if not after:
-                self.fail("no fight page was opened after the hang ended")
+            add(("during hanging pages: pages opened", ", ".join(sorted({v["page"] for v in during})) or "none",
+                 "fight or friends"))
+            if not any(v["page"] in ("fight", "friends") for v in during):
+                self.fail("no page was tried while the pages hung")
+            for page in ("fight", "friends"):
+                if not [v for v in r.views if v["at"] > e and v["page"] == page]:
+                    self.fail("no %s page was opened after the hang ended" % page)
             # While the pane holds a hanging page (from the first one opened,
             # until the hang ends or a page that does not hang opens), no
             # cycle may click. The tick that opens a hanging page clicks

@@ -239,6 +239,40 @@ class BehindAnotherProgram(unittest.TestCase):
                     p.stop()
             d.close()
 
+    def test_the_taskbar_button_flashes_when_the_site_asks_for_a_login(self):
+        """Another program in front, map fights ticked, and the site sending
+        every game page to its login page (nobody can log in in Wine's pane):
+        the program says so once in its log and asks for the user as it does
+        for a box that waits, by flashing the taskbar button."""
+        d = wh.Desktop(login=True)
+        front = recorder = None
+        try:
+            d.start_program()
+            wh.wait_for("the welcome notice", d.notice, timeout=60)
+            d.keys("Return")
+            main = d.main_window()
+            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            app = d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))
+            front = d.background_program("front", "120")
+            recorder = d.attention_record()
+            # The box's own click message: the program stays behind the other one.
+            box = wh.by_class(d.children(main["hwnd"]), "Button", "Atakuj na mapie")
+            d.probe("press", str(box["hwnd"]))
+            wh.wait_for("the site's word in the log", lambda: [
+                line for line in d.program_log() if "Strona prosi o zalogowanie" in line], timeout=60)
+            wh.wait_for("the flash", lambda: [line for line in recorder.lines() if line.split()[2:] == ["1"]],
+                        timeout=20)
+            asked = [line.split()[1:] for line in recorder.lines()]
+            self.assertEqual([int(w, 16) for w, add in asked if add == "1"], [app], "the application window's button")
+            # Once in the log (its line under "strona"); standard error, in the same file, has it too.
+            self.assertEqual(len([line for line in d.program_log() if "strona  — Strona prosi o zalogowanie" in line]),
+                             1, d.program_log())
+        finally:
+            for p in (recorder, front):
+                if p:
+                    p.stop()
+            d.close()
+
 
 if __name__ == "__main__":
     unittest.main()

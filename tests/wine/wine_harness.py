@@ -98,7 +98,7 @@ def ensure_prefix(display):
 class Desktop:
     """The display, the prefix, the practice site and the program on them."""
 
-    def __init__(self, screen="1280x1024"):
+    def __init__(self, screen="1280x1024", login=False):
         self.xvfb = Xvfb(screen=screen)
         self.display = self.xvfb.display
         self.program = None
@@ -107,7 +107,8 @@ class Desktop:
         try:
             ensure_prefix(self.display)
             # Wine has no HTML engine: nothing in the pane could take a login.
-            self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"], login=False)
+            # With login, every game page is sent to the site's login page.
+            self.site = PracticeSite(os.environ["REDIV_PRACTICE_SITE"], login=login)
         except BaseException:
             self.close()
             raise

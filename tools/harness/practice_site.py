@@ -96,6 +96,11 @@ class PracticeSite:
         """Ends every session, as the game does at night; returns the record's entry."""
         return self._control("end-sessions")
 
+    def end_sessions_at_press(self, press, reload=False):
+        """Ends every session at the press-th press the pages report from now
+        on; with reload, that page loads itself again (the login page)."""
+        return self._control("end-sessions?at_press=%d%s" % (press, "&reload=1" if reload else ""))
+
     def away(self, seconds, mode):
         """Takes the site away for that long: mode "refuse" refuses connections
         (the record too), "hang" takes them and never answers."""

@@ -23,8 +23,9 @@ Every game page needs a login: without a valid session cookie (none yet, or
 the session ended) it redirects to /Login?ReturnUrl=<the page asked for>, and
 the login form sends the player back there.  ``--no-login`` leaves the game
 pages open to anyone, for runs whose subject is not the login.
-Test controls under /__control/ (loopback clients only) end every session,
-take the site away for a while (refusing connections, or taking them and
+Test controls under /__control/ (loopback clients only) end every session
+(at once, or at a given press the pages report, the page then loaded
+again if asked), take the site away for a while (refusing connections, or taking them and
 never answering) or make its pages answer 500.
 
 Geometry: the bot's browser pane is 857x657 CSS pixels and the top 8 rows of
@@ -432,23 +433,29 @@ function sendEvent(data, done) {
   var body = JSON.stringify(data);
   var finished = false;
   pendingEvents += 1;
-  function finish(ok) {
+  // answer: the site's word on the event (null when it has none).
+  function finish(ok, answer) {
     if (finished) { return; }
     finished = true;
-    if (done) { done(ok); }
+    if (done) { done(ok, answer || null); }
     eventFinished();
+  }
+  function parsed(text) {
+    try { return JSON.parse(text); } catch (e) { return null; }
   }
   if (window.fetch) {
     window.fetch('/__event', {method: 'POST', credentials: 'same-origin',
                               headers: {'Content-Type': 'application/json'}, body: body})
-      .then(function (r) { finish(r.ok); }, function () { finish(false); });
+      .then(function (r) {
+        return r.text().then(function (t) { finish(r.ok, parsed(t)); }, function () { finish(r.ok, null); });
+      }, function () { finish(false, null); });
     return;
   }
   var xhr = new XMLHttpRequest();
   xhr.open('POST', '/__event', true);
   xhr.setRequestHeader('Content-Type', 'application/json');
   xhr.onreadystatechange = function () {
-    if (xhr.readyState === 4) { finish(xhr.status === 200); }
+    if (xhr.readyState === 4) { finish(xhr.status === 200, parsed(xhr.responseText)); }
   };
   xhr.send(body);
 }
@@ -479,7 +486,11 @@ function setText(el, text) {
   var where = window.location ? window.location.pathname + window.location.search : '/';
   document.addEventListener('mousedown', function (e) {
     var p = pagePoint(e);
-    sendEvent({kind: 'press', page: page, path: where, x: p.x, y: p.y});
+    sendEvent({kind: 'press', page: page, path: where, x: p.x, y: p.y}, function (ok, answer) {
+      // The site ended the session at this press and answers the click with
+      // the page as it now is (its login page), as a game page can.
+      if (answer && answer.reload) { whenEventsSent(function () { window.location.reload(); }); }
+    });
   }, true);
   document.addEventListener('mouseup', function (e) {
     var p = pagePoint(e);
@@ -1070,6 +1081,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             raise ClientError(405, "Ten adres przyjmuje tylko POST.", headers=[("Allow", "POST")])
         params = parse_query(query)
         if path == CONTROL_PREFIX + "end-sessions":
+            if "at_press" in params or "reload" in params:
+                at_press = params.get("at_press", "")
+                if not re.fullmatch(r"[1-9][0-9]{0,3}", at_press):
+                    raise ClientError(400, "Parametr at_press: od 1 do 9999.")
+                if params.get("reload", "1") != "1":
+                    raise ClientError(400, "Parametr reload: tylko 1.")
+                self.site.end_sessions_at_press(int(at_press), "reload" in params)
+                entry = self.site.record.add("sessions_end_armed", "control", None, at_press=int(at_press),
+                                             reload="reload" in params)
+                self._respond_json(200, {"ok": True, "event": entry})
+                return
             ended = self.site.sessions.end_all()
             entry = self.site.record.add("sessions_ended", "control", None, sessions=ended)
             self._respond_json(200, {"ok": True, "event": entry})
@@ -1200,7 +1222,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             raise ClientError(400, "Treść nie jest poprawnym JSON.")
         kind, page, fields = validate_event(obj)
         entry = self.site.record.add(kind, page, self._user(), **fields)
-        self._respond_json(200, {"ok": True, "event": entry})
+        answer = {"ok": True, "event": entry}
+        ending = self.site.press_counted() if kind == "press" else None
+        if ending is not None:
+            # The session ends at this press, as the game's can under a click.
+            ended = self.site.sessions.end_all()
+            self.site.record.add("sessions_ended", "control", None, sessions=ended, at_press=ending[0])
+            if ending[1]:
+                answer["reload"] = True  # the page shows what the site now answers it with
+        self._respond_json(200, answer)
 
     def _post_reset(self):
         self.site.record.reset()
@@ -1223,6 +1253,8 @@ class Site:
         self._hang_until = 0.0
         self._fail_until = 0.0
         self._fail_status = 500
+        self._presses_left = 0     # presses until the sessions end (0: not armed)
+        self._press_armed = (0, False)
 
     # The test controls' windows, on the monotonic clock.
 
@@ -1237,6 +1269,19 @@ class Site:
     def hang_ends(self):
         with self._lock:
             return self._hang_until
+
+    def end_sessions_at_press(self, press, reload):
+        with self._lock:
+            self._presses_left = press
+            self._press_armed = (press, reload)
+
+    def press_counted(self):
+        """A press was reported: (at_press, reload) when the sessions end at it, else None."""
+        with self._lock:
+            if self._presses_left == 0:
+                return None
+            self._presses_left -= 1
+            return self._press_armed if self._presses_left == 0 else None
 
     def fail_for(self, seconds, status):
         with self._lock:

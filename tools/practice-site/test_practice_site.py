@@ -736,8 +736,40 @@ class LoginTest(SiteTestCase):
                          [("login", "Ala"), ("login", "Ola"), ("view", "Ala"), ("sessions_ended", None),
                           ("login", "Ala"), ("view", "Ala")])
 
+    def test_ending_every_session_at_a_press_of_the_program(self):
+        # The third press from now ends them (the arena's opponent, or a row in the
+        # middle of a burst); with reload, its answer tells the page to load again.
+        for reload in (False, True):
+            with self.subTest(reload=reload):
+                self.request("POST", "/__control/end-sessions")
+                self.request("POST", "/__record/reset")
+                _, session = self.log_in("Ala")
+                status, _, _ = self.request("POST", "/__control/end-sessions?at_press=3" + ("&reload=1" if reload else ""))
+                self.assertEqual(status, 200)
+                press = {"kind": "press", "page": "friends", "path": friends_path(2), "x": 280, "y": 213}
+                answers = []
+                for _ in range(3):
+                    self.get_page(INBOX, headers=session)  # still logged in before each press
+                    status, _, data = self.request("POST", "/__event", json.dumps(press),
+                                                   dict(session, **{"Content-Type": "application/json"}))
+                    self.assertEqual(status, 200)
+                    answers.append(json.loads(data).get("reload", False))
+                self.assertEqual(answers, [False, False, reload])
+                status, hdrs, _ = self.request("GET", INBOX, headers=session)
+                self.assertEqual((status, hdrs["Location"]), (302, login_location(INBOX)))
+                back, again = self.log_in("Ala", INBOX)
+                self.post_event(press)  # once only: the next press ends nothing
+                self.get_page(back, headers=again)
+                kinds = [(e["kind"], e.get("at_press")) for e in self.events() if e["kind"] not in ("view", "login")]
+                self.assertEqual(kinds, [("sessions_end_armed", 3), ("press", None), ("press", None), ("press", None),
+                                         ("sessions_ended", 3), ("press", None)])
+
     def test_controls_take_only_posts_with_sane_values(self):
         cases = [("GET", "/__control/end-sessions", 405), ("POST", "/__control/nothing", 404),
+                 ("POST", "/__control/end-sessions?at_press=0", 400),
+                 ("POST", "/__control/end-sessions?at_press=soon", 400),
+                 ("POST", "/__control/end-sessions?reload=1", 400),
+                 ("POST", "/__control/end-sessions?at_press=2&reload=yes", 400),
                  ("POST", "/__control/away?seconds=5", 400), ("POST", "/__control/away?seconds=5&mode=down", 400),
                  ("POST", "/__control/away?seconds=-1&mode=hang", 400),
                  ("POST", "/__control/away?seconds=3601&mode=refuse", 400),
@@ -1114,8 +1146,10 @@ function pageFetch(url, opts) {
     .then((r) => { done(); return r; }, (err) => { done(); throw err; });
 }
 const [pathname, search] = page.path.split(/(?=\?)/);
+let reloads = 0;
 const sandbox = {document: document, JSON: JSON, Math: Math, parseInt: parseInt, String: String,
-                 setTimeout: setTimeout, fetch: pageFetch, location: {pathname: pathname, search: search || ''}};
+                 setTimeout: setTimeout, fetch: pageFetch,
+                 location: {pathname: pathname, search: search || '', reload: () => { reloads += 1; }}};
 if (transport === 'xhr') {  // an old engine without fetch
   delete sandbox.fetch;
   sandbox.XMLHttpRequest = function () {
@@ -1168,6 +1202,14 @@ const scenarios = {
     fire('fightbutton', 'mousedown', 127, 460);
     fire('fightstatus', 'mousedown', 300, 213);
     await idle();
+  },
+  pressesreload: async (out) => {
+    for (const x of [127, 128]) {
+      fire('fightbutton', 'mousedown', x, 460);
+      fire('fightbutton', 'mouseup', x, 460);
+      await idle();
+      out['reloadsAfter' + x] = reloads;
+    }
   },
   friends: async (out) => {
     fire('row7', 'dblclick', 280, 363);
@@ -1246,6 +1288,12 @@ class PageScriptTest(SiteTestCase):
             with self.subTest(path=path):
                 _, _, data = self.request("GET", path)
                 self.assertEqual(Page(data.decode("utf-8")).body_attrs.get("data-page"), name)
+
+    def test_a_press_the_site_ends_the_session_at_loads_the_page_again(self):
+        self.request("POST", "/__control/end-sessions?at_press=2&reload=1")
+        _, out = self.run_page(fight_path("HARBOR"), "pressesreload")
+        self.assertEqual((out["reloadsAfter127"], out["reloadsAfter128"]), (0, 1))
+        self.assertEqual([e["kind"] for e in self.actions()].count("sessions_ended"), 1)
 
     def test_presses_on_the_login_page_name_it(self):
         path = login_location(INBOX)
