@@ -43,18 +43,27 @@ void EventLoop::iterate() {
 }
 
 void EventLoop::run() {
-  // Asked to end (a terminal's Ctrl+C, a session that logs out, kill): the
-  // loop ends as when the window closes, so the program says its last.
+  // Asked to end (a terminal's Ctrl+C or its closing, a session that logs
+  // out, kill): the program ends as when the window closes, a turn under
+  // way stopped first, so it says its last.
   const auto end = +[](gpointer self) -> gboolean {
-    static_cast<EventLoop*>(self)->quit();
+    auto* loop = static_cast<EventLoop*>(self);
+    if (loop->end_asked_) {
+      auto asked = loop->end_asked_;
+      asked();
+    } else {
+      loop->quit();
+    }
     return G_SOURCE_CONTINUE;
   };
   const unsigned term = g_unix_signal_add(SIGTERM, end, this);
   const unsigned interrupt = g_unix_signal_add(SIGINT, end, this);
+  const unsigned hang_up = g_unix_signal_add(SIGHUP, end, this);
   while (!quit_) iterate();
   quit_ = false;
   g_source_remove(term);
   g_source_remove(interrupt);
+  g_source_remove(hang_up);
 }
 
 void EventLoop::quit() {

@@ -22,6 +22,10 @@ class EventLoop {
   void run();
   void quit();
 
+  // Told, from the loop, when a signal asks the program to end; without it
+  // the loop quits.
+  void set_end_asked(std::function<void()> asked) { end_asked_ = std::move(asked); }
+
   // Runs the task once from the loop, after the tasks posted before it.
   void post(std::function<void()> task);
 
@@ -44,6 +48,7 @@ class EventLoop {
   std::set<unsigned> sources_;  // live timers and posted tasks, by GLib id
   std::set<unsigned> timers_;
   bool quit_ = false;
+  std::function<void()> end_asked_;
   bool closing_ = false;
 };
 

@@ -225,6 +225,11 @@ class SimDesktop : public platform::Backend {
   std::function<void()> on_main_loop;
   uint64_t main_loop_limit_ms = 24ull * 3600 * 1000;
   bool LoopRunning() const { return loop_running_; }
+  // The desktop asks the program to end, as from the loop: a signal (now
+  // false) or the session ending (now: the process is gone once the
+  // program's answer returns). Whether the loop was then told to quit.
+  void AskToEnd(bool now);
+  bool Quitting() const { return quit_; }
 
   // Every set_burst call: on or off, and how many pointer operations there
   // were by then.
@@ -256,6 +261,7 @@ class SimDesktop : public platform::Backend {
   void set_title(const std::string& t) override { title = t; }
   void run_loop() override;
   void quit() override { quit_ = true; }
+  void set_end_asked(std::function<void(bool now)> asked) override { end_asked_ = std::move(asked); }
   void post(std::function<void()> task) override;
   platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
   void stop_timer(platform::TimerId id) override;
@@ -339,6 +345,7 @@ class SimDesktop : public platform::Backend {
   const std::string no_page_;
   int modal_depth_ = 0;
   bool quit_ = false;
+  std::function<void(bool now)> end_asked_;
   bool loop_running_ = false;
 };
 

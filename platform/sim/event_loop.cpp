@@ -55,6 +55,15 @@ void SimDesktop::run_loop() {
   loop_running_ = false;
 }
 
+void SimDesktop::AskToEnd(bool now) {
+  if (!end_asked_) {
+    quit_ = true;
+    return;
+  }
+  auto asked = end_asked_;  // the answer may let go of it
+  asked(now);
+}
+
 void SimDesktop::post(std::function<void()> task) { Schedule(now_, std::move(task)); }
 
 void SimDesktop::ScheduleTick(platform::TimerId id, uint64_t due) {
