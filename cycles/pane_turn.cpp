@@ -64,10 +64,7 @@ PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activi
   LeavePointerToUser();
   // An end that cannot wait (the session ends) finishes the turn from
   // inside whichever wait it is in.
-  ui::Application->SetTurnFinisher([this] {
-    Stopping();
-    Finish();
-  });
+  ui::Application->SetTurnFinisher([this] { Finish(); });
 }
 
 PaneTurn::~PaneTurn() {
@@ -88,6 +85,7 @@ void PaneTurn::End() { Finish(); }
 
 void PaneTurn::Finish() {
   if (ended_) return;
+  Stopping();  // a stop that came while the turn was under way, at any point of it
   ended_ = true;
   ui::Application->SetTurnFinisher(nullptr);
   if (sent_ > 0) {

@@ -179,6 +179,8 @@ class SimDesktop : public platform::Backend {
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
   const std::vector<PointerOp>& Ops() const { return ops_; }
+  // Told of each operation as the program makes it (from inside its call).
+  std::function<void(const PointerOp&)> on_op;
   void ClearOps() { ops_.clear(); }
   std::vector<PointerOp> OpsOf(std::initializer_list<PointerOp::Kind> kinds) const;
 
@@ -312,6 +314,7 @@ class SimDesktop : public platform::Backend {
   };
   void Schedule(uint64_t time, std::function<void()> run);
   Point Reading() const;  // the pointer as the desktop reads it back
+  void Record(PointerOp op);
   void ScheduleTick(platform::TimerId id, uint64_t due);
   // Runs the next event due no later than limit; false when there is none.
   bool Step(uint64_t limit);
