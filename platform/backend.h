@@ -287,6 +287,10 @@ class Backend {
   // process when the session ends): whatever it has to finish, it finishes
   // inside the call. Without a handler the loop just quits.
   virtual void set_end_asked(std::function<void(bool now)> /*asked*/) {}
+  // Whether the desktop has asked the program to end, its handler not yet
+  // called: a signal that came a moment ago is known before the loop gets
+  // to it, so that nothing is pressed after it.
+  virtual bool end_asked_pending() { return false; }
   virtual void post(std::function<void()> task) = 0;  // run once from the loop
 
   // Periodic timers; 0 when no timer can be had.

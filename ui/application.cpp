@@ -79,6 +79,11 @@ void TApplication::ProcessEvents(unsigned ms, const std::function<bool()>& done)
   backend_.pump_events(ms, done);
 }
 
+bool TApplication::Stopping() {
+  if (!stopping_ && backend_.end_asked_pending()) AskedToEnd(false);
+  return stopping_;
+}
+
 void TApplication::AskedToEnd(bool now) {
   const bool again = stopping_;
   stopping_ = true;

@@ -62,7 +62,7 @@ class TApplication {
   // ends), the turn under way is finished and the log written before this
   // returns.
   void AskedToEnd(bool now);
-  bool Stopping() const { return stopping_; }
+  bool Stopping();
   // The turn under way, for an end that cannot wait for it to see the stop
   // by itself (null: none is).
   void SetTurnFinisher(std::function<void()> finish) { finish_turn_ = std::move(finish); }

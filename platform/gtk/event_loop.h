@@ -25,6 +25,8 @@ class EventLoop {
   // Told, from the loop, when a signal asks the program to end; without it
   // the loop quits.
   void set_end_asked(std::function<void()> asked) { end_asked_ = std::move(asked); }
+  // Whether such a signal has come and the loop has not told of it yet.
+  bool end_signalled() const;
 
   // Runs the task once from the loop, after the tasks posted before it.
   void post(std::function<void()> task);
@@ -41,6 +43,7 @@ class EventLoop {
 
  private:
   void iterate();
+  void tell_end_signal();
   struct Source;
   static int dispatch(void* source);
   static void forget(void* source);
