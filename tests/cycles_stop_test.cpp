@@ -3,7 +3,9 @@
 // clicks it made reach the page, puts the pointer back where the user left
 // it, and its log line says how many clicks it made and that it was
 // stopped; the repeats are summed up and the program ends with code 0.
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +211,25 @@ TEST(StopTest, AStopLeavesThePointerWhereTheUserPutIt) {
       ExpectStoppedTurn(activity, way.stop, 1, Point{1400, 20});
     }
   }
+}
+
+// A map fight that fell due during the stopped burst waits for it, and then
+// does not begin: the program is ending.
+class StopFixtureTest : public ProgramTest {};
+TEST_F(StopFixtureTest, NoTurnBeginsAfterAStop) {
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    desktop.window_delivery_ms = 400;  // the burst from 10.3 s to past 22 s
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);
+    C("ComboBox1").ChooseItem(3);
+    Tick("CheckBox2");  // due at 20 s
+    desktop.After(21000, [&] { desktop.AskToEnd(false); });
+    EXPECT_TRUE(desktop.AdvanceUntil(30000, [&] { return desktop.Quitting(); }));
+  });
+  EXPECT_EQ(std::count(desktop.Navigations().begin(), desktop.Navigations().end(), kHarbor), 0);
+  EXPECT_EQ(log.str().find(LogColumn("mapa")), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find(kStopped), std::string::npos) << log.str();
 }
 
 }  // namespace
