@@ -70,13 +70,14 @@ PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activi
 PaneTurn::~PaneTurn() {
   ui::Application->SetTurnFinisher(nullptr);
   LeavePointerToUser();
-  if (ended_) return;
+  if (logged_) return;
   const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
   if (!failing) {
     End();
     return;
   }
   // An error cut the turn short: no more waiting, the error box comes next.
+  logged_ = true;
   EndBurst();
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, true, missed_, miss_});
 }
@@ -84,10 +85,13 @@ PaneTurn::~PaneTurn() {
 void PaneTurn::End() { Finish(); }
 
 void PaneTurn::Finish() {
-  if (ended_) return;
-  Stopping();  // a stop that came while the turn was under way, at any point of it
-  ended_ = true;
-  ui::Application->SetTurnFinisher(nullptr);
+  if (logged_) return;
+  if (!ended_) {
+    Stopping();  // a stop that came while the turn was under way, at any point of it
+    ended_ = true;
+  }
+  // Called again from inside one of the waits below (the session ends), it
+  // finishes what the first call was waiting for, which then has nothing left.
   if (sent_ > 0) {
     // A click still on its way to the pane's window would go wherever the
     // pointer is put.
@@ -95,8 +99,11 @@ void PaneTurn::Finish() {
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
     AwaitClicks();
-    WaitUnlessStopping(kSettle, [] { return false; });
+    if (!logged_) WaitUnlessStopping(kSettle, [] { return false; });
+    if (logged_) return;
   }
+  logged_ = true;
+  ui::Application->SetTurnFinisher(nullptr);
   if (stopped_) PutPointerBack();
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_, stopped_});
   EndBurst();

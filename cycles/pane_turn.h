@@ -128,6 +128,7 @@ class PaneTurn {
   };
   std::vector<std::shared_ptr<Awaited>> awaited_;
   bool stopped_ = false;
+  bool logged_ = false;  // the turn's line is written: it is over
   int exceptions_at_start_;
 };
 

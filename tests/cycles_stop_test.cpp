@@ -232,5 +232,37 @@ TEST_F(StopFixtureTest, NoTurnBeginsAfterAStop) {
   EXPECT_NE(log.str().find(kStopped), std::string::npos) << log.str();
 }
 
+// The session ends after the burst's last click, while the page's word on
+// it is still to come: the turn's line, with every click, is written before
+// the program's answer returns.
+TEST_F(StopFixtureTest, ASessionEndWhileTheLastClicksAreOnTheirWayStillLogsThem) {
+  std::string log_then;
+  Point pointer_then;
+  Run([&] {
+    desktop.SetPageLoadTime(300);
+    desktop.window_delivery_ms = 20;
+    desktop.input_delivery_ms = 40;
+    const Point user{1500, 900};
+    desktop.MoveUserPointer(user);
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);
+    int releases = 0;
+    desktop.on_op = [&](const PointerOp& op) {
+      if (op.kind != PointerOp::Up || ++releases != 60) return;
+      // The window has the last click at 20 ms, the page at 40 ms.
+      desktop.After(30, [&] {
+        desktop.AskToEnd(true);
+        log_then = log.str();
+        pointer_then = desktop.PointerPos();
+      });
+    };
+    EXPECT_TRUE(desktop.AdvanceUntil(20000, [&] { return desktop.Quitting(); }));
+    desktop.on_op = nullptr;
+    EXPECT_EQ(pointer_then, user);
+  });
+  EXPECT_NE(log_then.find(FriendsPage(1) + " — kliknięć: 30\n"), std::string::npos) << log_then;
+  EXPECT_EQ(log_then, log.str());
+}
+
 }  // namespace
 }  // namespace rediv::testing
