@@ -42,6 +42,8 @@ class SessionEnd(unittest.TestCase):
         self.assertEqual([e["event"] for e in told], ["queryendsession", "endsession"], told)
         asked_at = told[0]["time"]
         presses = [e for e in events if own(e) and e["event"] == "ldown"]
+        print("%d presses, %d of them before the program answered WM_QUERYENDSESSION (tick %d)"
+              % (len(presses), len([e for e in presses if e["time"] <= asked_at]), asked_at), flush=True)
         self.assertGreaterEqual(len(presses), PRESSES_BEFORE_THE_END)
         self.assertEqual([e for e in presses if e["time"] > asked_at], [], "a press after the program answered")
         self.assertLess(len(presses), 60, "the burst was not stopped")
