@@ -8,7 +8,10 @@ Every pointer event the X server processes is read in the server's order
 through the RECORD extension (bench/real/xrecord_bursts.c), and the signal
 is placed in that order by a request of the test's own sent right after it
 (the server's clock then): a press processed after that was either the one
-on its way when the signal came, or one made after it.
+on its way when the signal came, or one made after it. The test holds the
+server (a grab of its own) from just before the signal until it has read
+the clock, so that the burst cannot end meanwhile, whatever the machine's
+load: the program's next request waits until then.
 
 What this can show of a user: the test's "user" is another X client. The
 program looks where the pointer stands and moves it under a server grab,
@@ -57,10 +60,14 @@ class StopTest(unittest.TestCase):
                 rs.wait_for("%d presses of a burst" % PRESSES_BEFORE_THE_SIGNAL, lambda: len(
                     [e for e in record.events() if e[0] == "press" and e[1] in clicked])
                     >= PRESSES_BEFORE_THE_SIGNAL, 60, 0.002)
-                session.program.send_signal(signal.SIGTERM)
+                x.grab_server()
+                try:
+                    session.program.send_signal(signal.SIGTERM)
+                    signalled_at = x.server_time()
+                finally:
+                    x.ungrab_server()
                 if user_moves:
                     session.xdotool("mousemove", *USER_TAKES_IT_TO)
-                signalled_at = x.server_time()
                 code = session.program.wait(timeout=60)
                 time.sleep(0.5)  # the last of the record read
                 ended_on = session.pointer()

@@ -56,6 +56,7 @@ class XClient:
         x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                       ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        x.XGrabServer.argtypes = x.XUngrabServer.argtypes = [ctypes.c_void_p]
         x.XWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long, ctypes.POINTER(_Event)]
         x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
                                    ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
@@ -97,6 +98,15 @@ class XClient:
             self.x.XUngrabKeyboard(self.display, 0)
         self.x.XSync(self.display, 0)
         return pointer != success, keyboard != success
+
+    def grab_server(self):
+        """Holds every other client's requests back until ungrab_server()."""
+        self.x.XGrabServer(self.display)
+        self.x.XSync(self.display, 0)
+
+    def ungrab_server(self):
+        self.x.XUngrabServer(self.display)
+        self.x.XSync(self.display, 0)
 
     def server_time(self):
         """The X server's time now (ms), on the clock of its events' time
