@@ -30,7 +30,7 @@ constexpr uint64_t kActivityTicked = 45000;
 
 enum class Stop { Signal, SessionEnds, WindowClosed };
 
-struct Activity {
+struct TurnCase {
   const char* name;
   std::function<void(SimDesktop&)> tick;  // at kActivityTicked
   std::string column;                     // the activity as logged
@@ -39,8 +39,8 @@ struct Activity {
   int presses_per_click;
 };
 
-const std::vector<Activity>& Activities() {
-  static const std::vector<Activity> activities = {
+const std::vector<TurnCase>& TurnCases() {
+  static const std::vector<TurnCase> cases = {
       {"a pipe burst",
        [](SimDesktop& d) {
          d.Control("CheckBox3").Click();
@@ -60,7 +60,7 @@ const std::vector<Activity>& Activities() {
       {"a map fight", [](SimDesktop& d) { d.Control("ComboBox1").ChooseItem(3); }, LogColumn("mapa"),
        [] { return kHarbor; }, 1, 1},
   };
-  return activities;
+  return cases;
 }
 
 struct Result {
@@ -78,7 +78,7 @@ struct Result {
 // Runs the program, ticks the activity and stops it `after_clicks` clicks
 // into its turn (0: while the turn's first page loads). When user_moves_to
 // is given, the user takes the mouse there as the stop comes.
-Result RunAndStop(const Activity& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
+Result RunAndStop(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
   SimDesktop d;
   std::ostringstream out, err;
   ui::run_log::SetOutput(&out);
@@ -141,7 +141,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void ExpectStoppedTurn(const Activity& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
+void ExpectStoppedTurn(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
   const Result r = RunAndStop(activity, stop, after_clicks, user_moves_to);
   ASSERT_GT(r.stopped_at, 0u) << "the turn never came that far\n" << r.log;
   EXPECT_TRUE(r.quit) << "the program did not end after the stop";
@@ -193,7 +193,7 @@ const StopWay kStops[] = {
 };
 
 TEST(StopTest, AStopAtEveryStepOfATurnPressesNothingMoreAndPutsThePointerBack) {
-  for (const Activity& activity : Activities()) {
+  for (const TurnCase& activity : TurnCases()) {
     for (const StopWay& way : kStops) {
       for (int after = 0; after <= activity.clicks; ++after) {
         SCOPED_TRACE(std::string(activity.name) + ", " + way.name + ", after " + std::to_string(after) + " clicks");
@@ -205,7 +205,7 @@ TEST(StopTest, AStopAtEveryStepOfATurnPressesNothingMoreAndPutsThePointerBack) {
 
 // The user takes the mouse as the stop comes: the pointer stays where they put it.
 TEST(StopTest, AStopLeavesThePointerWhereTheUserPutIt) {
-  for (const Activity& activity : Activities()) {
+  for (const TurnCase& activity : TurnCases()) {
     for (const StopWay& way : kStops) {
       SCOPED_TRACE(std::string(activity.name) + ", " + way.name);
       ExpectStoppedTurn(activity, way.stop, 1, Point{1400, 20});
