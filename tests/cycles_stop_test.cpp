@@ -28,7 +28,9 @@ const std::string kStopped = "; przerwano zamknięciem programu";
 const std::string kRepeatSummary = "pominięto: nie wybrano miejsca na mapie ×2 od ";
 constexpr uint64_t kActivityTicked = 45000;
 
-enum class Stop { Signal, SessionEnds, WindowClosed };
+// Signal: told from the loop, while the turn waits; SignalNoted: noted the
+// moment the program's last click went, and told from the loop later.
+enum class Stop { Signal, SignalNoted, SessionEnds, WindowClosed };
 
 struct TurnCase {
   const char* name;
@@ -69,6 +71,7 @@ struct Result {
   std::vector<PointerOp> ops;  // from the activity's tick on
   Point pointer;
   uint64_t stopped_at = 0;  // 0: the stop never came
+  size_t ops_before_the_stop = 0;
   bool quit = false;        // the program ended by itself after the stop
   // With the session ending, as it stood when the program's answer returned.
   std::string log_then;
@@ -77,8 +80,10 @@ struct Result {
 
 // Runs the program, ticks the activity and stops it `after_clicks` clicks
 // into its turn (0: while the turn's first page loads). When user_moves_to
-// is given, the user takes the mouse there as the stop comes.
-Result RunAndStop(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
+// is given, the user takes the mouse there as the stop comes. in_pane: the
+// clicks are made inside the program (--background-clicks).
+Result RunAndStop(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to,
+                  bool in_pane) {
   SimDesktop d;
   std::ostringstream out, err;
   ui::run_log::SetOutput(&out);
@@ -92,9 +97,11 @@ Result RunAndStop(const TurnCase& activity, Stop stop, int after_clicks, std::op
   Result result;
   const auto stop_now = [&] {
     result.stopped_at = d.Now();
+    result.ops_before_the_stop = d.Ops().size();
     if (user_moves_to) d.MoveUserPointer(*user_moves_to);
     switch (stop) {
       case Stop::Signal: d.AskToEnd(false); break;
+      case Stop::SignalNoted: d.SignalToEnd(); break;
       case Stop::SessionEnds:
         d.AskToEnd(true);
         result.log_then = out.str();
@@ -112,17 +119,24 @@ Result RunAndStop(const TurnCase& activity, Stop stop, int after_clicks, std::op
     d.on_op = [&](const PointerOp& op) {
       if (result.stopped_at) return;
       const bool now = after_clicks == 0 ? op.kind == PointerOp::Navigate && op.address == activity.page()
-                                         : op.kind == PointerOp::Up &&
+                                         : op.kind == (in_pane ? PointerOp::PaneUp : PointerOp::Up) &&
                                                ++presses == after_clicks * activity.presses_per_click;
-      // From the loop, while the turn waits for the page or for its click's window.
-      if (now) d.After(after_clicks == 0 ? 100 : 5, stop_now);
+      if (!now) return;
+      if (stop == Stop::SignalNoted) {
+        stop_now();
+      } else {
+        // From the loop, while the turn waits for the page or for its click's window.
+        d.After(after_clicks == 0 ? 100 : 5, stop_now);
+      }
     };
     activity.tick(d);
     result.quit = d.AdvanceUntil(60000, [&] { return d.Quitting(); });
     d.on_op = nullptr;
   };
   try {
-    result.code = RedivBot(d, kSite);
+    StartOptions options;
+    options.background_clicks = in_pane;
+    result.code = RedivBot(d, kSite, options);
   } catch (const platform::sim::SimStall& stall) {
     ADD_FAILURE() << "simulation stalled: " << stall.what;
   }
@@ -141,8 +155,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void ExpectStoppedTurn(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to) {
-  const Result r = RunAndStop(activity, stop, after_clicks, user_moves_to);
+void ExpectStoppedTurn(const TurnCase& activity, Stop stop, int after_clicks, std::optional<Point> user_moves_to,
+                       bool in_pane = false) {
+  const Result r = RunAndStop(activity, stop, after_clicks, user_moves_to, in_pane);
+  const PointerOp::Kind down = in_pane ? PointerOp::PaneDown : PointerOp::Down;
+  const PointerOp::Kind up = in_pane ? PointerOp::PaneUp : PointerOp::Up;
   ASSERT_GT(r.stopped_at, 0u) << "the turn never came that far\n" << r.log;
   EXPECT_TRUE(r.quit) << "the program did not end after the stop";
   EXPECT_EQ(r.code, 0) << "exit code";
@@ -150,11 +167,11 @@ void ExpectStoppedTurn(const TurnCase& activity, Stop stop, int after_clicks, st
   int presses = 0;
   for (size_t i = 0; i < r.ops.size(); ++i) {
     const PointerOp& op = r.ops[i];
-    if (op.kind != PointerOp::Down) continue;
+    if (op.kind != down) continue;
     ++presses;
-    EXPECT_LT(op.time, r.stopped_at) << "a press after the stop";
+    EXPECT_LT(i, r.ops_before_the_stop) << "a press after the stop";
     ASSERT_LT(i + 1, r.ops.size());
-    EXPECT_EQ(r.ops[i + 1].kind, PointerOp::Up) << "a press not released at once";
+    EXPECT_EQ(r.ops[i + 1].kind, up) << "a press not released at once";
     EXPECT_EQ(r.ops[i + 1].at, op.at) << "released off its press";
   }
   EXPECT_EQ(presses, after_clicks * activity.presses_per_click);
@@ -188,16 +205,23 @@ struct StopWay {
 };
 const StopWay kStops[] = {
     {"SIGTERM or SIGINT", Stop::Signal},
+    {"SIGTERM noted between two clicks", Stop::SignalNoted},
     {"the session ends", Stop::SessionEnds},
     {"the main window closed", Stop::WindowClosed},
 };
 
 TEST(StopTest, AStopAtEveryStepOfATurnPressesNothingMoreAndPutsThePointerBack) {
-  for (const TurnCase& activity : TurnCases()) {
-    for (const StopWay& way : kStops) {
-      for (int after = 0; after <= activity.clicks; ++after) {
-        SCOPED_TRACE(std::string(activity.name) + ", " + way.name + ", after " + std::to_string(after) + " clicks");
-        ExpectStoppedTurn(activity, way.stop, after, std::nullopt);
+  for (const bool in_pane : {false, true}) {
+    for (const TurnCase& activity : TurnCases()) {
+      for (const StopWay& way : kStops) {
+        // Clicks made inside the program wait for nothing between them: only
+        // a signal can come there.
+        if (in_pane && way.stop != Stop::SignalNoted) continue;
+        for (int after = 0; after <= activity.clicks; ++after) {
+          SCOPED_TRACE(std::string(activity.name) + ", " + way.name + ", after " + std::to_string(after) + " clicks" +
+                       (in_pane ? ", clicked in the background" : ""));
+          ExpectStoppedTurn(activity, way.stop, after, std::nullopt, in_pane);
+        }
       }
     }
   }

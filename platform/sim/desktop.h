@@ -231,6 +231,10 @@ class SimDesktop : public platform::Backend {
   // false) or the session ending (now: the process is gone once the
   // program's answer returns). Whether the loop was then told to quit.
   void AskToEnd(bool now);
+  // A signal comes at this very moment, whatever the program is doing (a
+  // test may call it from inside the program's own call): noted at once,
+  // as a signal handler notes it, and told from the loop later.
+  void SignalToEnd();
   bool Quitting() const { return quit_; }
 
   // Every set_burst call: on or off, and how many pointer operations there
@@ -264,6 +268,7 @@ class SimDesktop : public platform::Backend {
   void run_loop() override;
   void quit() override { quit_ = true; }
   void set_end_asked(std::function<void(bool now)> asked) override { end_asked_ = std::move(asked); }
+  bool end_asked_pending() override { return end_signalled_; }
   void post(std::function<void()> task) override;
   platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
   void stop_timer(platform::TimerId id) override;
@@ -349,6 +354,7 @@ class SimDesktop : public platform::Backend {
   int modal_depth_ = 0;
   bool quit_ = false;
   std::function<void(bool now)> end_asked_;
+  bool end_signalled_ = false;
   bool loop_running_ = false;
 };
 

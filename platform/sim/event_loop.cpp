@@ -64,6 +64,15 @@ void SimDesktop::AskToEnd(bool now) {
   asked(now);
 }
 
+void SimDesktop::SignalToEnd() {
+  end_signalled_ = true;
+  post([this] {
+    if (!end_signalled_) return;
+    end_signalled_ = false;
+    AskToEnd(false);
+  });
+}
+
 void SimDesktop::post(std::function<void()> task) { Schedule(now_, std::move(task)); }
 
 void SimDesktop::ScheduleTick(platform::TimerId id, uint64_t due) {
