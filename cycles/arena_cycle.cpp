@@ -83,6 +83,7 @@ void TForm1::Timer1Timer() {
   const bool fought = Fight(*this, turn);
   // Its clicks in and its line logged before the notice shows.
   turn.End();
+  if (turn.Stopped()) return;  // the program is ending
   if (!fought) {
     // A run that cannot fight would otherwise load the arena page every
     // second all night.

@@ -1,8 +1,10 @@
 #include "cycles/pane_turn.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "cycles/site_wait.h"
 #include "ui/application.h"
@@ -77,33 +79,64 @@ PaneTurn::PaneTurn(ui::TWebBrowser& pane, ui::TLabel& status, std::string activi
       user_free_since_(ui::desktop::NowMs()),
       exceptions_at_start_(std::uncaught_exceptions()) {
   LeavePointerToUser();
+  // An end that cannot wait (the session ends) finishes the turn from
+  // inside whichever wait it is in.
+  ui::Application->SetTurnFinisher([this] { Finish(); });
 }
 
 PaneTurn::~PaneTurn() {
+  ui::Application->SetTurnFinisher(nullptr);
   LeavePointerToUser();
-  if (ended_) return;
+  if (logged_) return;
   const bool failing = std::uncaught_exceptions() > exceptions_at_start_;
   if (!failing) {
     End();
     return;
   }
   // An error cut the turn short: no more waiting, the error box comes next.
+  logged_ = true;
   EndBurst();
   ui::run_log::Turn(activity_, page_, {clicks_, skip_, true, missed_, miss_});
 }
 
-void PaneTurn::End() {
-  if (ended_) return;
-  ended_ = true;
+void PaneTurn::End() { Finish(); }
+
+void PaneTurn::Finish() {
+  if (logged_) return;
+  if (!ended_) {
+    Stopping();  // a stop that came while the turn was under way, at any point of it
+    ended_ = true;
+  }
+  // Called again from inside one of the waits below (the session ends), it
+  // finishes what the first call was waiting for, which then has nothing left.
   if (sent_ > 0) {
+    // A click still on its way to the pane's window would go wherever the
+    // pointer is put.
+    if (stopped_ && !ui::desktop::ClicksInPane()) AwaitDelivery();
     // The clicks are on their way: let them reach the page before anything
     // else may navigate.
     AwaitClicks();
-    RunLoop(kSettle, [] { return false; });
+    if (!logged_) WaitUnlessStopping(kSettle, [] { return false; });
+    if (logged_) return;
   }
-  ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_});
+  logged_ = true;
+  ui::Application->SetTurnFinisher(nullptr);
+  if (stopped_) PutPointerBack();
+  ui::run_log::Turn(activity_, page_, {clicks_, skip_, false, missed_, miss_, stopped_});
   EndBurst();
   hold_.Release();
+}
+
+bool PaneTurn::Stopping() {
+  if (stopped_) return true;
+  if (!ui::Application->Stopping()) return false;
+  // A turn that had already given up was not stopped: it says why it gave up.
+  if (!ended_ && skip_.empty()) stopped_ = true;
+  return true;
+}
+
+void PaneTurn::WaitUnlessStopping(unsigned ms, const std::function<bool()>& done) {
+  RunLoop(ms, [&done] { return ui::Application->Stopping() || done(); });
 }
 
 void PaneTurn::EndBurst() {
@@ -113,19 +146,33 @@ void PaneTurn::EndBurst() {
 }
 
 void PaneTurn::AwaitClicks() {
-  if (sent_awaited_ == sent_) return;
-  const int sent = sent_ - sent_awaited_;
-  sent_awaited_ = sent_;
-  // The desktop may answer after the wait has given up: the answer outlives the turn.
-  auto receipt = std::make_shared<std::optional<platform::InputReceipt>>();
-  pane_.WhenInputReceived([receipt](const platform::InputReceipt& r) { *receipt = r; });
-  RunLoop(kLongestInputWait, [receipt] { return receipt->has_value(); });
-  // A desktop that never answered: none of them is known to have landed.
-  const platform::InputReceipt r = receipt->value_or(platform::InputReceipt{0, sent});
-  clicks_ += r.landed;
-  if (r.missed > 0) {
-    Miss(r.missed, (r.missed == 1 ? "kliknięcie nie dotarło" : "kliknięcia nie dotarły") +
-                       std::string(" do strony w punkt, w który celowano"));
+  if (sent_awaited_ < sent_) {
+    auto awaited = std::make_shared<Awaited>();
+    awaited->sent = sent_ - sent_awaited_;
+    sent_awaited_ = sent_;
+    awaited_.push_back(awaited);
+    // The desktop may answer after the wait has given up: the answer outlives the turn.
+    pane_.WhenInputReceived([awaited](const platform::InputReceipt& r) { awaited->receipt = r; });
+  }
+  if (awaited_.empty()) return;
+  // Not cut short by a stop: the log counts the clicks that were made. An
+  // end that came during this wait counts the answers itself (and leaves
+  // none for this one).
+  RunLoop(kLongestInputWait, [this] {
+    return std::all_of(awaited_.begin(), awaited_.end(), [](const auto& a) { return a->receipt.has_value(); });
+  });
+  CountReceipts();
+}
+
+void PaneTurn::CountReceipts() {
+  for (const auto& a : std::exchange(awaited_, {})) {
+    // A desktop that never answered: none of them is known to have landed.
+    const platform::InputReceipt r = a->receipt.value_or(platform::InputReceipt{0, a->sent});
+    clicks_ += r.landed;
+    if (r.missed > 0) {
+      Miss(r.missed, (r.missed == 1 ? "kliknięcie nie dotarło" : "kliknięcia nie dotarły") +
+                         std::string(" do strony w punkt, w który celowano"));
+    }
   }
 }
 
@@ -152,15 +199,16 @@ bool PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   page_ = address;
   if (!KeysFree()) return false;
   AwaitClicks();  // a click still on its way would land on the next page
+  if (Stopping()) return false;
   // A key typed while they went in: the page stays under the user's typing.
   if (!KeysFree()) return false;
   pane_.Navigate(address);
   opened_ = pane_.LocationURL();
   const uint64_t start = ui::desktop::NowMs();
-  if (at_least_ms) RunLoop(at_least_ms, [] { return false; });
+  if (at_least_ms) WaitUnlessStopping(at_least_ms, [] { return false; });
   const uint64_t waited = ui::desktop::NowMs() - start;
   if (pane_.Busy() && waited < kLongestPageWait) {
-    RunLoop(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
+    WaitUnlessStopping(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
   }
   const platform::PaneDocument shown = pane_.Document();
   const SiteAnswer answer = AnswerTo(opened_, pane_.Busy(), shown);
@@ -172,12 +220,12 @@ bool PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   return true;
 }
 
-void PaneTurn::Wait(unsigned ms) { RunLoop(ms, [] { return false; }); }
+void PaneTurn::Wait(unsigned ms) { WaitUnlessStopping(ms, [] { return false; }); }
 
 bool PaneTurn::KeysFree() {
   if (Skipped()) return false;
   if (!keys_free_since_) {
-    if (TypedWithin(kTypingPause)) RunLoop(period_ms_, [] { return !TypedWithin(kTypingPause); });
+    if (TypedWithin(kTypingPause)) WaitUnlessStopping(period_ms_, [] { return !TypedWithin(kTypingPause); });
     if (TypedWithin(kTypingPause)) {
       Skip("ktoś pisze");
       return false;
@@ -193,10 +241,12 @@ bool PaneTurn::KeysFree() {
 }
 
 bool PaneTurn::PointerFree() {
+  if (Stopping()) return false;
   if (!KeysFree()) return false;
   // Clicks made inside the program do not share the pointer with the user.
   if (ui::desktop::ClicksInPane()) return true;
-  if (UserMovedWithin(kHandsOff)) RunLoop(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
+  if (UserMovedWithin(kHandsOff)) WaitUnlessStopping(period_ms_, [] { return !UserMovedWithin(kHandsOff); });
+  if (Stopping()) return false;
   if (UserMovedWithin(kHandsOff)) {
     Skip("ktoś używa myszy");
     return false;
@@ -236,7 +286,7 @@ std::string PaneTurn::WrongDocument() {
 }
 
 bool PaneTurn::OnOpenedPage() {
-  if (Skipped()) return false;
+  if (Skipped() || Stopping()) return false;
   const std::string wrong = WrongDocument();
   if (wrong.empty()) return true;
   Skip(wrong);
@@ -245,6 +295,12 @@ bool PaneTurn::OnOpenedPage() {
 
 bool PaneTurn::Click(const std::function<int()>& x, const std::function<int()>& y, int clicks) {
   if (Skipped()) return false;
+  if (Stopping()) {
+    // Nothing more is pressed; the clicks made have reached the pane's
+    // window (each was awaited), so the pointer may go home.
+    PutPointerBack();
+    return false;
+  }
   if (!KeysFree()) {
     // The user types: a click would take the keyboard from their field.
     PutPointerBack();
@@ -301,7 +357,8 @@ bool PaneTurn::Click(ui::TPoint client, int clicks) {
 }
 
 void PaneTurn::Skip(const std::string& why) {
-  if (Skipped()) return;
+  // Whatever the turn then found, it was stopped.
+  if (Skipped() || Stopping()) return;
   skip_ = why;
   const std::string text = "Pominięto (" + activity_ + "): " + why;
   // Shown until the pane's next status text replaces it; while every

@@ -4,11 +4,16 @@
 // clicking. A turn opens its page and waits for it to load, clicks only where
 // a click reaches the pane, and ends only once its clicks have reached the
 // pane. Its waits run the event loop: the pane goes on loading and drawing.
+// Asked to end (ui::TApplication::AskedToEnd), a turn presses nothing more:
+// its waits end at once, but for the clicks already made, which it lets
+// reach the page before it puts the pointer back and says it was stopped.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cycles/pointer_actions.h"
 #include "ui/comctrls.h"
@@ -85,13 +90,24 @@ class PaneTurn {
   // after it.
   void End();
 
-  bool Skipped() const { return !skip_.empty(); }
+  // Skipped, or stopped because the program is ending.
+  bool Skipped() const { return !skip_.empty() || stopped_; }
+  bool Stopped() const { return stopped_; }
   int Clicks() const { return clicks_; }
   int Missed() const { return missed_; }
 
  private:
   // Runs the loop until the page has taken or missed every click so far (bounded).
   void AwaitClicks();
+  // Counts what the desktop has answered of the clicks awaited.
+  void CountReceipts();
+  // Whether the program is ending; the turn is stopped from then on, unless
+  // it had already been skipped.
+  bool Stopping();
+  // Runs the loop for up to ms until done() holds or the program is ending.
+  void WaitUnlessStopping(unsigned ms, const std::function<bool()>& done);
+  // The turn's end: its clicks in, the pointer back if it was stopped, its line logged.
+  void Finish();
   // Runs the loop until the pane's window has every click so far (bounded).
   void AwaitDelivery();
   // Tells the backend the turn's clicking is over, if it was told it began.
@@ -121,6 +137,14 @@ class PaneTurn {
   std::string miss_;   // the first miss, for the log
   int sent_ = 0;
   int sent_awaited_ = 0;
+  // Clicks awaited and the desktop's answer for them, once it has come.
+  struct Awaited {
+    int sent = 0;
+    std::optional<platform::InputReceipt> receipt;
+  };
+  std::vector<std::shared_ptr<Awaited>> awaited_;
+  bool stopped_ = false;
+  bool logged_ = false;  // the turn's line is written: it is over
   int exceptions_at_start_;
 };
 

@@ -282,6 +282,16 @@ class Backend {
   // Event loop.
   virtual void run_loop() = 0;  // until quit()
   virtual void quit() = 0;
+  // Whom to tell when the desktop asks the program to end (SIGTERM, SIGINT,
+  // the session ending, its console closing); called from the loop. With
+  // now, the program is done for once the call returns (Windows ends the
+  // process when the session ends): whatever it has to finish, it finishes
+  // inside the call. Without a handler the loop just quits.
+  virtual void set_end_asked(std::function<void(bool now)> /*asked*/) {}
+  // Whether the desktop has asked the program to end, its handler not yet
+  // called: a signal that came a moment ago is known before the loop gets
+  // to it, so that nothing is pressed after it.
+  virtual bool end_asked_pending() { return false; }
   virtual void post(std::function<void()> task) = 0;  // run once from the loop
 
   // Periodic timers; 0 when no timer can be had.

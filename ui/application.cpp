@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+#include <utility>
+
 #include "ui/form.h"
 #include "ui/run_log.h"
 
@@ -12,9 +14,11 @@ TApplication::TApplication(platform::Backend& backend)
       held_([&backend](std::function<void()> task) { backend.post(std::move(task)); },
             [this](const std::function<void()>& handler) { Dispatch(handler); }) {
   Application = this;
+  backend_.set_end_asked([this](bool now) { AskedToEnd(now); });
 }
 
 TApplication::~TApplication() {
+  backend_.set_end_asked(nullptr);
   // Forms go in reverse order of creation, while Application still points here
   // so that their timers can stop.
   while (!forms_.empty()) forms_.pop_back();
@@ -73,6 +77,32 @@ void TApplication::ShowException(const std::exception& error) {
 
 void TApplication::ProcessEvents(unsigned ms, const std::function<bool()>& done) {
   backend_.pump_events(ms, done);
+}
+
+bool TApplication::Stopping() {
+  if (!stopping_ && backend_.end_asked_pending()) AskedToEnd(false);
+  return stopping_;
+}
+
+void TApplication::AskedToEnd(bool now) {
+  const bool again = stopping_;
+  stopping_ = true;
+  if (now) {
+    if (auto finish = std::exchange(finish_turn_, nullptr)) finish();
+    run_log::Flush();
+    if (main_form_) main_form_->Hide();
+    Terminate();
+    return;
+  }
+  if (again) return;
+  // After the turn under way, as the user's own close would come.
+  DeliverInput([this] {
+    if (main_form_) {
+      main_form_->Close();
+    } else {
+      Terminate();
+    }
+  });
 }
 
 void ShowMessage(const std::string& text) {

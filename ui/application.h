@@ -56,6 +56,17 @@ class TApplication {
   // Runs the event loop for up to ms, or until done() holds.
   void ProcessEvents(unsigned ms, const std::function<bool()>& done);
 
+  // The program is asked to end (the desktop asks, or the user closes the
+  // main window): no timer ticks again, a turn under way presses nothing
+  // more and ends, and then the main window closes. With now (the session
+  // ends), the turn under way is finished and the log written before this
+  // returns.
+  void AskedToEnd(bool now);
+  bool Stopping();
+  // The turn under way, for an end that cannot wait for it to see the stop
+  // by itself (null: none is).
+  void SetTurnFinisher(std::function<void()> finish) { finish_turn_ = std::move(finish); }
+
   platform::Backend& Backend() const { return backend_; }
   // How the program's clicks are made (see platform::InputMode): asks the
   // desktop, before the first form; false when it cannot click so.
@@ -70,6 +81,8 @@ class TApplication {
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
+  bool stopping_ = false;
+  std::function<void()> finish_turn_;
   HeldEvents held_;
   platform::InputMode input_mode_ = platform::InputMode::RealPointer;
 };

@@ -64,6 +64,11 @@ void TForm::Close() {
 }
 
 void TForm::peer_close_requested() {
+  // Closing the main window ends the program: a turn under way stops at once.
+  if (Application->MainForm() == this) {
+    Application->AskedToEnd(false);
+    return;
+  }
   Application->DeliverInput([this] { Close(); });
 }
 

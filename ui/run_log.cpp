@@ -169,10 +169,12 @@ void Turn(const std::string& activity, const std::string& page, const Outcome& o
   if (outcome.missed > 0) line += ", chybione: " + std::to_string(outcome.missed) + " (" + outcome.miss + ")";
   if (outcome.failed) {
     line += "; przerwano błędem";
+  } else if (outcome.stopped) {
+    line += "; przerwano zamknięciem programu";
   } else if (!outcome.skipped.empty()) {
     line += "; pominięto: " + outcome.skipped;
   }
-  if (outcome.failed || (outcome.skipped.empty() && outcome.missed == 0)) {
+  if (outcome.failed || outcome.stopped || (outcome.skipped.empty() && outcome.missed == 0)) {
     EndRepeats(g_turns, activity);
     Write(g_out, line);
   } else {

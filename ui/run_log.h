@@ -7,6 +7,7 @@
 //
 //   2026-12-21 03:01:32 mapa    http://gra.example/Game/Fight/Index/HARBOR/?w=pl-world3 — kliknięć: 1
 //   2026-12-21 03:01:40 fajki   http://gra.example/Game/Social/… — kliknięć: 0; pominięto: strona znajomych wciąż się wczytuje
+//   2026-12-21 03:01:50 fajki   http://gra.example/Game/Social/… — kliknięć: 7; przerwano zamknięciem programu
 //   2026-12-21 03:02:00 błąd    — '' is not a valid integer value.
 #pragma once
 
@@ -37,6 +38,7 @@ struct Outcome {
   bool failed = false;   // an error stopped it (the error box's line follows)
   int missed = 0;        // clicks the page took elsewhere or not at all
   std::string miss;      // the first of them
+  bool stopped = false;  // the program was asked to end in the middle of it
 };
 
 // activity: one of the names given to SetActivities; page: the address the

@@ -59,6 +59,8 @@ void TTimer::Tick() {
   // Its own ticks while its handler runs (waiting, or with a box open) are
   // dropped: they are not further runs.
   if (in_handler_) return;
+  // The program is ending: nothing begins now.
+  if (Application->Stopping()) return;
   if (Holdable && Application->Held().Holding()) {
     Application->Held().HoldTick(this);
     return;

@@ -79,6 +79,7 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
                        auto* peer = static_cast<BrowserPeer*>(self);
+                       peer->page_gone();
                        if (peer->loads_.abandoned()) peer->ended();
                      }),
                      this);
@@ -346,6 +347,14 @@ class BrowserPeer final : public WidgetPeer<platform::BrowserPeer> {
   }
 
   // The clicks still open went to another window: the wait ends.
+  // The page's process is gone (a crash, or a terminal's Ctrl+C, which
+  // reaches the engine's processes too): no word will come on the clicks
+  // still open, which are missed now rather than when the wait runs out.
+  void page_gone() {
+    pointer_.clicks().give_up(pointer_.clicks().sent_count());
+    settle_waiters();
+  }
+
   static gboolean given_up(gpointer data) {
     auto* waiter = static_cast<Waiter*>(data);
     BrowserPeer* peer = waiter->peer;

@@ -83,6 +83,10 @@ class GtkDesktop final : public platform::Backend {
 
   void run_loop() override { loop_.run(); }
   void quit() override { loop_.quit(); }
+  void set_end_asked(std::function<void(bool now)> asked) override {
+    loop_.set_end_asked(asked ? std::function<void()>([asked] { asked(false); }) : nullptr);
+  }
+  bool end_asked_pending() override { return loop_.end_signalled(); }
   void post(std::function<void()> task) override { loop_.post(std::move(task)); }
   platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override {
     return loop_.start_timer(interval_ms, std::move(tick));

@@ -2,11 +2,33 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <vector>
 
 namespace rediv::platform::gtk {
+
+namespace {
+
+volatile sig_atomic_t g_end_signal = 0;  // a signal asked the program to end, not yet told
+int g_wake_fd = -1;                      // the loop's end of the pipe the handler writes to
+
+void on_end_signal(int) {
+  g_end_signal = 1;
+  const int saved = errno;
+  if (g_wake_fd >= 0) {
+    const char byte = 0;
+    if (write(g_wake_fd, &byte, 1) < 0) {
+      // A full pipe has woken the loop already.
+    }
+  }
+  errno = saved;
+}
+
+}  // namespace
 
 struct EventLoop::Source {
   EventLoop* loop;
@@ -43,18 +65,57 @@ void EventLoop::iterate() {
 }
 
 void EventLoop::run() {
-  // Asked to end (a terminal's Ctrl+C, a session that logs out, kill): the
-  // loop ends as when the window closes, so the program says its last.
-  const auto end = +[](gpointer self) -> gboolean {
-    static_cast<EventLoop*>(self)->quit();
-    return G_SOURCE_CONTINUE;
-  };
-  const unsigned term = g_unix_signal_add(SIGTERM, end, this);
-  const unsigned interrupt = g_unix_signal_add(SIGINT, end, this);
+  // Asked to end (a terminal's Ctrl+C or its closing, a session that logs
+  // out, kill): the program ends as when the window closes, a turn under
+  // way stopped first, so it says its last. The handler only notes the
+  // signal, which the program then sees before its next press even in the
+  // middle of a wait, and wakes the loop to tell of it.
+  int wake[2];
+  if (!g_unix_open_pipe(wake, FD_CLOEXEC, nullptr)) wake[0] = wake[1] = -1;
+  unsigned watch = 0;
+  if (wake[0] >= 0) {
+    g_unix_set_fd_nonblocking(wake[0], TRUE, nullptr);
+    g_unix_set_fd_nonblocking(wake[1], TRUE, nullptr);
+    g_wake_fd = wake[1];
+    watch = g_unix_fd_add(
+        wake[0], G_IO_IN,
+        [](int fd, GIOCondition, gpointer self) -> gboolean {
+          char bytes[16];
+          while (read(fd, bytes, sizeof bytes) > 0) {
+          }
+          static_cast<EventLoop*>(self)->tell_end_signal();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  struct sigaction action {};
+  action.sa_handler = on_end_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction before[3];
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &action, &before[i]);
   while (!quit_) iterate();
   quit_ = false;
-  g_source_remove(term);
-  g_source_remove(interrupt);
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &before[i], nullptr);
+  if (watch) g_source_remove(watch);
+  g_wake_fd = -1;
+  for (int fd : wake) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool EventLoop::end_signalled() const { return g_end_signal != 0; }
+
+void EventLoop::tell_end_signal() {
+  if (!g_end_signal) return;
+  g_end_signal = 0;
+  if (end_asked_) {
+    auto asked = end_asked_;
+    asked();
+  } else {
+    quit();
+  }
 }
 
 void EventLoop::quit() {

@@ -22,6 +22,12 @@ class EventLoop {
   void run();
   void quit();
 
+  // Told, from the loop, when a signal asks the program to end; without it
+  // the loop quits.
+  void set_end_asked(std::function<void()> asked) { end_asked_ = std::move(asked); }
+  // Whether such a signal has come and the loop has not told of it yet.
+  bool end_signalled() const;
+
   // Runs the task once from the loop, after the tasks posted before it.
   void post(std::function<void()> task);
 
@@ -37,6 +43,7 @@ class EventLoop {
 
  private:
   void iterate();
+  void tell_end_signal();
   struct Source;
   static int dispatch(void* source);
   static void forget(void* source);
@@ -44,6 +51,7 @@ class EventLoop {
   std::set<unsigned> sources_;  // live timers and posted tasks, by GLib id
   std::set<unsigned> timers_;
   bool quit_ = false;
+  std::function<void()> end_asked_;
   bool closing_ = false;
 };
 

@@ -124,7 +124,7 @@ SimControl* SimDesktop::Pane() {
 
 void SimDesktop::Navigated(SimControl& pane, const std::string& address) {
   navigations_.push_back(address);
-  ops_.push_back({PointerOp::Navigate, pointer_, now_, 0, address});
+  Record({PointerOp::Navigate, pointer_, now_, 0, address});
   loading_ = true;
   const uint64_t generation = ++load_generation_;
   if (!page_load_ms_) return;

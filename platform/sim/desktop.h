@@ -186,6 +186,8 @@ class SimDesktop : public platform::Backend {
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
   const std::vector<PointerOp>& Ops() const { return ops_; }
+  // Told of each operation as the program makes it (from inside its call).
+  std::function<void(const PointerOp&)> on_op;
   void ClearOps() { ops_.clear(); }
   std::vector<PointerOp> OpsOf(std::initializer_list<PointerOp::Kind> kinds) const;
 
@@ -232,6 +234,15 @@ class SimDesktop : public platform::Backend {
   std::function<void()> on_main_loop;
   uint64_t main_loop_limit_ms = 24ull * 3600 * 1000;
   bool LoopRunning() const { return loop_running_; }
+  // The desktop asks the program to end, as from the loop: a signal (now
+  // false) or the session ending (now: the process is gone once the
+  // program's answer returns). Whether the loop was then told to quit.
+  void AskToEnd(bool now);
+  // A signal comes at this very moment, whatever the program is doing (a
+  // test may call it from inside the program's own call): noted at once,
+  // as a signal handler notes it, and told from the loop later.
+  void SignalToEnd();
+  bool Quitting() const { return quit_; }
 
   // Every set_burst call: on or off, and how many pointer operations there
   // were by then.
@@ -267,6 +278,8 @@ class SimDesktop : public platform::Backend {
   void set_title(const std::string& t) override { title = t; }
   void run_loop() override;
   void quit() override { quit_ = true; }
+  void set_end_asked(std::function<void(bool now)> asked) override { end_asked_ = std::move(asked); }
+  bool end_asked_pending() override { return end_signalled_; }
   void post(std::function<void()> task) override;
   platform::TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
   void stop_timer(platform::TimerId id) override;
@@ -324,6 +337,7 @@ class SimDesktop : public platform::Backend {
   };
   void Schedule(uint64_t time, std::function<void()> run);
   Point Reading() const;  // the pointer as the desktop reads it back
+  void Record(PointerOp op);
   void ScheduleTick(platform::TimerId id, uint64_t due);
   // Runs the next event due no later than limit; false when there is none.
   bool Step(uint64_t limit);
@@ -358,6 +372,8 @@ class SimDesktop : public platform::Backend {
   const std::string no_page_;
   int modal_depth_ = 0;
   bool quit_ = false;
+  std::function<void(bool now)> end_asked_;
+  bool end_signalled_ = false;
   bool loop_running_ = false;
 };
 

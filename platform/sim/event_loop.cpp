@@ -55,6 +55,24 @@ void SimDesktop::run_loop() {
   loop_running_ = false;
 }
 
+void SimDesktop::AskToEnd(bool now) {
+  if (!end_asked_) {
+    quit_ = true;
+    return;
+  }
+  auto asked = end_asked_;  // the answer may let go of it
+  asked(now);
+}
+
+void SimDesktop::SignalToEnd() {
+  end_signalled_ = true;
+  post([this] {
+    if (!end_signalled_) return;
+    end_signalled_ = false;
+    AskToEnd(false);
+  });
+}
+
 void SimDesktop::post(std::function<void()> task) { Schedule(now_, std::move(task)); }
 
 void SimDesktop::ScheduleTick(platform::TimerId id, uint64_t due) {

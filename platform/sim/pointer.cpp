@@ -15,13 +15,18 @@ std::vector<PointerOp> SimDesktop::OpsOf(std::initializer_list<PointerOp::Kind> 
   return out;
 }
 
+void SimDesktop::Record(PointerOp op) {
+  ops_.push_back(op);
+  if (on_op) on_op(ops_.back());
+}
+
 Point SimDesktop::Reading() const {
   const auto grid = [this](int v) { return v - ((v % readback_grid) + readback_grid) % readback_grid; };
   return {grid(pointer_.x), grid(pointer_.y)};
 }
 
 Point SimDesktop::cursor_pos() {
-  ops_.push_back({PointerOp::Query, pointer_, now_, 0, {}});
+  Record({PointerOp::Query, pointer_, now_, 0, {}});
   return Reading();
 }
 
@@ -44,7 +49,7 @@ bool SimDesktop::stands_where_put(Point read, Point put) {
 
 void SimDesktop::set_cursor_pos(Point p) {
   pointer_ = p;
-  ops_.push_back({PointerOp::Move, pointer_, now_, 0, {}});
+  Record({PointerOp::Move, pointer_, now_, 0, {}});
 }
 
 platform::ClickSent SimDesktop::click_at(Point p, int clicks) {
@@ -58,8 +63,8 @@ platform::ClickSent SimDesktop::click_at(Point p, int clicks) {
   const bool in_pane = input_mode == platform::InputMode::InPane;
   if (!in_pane) set_cursor_pos(p);
   for (int i = 0; i < clicks; ++i) {
-    ops_.push_back({in_pane ? PointerOp::PaneDown : PointerOp::Down, in_pane ? p : pointer_, now_, 0, ShownPage()});
-    ops_.push_back({in_pane ? PointerOp::PaneUp : PointerOp::Up, in_pane ? p : pointer_, now_, 0, ShownPage()});
+    Record({in_pane ? PointerOp::PaneDown : PointerOp::Down, in_pane ? p : pointer_, now_, 0, ShownPage()});
+    Record({in_pane ? PointerOp::PaneUp : PointerOp::Up, in_pane ? p : pointer_, now_, 0, ShownPage()});
     ++clicks_pressed;
   }
   last_click_at_ = now_;

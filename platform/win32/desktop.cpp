@@ -79,10 +79,12 @@ bool Win32Backend::init() {
   pointer_ = std::make_unique<PointerInput>([this](std::function<void()> task) { post(std::move(task)); },
                                             app_window_);
   session_ = std::make_unique<SessionWatch>(app_window_);
+  watch_for_end();
   return true;
 }
 
 Win32Backend::~Win32Backend() {
+  stop_watching_for_end();
   keep_awake(false);
   pointer_.reset();
   session_.reset();
@@ -132,6 +134,10 @@ LRESULT Win32Backend::on_app_message(UINT msg, WPARAM wp, LPARAM lp) {
         if (target && target != app_window_ && IsWindowEnabled(target)) SetActiveWindow(target);
       }
       return 0;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+    case kConsoleClosing:
+      return on_end_message(msg, wp);
     case WM_CLOSE:
       // Closing the taskbar button closes the main window.
       if (!forms_.empty()) PostMessageW(forms_.front(), WM_CLOSE, 0, 0);

@@ -72,6 +72,8 @@ class Win32Backend final : public Backend {
 
   void run_loop() override;
   void quit() override;
+  void set_end_asked(std::function<void(bool now)> asked) override { end_asked_ = std::move(asked); }
+  bool end_asked_pending() override;
   void post(std::function<void()> task) override;
   TimerId start_timer(unsigned interval_ms, std::function<void()> tick) override;
   void stop_timer(TimerId) override;
@@ -133,6 +135,8 @@ class Win32Backend final : public Backend {
   // The window a modal box should stay above.
   HWND box_owner() const;
   std::string caption_for_fatal() const;
+  // The application window's message that tells of the console's closing.
+  static constexpr UINT kConsoleClosing = WM_APP + 2;
 
  private:
   // The application window's message that runs the posted tasks.
@@ -143,6 +147,11 @@ class Win32Backend final : public Backend {
   static LRESULT CALLBACK app_proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT on_app_message(UINT, WPARAM, LPARAM);
   void run_next_task();
+  // The desktop's requests to end (session_end.cpp).
+  void watch_for_end();
+  void stop_watching_for_end();
+  void tell_end(bool now);
+  LRESULT on_end_message(UINT msg, WPARAM wp);
   void run_timer(UINT_PTR id);
   void stop_flashing();
   bool is_own_form(HWND w) const;
@@ -172,6 +181,7 @@ class Win32Backend final : public Backend {
   bool told_cut_off_ = false;
   bool flashing_ = false;
   std::optional<uint64_t> last_key_ms_;
+  std::function<void(bool now)> end_asked_;
 };
 
 }  // namespace rediv::platform::win32

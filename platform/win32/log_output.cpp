@@ -21,7 +21,8 @@ void give_back_code_page() {
 }
 
 // Ctrl+C and Ctrl+Break in the console would end the night's work with it.
-// (Its closing ends the program whatever a handler answers.)
+// (Its closing ends the program whatever a handler answers: the desktop
+// lets the program stop its turn first, see session_end.cpp.)
 BOOL WINAPI ignore_interrupts(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
 
 bool to_file(FILE* stream, std::ostream& as, const std::wstring& file) {

@@ -15,13 +15,12 @@ earlier move of the user's is a stale one."""
 
 import os
 import random
-import subprocess
 import sys
-import threading
 import time
 import unittest
 
 import rediv_session as rs
+from pointer_record import PointerRecord
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE, RECORDER = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -30,40 +29,12 @@ MAP_BOX, PIPES_BOX = "CheckBox2", "CheckBox3"
 PARKED_POINTER = (1250, 40)             # screen, off the window: where the user leaves the mouse first
 HANDS_ON_S = int(os.environ.get("REDIV_E2E_HANDS_ON_S", 120))
 MOVE_EVERY_S = (2.0, 2.1)
-KINDS = {4: "press", 5: "release", 6: "motion"}   # the X event types recorded
 # A move of the user's this soon after one of the program's came while a
 # turn was moving the pointer (a burst's clicks are a few ms apart).
 IN_A_TURN_MS = 50
 # Where the user's points lie: above and below the main window, off the
 # screen's edges (a desktop may act on a pointer at an edge).
 USER_BANDS = ((20, 20, 1260, 140), (20, 900, 1260, 1004))   # left, top, right, bottom
-
-
-class PointerRecord:
-    """Every pointer event the X server processes, in its order, from when
-    the recorder said READY until stop(); read as it comes, so that the
-    recorder never waits on a full pipe."""
-
-    def __init__(self, env):
-        self.process = rs.start_process([RECORDER], env=env, stdout=subprocess.PIPE, text=True)
-        if self.process.stdout.readline().strip() != "READY":
-            rs.stop_process(self.process)
-            raise RuntimeError("%s did not start recording" % RECORDER)
-        self.lines = []
-        self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout), daemon=True)
-        self.reader.start()
-
-    def stop(self):
-        """The pointer events recorded, each (kind, (x, y) on the screen, the
-        X server's time in ms); kind is "motion", "press" or "release"."""
-        rs.stop_process(self.process)
-        self.reader.join(timeout=30)
-        events = []
-        for line in self.lines:
-            fields = line.split()
-            if len(fields) == 6 and fields[0] == "EV" and int(fields[1]) in KINDS:
-                events.append((KINDS[int(fields[1])], (int(fields[4]), int(fields[5])), int(fields[2])))
-        return events
 
 
 class UserAtTheMouseTest(unittest.TestCase):
@@ -82,7 +53,7 @@ class UserAtTheMouseTest(unittest.TestCase):
                               for p in [mw.FIGHT_BUTTON, mw.LIGHT_BUTTON] + mw.PIPE_ROWS}
 
             # The user's hand is on the parked point when the record starts.
-            record = PointerRecord(session.env)
+            record = PointerRecord(RECORDER, session.env)
             try:
                 moves = [PARKED_POINTER]
                 hands_on = site.now()

@@ -1,7 +1,8 @@
 """The few Xlib requests the tests make on an X connection of their own:
 the server's screen saver (MIT-SCREEN-SAVER), a window manager's polite
 close request (WM_DELETE_WINDOW), which no window manager sends on Xvfb,
-and the stacking of top-level windows (QueryTree)."""
+the stacking of top-level windows (QueryTree) and the server's clock (a
+property changed on a window of the test's own)."""
 
 import ctypes
 
@@ -19,8 +20,14 @@ class _ClientMessage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class _PropertyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
+
+
 class _Event(ctypes.Union):
-    _fields_ = [("message", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("message", _ClientMessage), ("property", _PropertyEvent), ("pad", ctypes.c_long * 24)]
 
 
 class XClient:
@@ -42,6 +49,15 @@ class XClient:
                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                  ctypes.POINTER(ctypes.c_uint)]
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        x.XGrabServer.argtypes = x.XUngrabServer.argtypes = [ctypes.c_void_p]
+        x.XWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long, ctypes.POINTER(_Event)]
         x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
                                    ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
         x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -82,6 +98,31 @@ class XClient:
             self.x.XUngrabKeyboard(self.display, 0)
         self.x.XSync(self.display, 0)
         return pointer != success, keyboard != success
+
+    def grab_server(self):
+        """Holds every other client's requests back until ungrab_server()."""
+        self.x.XGrabServer(self.display)
+        self.x.XSync(self.display, 0)
+
+    def ungrab_server(self):
+        self.x.XUngrabServer(self.display)
+        self.x.XSync(self.display, 0)
+
+    def server_time(self):
+        """The X server's time now (ms), on the clock of its events' time
+        stamps: what it processed before this, it processed before that time."""
+        property_change_mask, xa_string, replace = 1 << 22, 31, 0
+        window = self.x.XCreateSimpleWindow(self.display, self.root, 0, 0, 1, 1, 0, 0, 0)
+        try:
+            self.x.XSelectInput(self.display, window, property_change_mask)
+            atom = self.x.XInternAtom(self.display, b"REDIV_TEST_CLOCK", 0)
+            self.x.XChangeProperty(self.display, window, atom, xa_string, 8, replace, b"now", 3)
+            event = _Event()
+            self.x.XWindowEvent(self.display, window, property_change_mask, ctypes.byref(event))
+            return event.property.time
+        finally:
+            self.x.XDestroyWindow(self.display, window)
+            self.x.XSync(self.display, 0)
 
     def close_window(self, window):
         """Asks the window's program to close it, as a window manager's close box does."""

@@ -18,7 +18,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32
 # DLLs. Anything new has to be looked up and added here.
 WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "kernel32.dll": """
-        GetCommandLineW FreeConsole WriteConsoleW SetConsoleCtrlHandler CreateFileW
+        GetCommandLineW FreeConsole WriteConsoleW SetConsoleCtrlHandler CreateFileW ExitProcess
         AddVectoredExceptionHandler SetThreadExecutionState CloseHandle CreateEventA CreateSemaphoreA DeleteCriticalSection
         DuplicateHandle EnterCriticalSection FormatMessageA FreeLibrary GetCurrentProcess GetCurrentProcessId
         GetCurrentThread GetCurrentThreadId GetHandleInformation GetLastError GetModuleFileNameW GetModuleHandleA

@@ -15,6 +15,11 @@
 //       logs every mouse event of the desktop (a low-level hook), one JSON
 //       object a line, after a line "ready"; with cover, a topmost window of
 //       its own lies over that rectangle meanwhile
+//   window_probe watch <seconds> endsession <presses>
+//       the same, and once the program has pressed that many times, the
+//       session's end as Windows tells it: WM_QUERYENDSESSION to each of the
+//       program's top-level windows, then WM_ENDSESSION; each told with the
+//       tick count when the program had answered
 //   window_probe document <hwnd>     makes a stand-in of the engine's document
 //       window inside the control <hwnd>, on the program's thread (see
 //       document_stand_in.cpp, built beside this program); prints its handle
@@ -272,9 +277,17 @@ const char* mouse_message_name(WPARAM m) {
   }
 }
 
+int g_presses_before_the_end = -1;  // the program's presses to wait for; -1: no session end
+bool g_end_due = false;
+
 LRESULT CALLBACK log_mouse(int code, WPARAM wp, LPARAM lp) {
   if (code == HC_ACTION) {
     const auto* m = reinterpret_cast<const MSLLHOOKSTRUCT*>(lp);
+    constexpr ULONG_PTR kTagMask = 0xFF000000, kTag = 0x52000000;  // the program's own events
+    if (wp == WM_LBUTTONDOWN && (m->flags & LLMHF_INJECTED) && (m->dwExtraInfo & kTagMask) == kTag &&
+        g_presses_before_the_end > 0 && --g_presses_before_the_end == 0) {
+      g_end_due = true;
+    }
     std::printf("{\"event\": \"%s\", \"x\": %ld, \"y\": %ld, \"injected\": %s, \"extra\": %lu, \"time\": %lu}\n",
                 mouse_message_name(wp), m->pt.x, m->pt.y, (m->flags & LLMHF_INJECTED) ? "true" : "false",
                 static_cast<unsigned long>(m->dwExtraInfo), static_cast<unsigned long>(m->time));
@@ -291,6 +304,41 @@ LRESULT CALLBACK cover_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return 1;
   }
   return DefWindowProcW(w, msg, wp, lp);
+}
+
+struct ProgramWindows {
+  DWORD pid = 0;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK add_program_window(HWND w, LPARAM lp) {
+  auto* program = reinterpret_cast<ProgramWindows*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == program->pid) program->windows.push_back(w);
+  return TRUE;
+}
+
+// The session ends, told as Windows tells it, to the process of the main window.
+void end_session() {
+  ProgramWindows program;
+  HWND main = FindWindowW(L"RedivBotForm", nullptr);
+  if (!main || !GetWindowThreadProcessId(main, &program.pid)) {
+    std::printf("{\"event\": \"no program\"}\n");
+    return;
+  }
+  EnumWindows(add_program_window, reinterpret_cast<LPARAM>(&program));
+  const std::vector<HWND>& windows = program.windows;
+  for (UINT msg : {WM_QUERYENDSESSION, WM_ENDSESSION}) {
+    for (HWND w : windows) {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(w, msg, msg == WM_ENDSESSION ? TRUE : 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000, &answer);
+    }
+    std::printf("{\"event\": \"%s\", \"time\": %lu, \"windows\": %u}\n",
+                msg == WM_ENDSESSION ? "endsession" : "queryendsession", GetTickCount(),
+                static_cast<unsigned>(windows.size()));
+    std::fflush(stdout);
+  }
 }
 
 int watch(DWORD seconds, const RECT* cover) {
@@ -326,6 +374,10 @@ int watch(DWORD seconds, const RECT* cover) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+    }
+    if (g_end_due) {
+      g_end_due = false;
+      end_session();
     }
   }
   if (cover_window) DestroyWindow(cover_window);
@@ -496,11 +548,12 @@ int main(int argc, char** argv) {
       const RECT r{x, y, x + std::atoi(argv[6]), y + std::atoi(argv[7])};
       return watch(seconds, &r);
     }
+    if (argc >= 5 && std::string(argv[3]) == "endsession") g_presses_before_the_end = std::atoi(argv[4]);
     return watch(seconds, nullptr);
   }
   std::fprintf(stderr, "usage: window_probe top | children <hwnd> | close <hwnd> | press <hwnd> | monitor <hwnd> | swap 0|1 | "
                        "clipboard <text> | place <hwnd> <x> <y> | tell <hwnd> display|workarea|lock|unlock | "
-                       "watch <seconds> [cover <x> <y> <w> <h>] | front <seconds> | xwindow <hwnd> | activate <hwnd> | "
+                       "watch <seconds> [cover <x> <y> <w> <h> | endsession <presses>] | front <seconds> | xwindow <hwnd> | activate <hwnd> | "
                        "show <hwnd> minimise|restore | iconic <hwnd> | at <x> <y> | document <hwnd>\n");
   return 2;
 }

@@ -165,10 +165,11 @@ class Desktop:
             time.sleep(0.5)
         raise AssertionError("window_probe %s failed: %s" % (" ".join(args), out.stderr.decode(errors="replace")))
 
-    def watch_mouse(self, seconds, cover=None):
+    def watch_mouse(self, seconds, cover=None, end_session_after=None):
         """A low-level mouse hook logging every event, optionally with a window of
-        its own over cover (x, y, width, height); stop() ends it and gives the events."""
-        return MouseWatch(self, seconds, cover)
+        its own over cover (x, y, width, height), or ending the session once the
+        program has pressed end_session_after times; stop() ends it and gives the events."""
+        return MouseWatch(self, seconds, cover, end_session_after)
 
     def background_program(self, *probe_args):
         """The window probe run with probe_args until stopped, once it has said "ready"
@@ -257,10 +258,12 @@ class Desktop:
 
 
 class MouseWatch:
-    def __init__(self, desktop, seconds, cover):
+    def __init__(self, desktop, seconds, cover, end_session_after=None):
         args = ["wine", os.environ["REDIV_WINDOW_PROBE"], "watch", str(seconds)]
         if cover:
             args += ["cover"] + [str(v) for v in cover]
+        elif end_session_after:
+            args += ["endsession", str(end_session_after)]
         self.proc = subprocess.Popen(args, env=wine_env(desktop.display), stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         line = self.proc.stdout.readline().decode().strip()
