@@ -210,6 +210,8 @@ bool PaneTurn::Open(const std::string& address, unsigned at_least_ms) {
   if (pane_.Busy() && waited < kLongestPageWait) {
     WaitUnlessStopping(static_cast<unsigned>(kLongestPageWait - waited), [this] { return !pane_.Busy(); });
   }
+  // A wait the stop cut short tells nothing of the site.
+  if (Stopping()) return true;
   const platform::PaneDocument shown = pane_.Document();
   const SiteAnswer answer = AnswerTo(opened_, pane_.Busy(), shown);
   const std::string was = "otwarto " + ui::PathOf(opened_);
