@@ -3,10 +3,10 @@ one key every 0.5 to 0.8 s, into the practice site's login page in the
 pane, reaches the site whole at the first attempt.
 
 - With all three activities ticked: the site has ended the session, so
-  every turn finds the login page (the map fight and the walker every 20 s,
-  the lighting every 10 s, the arena backing off from one second); once the
-  user types, no turn opens a page or presses until the typing has paused
-  for eight seconds.
+  every activity waits for the login and tries one page now and then (the
+  first 20 s on, at the first tick after that); the user types across the
+  moment of that try, and no page is opened or pressed until the typing
+  has paused for eight seconds.
 - With all three cleared: nothing opens a page any more (the walker used to
   go on opening a friends page every 20 s), and the login typed as slowly
   reaches the site whole.
@@ -43,6 +43,8 @@ TYPING_PAUSE_S = 8                      # how long the turns wait after the last
 # sent to, LATENCY_MS each), also on a busy machine; well within the pause.
 SETTLE_S = 3
 WALKER_PERIOD_S = 20
+FIRST_TRY_S = 20                        # the activities' first try after they began to wait for a login
+LIGHTING_PERIOD_S = 10                  # the try comes at the first tick after it is due
 
 
 class TypingTest(unittest.TestCase):
@@ -67,11 +69,18 @@ class TypingTest(unittest.TestCase):
             ended = site.end_sessions()
             session.set_activity(BOXES[0], True)
             session.move_pointer_to_screen(*PARKED_POINTER)
-            rs.wait_for("a turn to find the login page", lambda: [
-                v for v in site.views("login") if v["seq"] > ended["seq"]], 40, 0.3)
-            self.assertGreaterEqual(self.login_pages_between(site, ended["time"], site.now() + 20), 2,
-                                    "the turns open their pages while nobody types")
-            self.log_in(session, chance, field, button, ended["seq"], key_first=True)
+            first = rs.wait_for("a turn to find the login page", lambda: [
+                v for v in site.views("login") if v["seq"] > ended["seq"]], 40, 0.3)[0]
+            rs.wait_for("the program to say it waits for a login",
+                        lambda: "Strona prosi o zalogowanie" in session.program_stdout(), 20, 0.3)
+            # Without the wait for the typing, the try would load the login
+            # page again under it: the typing spans the moment it falls due.
+            try_due = first["time"] + FIRST_TRY_S
+            start = try_due - SETTLE_S - 2
+            rs.wait_for("the site's clock at %.1f s" % start, lambda: site.now() >= start, 40, 0.1)
+            clicked, typed = self.log_in(session, chance, field, button, ended["seq"], key_first=True)
+            self.assertLess(clicked, try_due, "the click into the field came after the try was due")
+            self.assertGreater(typed, try_due + LIGHTING_PERIOD_S + 1, "the typing ended before the try could come")
 
             # Everything cleared: a still page, and a login typed as slowly.
             ended = site.end_sessions()
@@ -88,11 +97,6 @@ class TypingTest(unittest.TestCase):
             self.log_in(session, chance, field, button, ended["seq"], key_first=False)
             session.check_running()
             self.assertEqual(session.close_main_window(), 0)
-
-    @staticmethod
-    def login_pages_between(site, start, end):
-        rs.wait_for("the site's clock past %.1f s" % end, lambda: site.now() > end, end - site.now() + 5, 0.3)
-        return len([v for v in site.views("login") if start < v["time"] <= end])
 
     def log_in(self, session, chance, field, button, after_seq, key_first):
         """The player logs in once on the login page the pane shows, typing
@@ -116,6 +120,7 @@ class TypingTest(unittest.TestCase):
         for key in PLAYER:
             time.sleep(chance.uniform(*KEY_EVERY_S))
             session.xdotool("type", "--delay", "0", key)
+        typed = site.now()
         time.sleep(chance.uniform(*KEY_EVERY_S))
         session.click_client(*button)
         session.move_pointer_to_screen(*PARKED_POINTER)
@@ -129,6 +134,7 @@ class TypingTest(unittest.TestCase):
               % (PLAYER, login[0]["time"] - began, login[0]["time"] - clicked), flush=True)
         rs.wait_for("the page the login sends back to", lambda: [
             v for v in site.views() if v["seq"] > login[0]["seq"] and v["path"] == login[0]["return_to"]], 30, 0.3)
+        return clicked, typed
 
 
 if __name__ == "__main__":
