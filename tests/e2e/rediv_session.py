@@ -303,7 +303,7 @@ class Session:
         self.start()
         self.open_start_page()
 
-    def log_in_by_hand(self, name="Gracz", after_seq=0, attempts=None):
+    def log_in_by_hand(self, name="Gracz", after_seq=0, attempts=None, key_every=None, chance=None):
         """Logs in on the practice site's form in the browser pane as a player
         does: the pointer onto the name field and a click, the name typed
         through X, a click on the form's button. The pane shows the start
@@ -314,7 +314,12 @@ class Session:
         attempts: how often to begin again when the page did not take the
         press on its name field or no login came of the form; by default
         only where a desktop can lose a first press or key (see again()).
-        Each retry is printed."""
+        Each retry is printed.
+        key_every: (least, most) seconds between two keys, drawn from chance,
+        for a person's pace: the pointer comes to the field first and rests
+        a moment before the click, as a hand does, and the login must come
+        of the form at the first attempt (a desktop that loses the press on
+        the field may still have it pressed again)."""
         defs = load_practice_site(self.site_script)
         field, button = defs.LOGIN_NAME_FIELD.client_centre, defs.LOGIN_BUTTON.client_centre
         attempts = attempts or (1 if self.desktop.first_input_lost is None else 3)
@@ -330,6 +335,11 @@ class Session:
             # click wait only two seconds after the pointer last moved).
             if self.keyboard_window() != self.main_window():
                 self.give_keyboard_to_main_window()
+            if key_every:
+                # A page asked for before the hand came lands meanwhile; none
+                # is asked for while the hand is at the mouse.
+                self.move_pointer_to_client(*field)
+                time.sleep(1.5)
             since = self.site.last_seq()
             self.click_client(*field)
             try:
@@ -342,13 +352,20 @@ class Session:
                 print("the %s page did not take the press on its name field (%s); pressing again"
                       % (shown["page"], self._record_since(since)), flush=True)
                 continue
-            self.type_text(name)
+            if key_every:
+                self.keyboard_to_main_window()
+                for key in name:
+                    time.sleep(chance.uniform(*key_every))
+                    self.xdotool("type", "--delay", "0", key)
+                time.sleep(chance.uniform(*key_every))
+            else:
+                self.type_text(name)
             self.click_client(*button)
             try:
                 login = wait_for("the site's record of the login", lambda: [
                     e for e in self.site.events("login") if e["seq"] > since], 15, 0.3)[-1]
             except AssertionError:
-                if last:
+                if last or key_every:
                     raise
                 # The program's next turn can open its page (the login page
                 # again) while the player types: the name typed is gone.

@@ -54,7 +54,8 @@ FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTO
 HARBOR_PAGE = "/Game/Fight/Index/HARBOR/?w=pl-world3"
 FRIENDS_PATH = "/Game/Social/Index/friend/"
 PLAYER = "Nocny Marek"
-PLAYER_AGAIN = "Marek"
+PLAYER_AGAIN = "Marek z Wioski"
+KEY_EVERY_S = (0.3, 0.8)                # a person's pace, logging in again
 LOGGED_OUT_S = 60                       # before the user logs in again
 # The first turn that meets the login page, the tries 20 and 60 s after it,
 # and a turn already on its way (an arena run's inbox) when the sessions end.
@@ -177,10 +178,9 @@ class OvernightTest(unittest.TestCase):
                 LOGGED_OUT_S, len(logged_out), ", ".join("%.1f s %s" % (v["time"], v["page"]) for v in logged_out)),
                 flush=True)
             self.assertLessEqual(len(logged_out), LOGGED_OUT_LOADS, "the activities did not wait for the login")
-            # A try of the back-off may still load the login page under the
-            # typing (typing does not hold it; a mouse moved in the last two
-            # seconds does): the user types a short name, clicking the
-            # button within two seconds of the click on the field.
+            # The user logs in with every activity ticked, at a person's
+            # pace: no try of the back-off loads the login page under the
+            # hand or the typing, so the login comes at the first attempt.
             # Where the compositor keeps the keyboard with the next-fight
             # notice (weston: it sees no click of XTest's, and hands the
             # keyboard back to the notice), the user closes the notice first.
@@ -191,7 +191,7 @@ class OvernightTest(unittest.TestCase):
                 session.answer_notice()
                 session.move_pointer_to_screen(*PARKED_POINTER)
             began = site.now()
-            again = session.log_in_by_hand(PLAYER_AGAIN, after_seq=ended["seq"], attempts=3)
+            again = session.log_in_by_hand(PLAYER_AGAIN, after_seq=ended["seq"], key_every=KEY_EVERY_S, chance=chance)
             session.move_pointer_to_screen(*PARKED_POINTER)
             logins.append((began, site.now()))
             print("sessions ended at %.1f s, logged in again at %.1f s" % (ended["time"], again["time"]), flush=True)
