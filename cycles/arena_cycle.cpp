@@ -84,6 +84,9 @@ void TForm1::Timer1Timer() {
   // Its clicks in and its line logged before the notice shows.
   turn.End();
   if (turn.Stopped()) return;  // the program is ending
+  // The user types (the settings just given, a login): nothing is wrong
+  // with the run, and it comes again at its next tick, once they pause.
+  if (!fought && turn.SkippedForTyping()) return;
   if (!fought) {
     // A run that cannot fight would otherwise load the arena page every
     // second all night.

@@ -229,6 +229,7 @@ bool PaneTurn::KeysFree() {
   if (!keys_free_since_) {
     if (TypedWithin(kTypingPause)) WaitUnlessStopping(period_ms_, [] { return !TypedWithin(kTypingPause); });
     if (TypedWithin(kTypingPause)) {
+      typing_ = true;
       Skip("ktoś pisze");
       return false;
     }
@@ -236,6 +237,7 @@ bool PaneTurn::KeysFree() {
     return true;
   }
   if (TypedSince(*keys_free_since_)) {
+    typing_ = true;
     Skip("ktoś pisze");
     return false;
   }

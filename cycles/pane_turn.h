@@ -93,6 +93,8 @@ class PaneTurn {
   // Skipped, or stopped because the program is ending.
   bool Skipped() const { return !skip_.empty() || stopped_; }
   bool Stopped() const { return stopped_; }
+  // Skipped because the user was typing ("ktoś pisze").
+  bool SkippedForTyping() const { return typing_; }
   int Clicks() const { return clicks_; }
   int Missed() const { return missed_; }
 
@@ -132,6 +134,7 @@ class PaneTurn {
   uint64_t user_free_since_;  // the user's moves from then on are theirs during the turn
   std::optional<uint64_t> keys_free_since_;  // likewise their keys, once the turn has waited for them
   std::string skip_;
+  bool typing_ = false;
   int clicks_ = 0;     // landed
   int missed_ = 0;
   std::string miss_;   // the first miss, for the log

@@ -119,9 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"WalkerTypedLongAgo", Activity::Walker, "WebBrowser1", 1000, 11000, 20000, false},
         TypingCase{"WalkerTypedInThePane", Activity::Walker, "WebBrowser1", 15000, 17000, 24500, false},
         TypingCase{"WalkerTypingGoesOnPastThePeriod", Activity::Walker, "WebBrowser1", 15000, 45000, 60000, true},
-        // The run of 1 000 waits its one-second period and backs off 20 s.
-        TypingCase{"ArenaTypedInThePane", Activity::Arena, "WebBrowser1", 0, 3000, 22000, true},
-        TypingCase{"ArenaTypedInAPanelBox", Activity::Arena, "Edit1", 0, 3000, 22000, true}),
+        // The run of 1 000 waits its one-second period and is skipped; the
+        // next comes a second later, with no back-off for the typing, until
+        // the typing has paused.
+        TypingCase{"ArenaTypedInThePane", Activity::Arena, "WebBrowser1", 0, 3000, 11000, true},
+        TypingCase{"ArenaTypedInAPanelBox", Activity::Arena, "Edit1", 0, 3000, 11000, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A key typed during a turn, once it has begun clicking, ends it: a click

@@ -19,7 +19,8 @@ PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 OFF_THE_PAGE_X = 900                    # on the side panel
-WATCHED_S = 75                          # tries at about 1, 21 and 61 s
+WATCHED_S = 85                          # tries at about 9, 29 and 69 s (after the typing's pause)
+TYPING_PAUSE_S = 8                      # a turn waits this long after the user's last key
 
 
 class RepeatedSkipTest(unittest.TestCase):
@@ -44,8 +45,10 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(19 <= gaps[0] <= 24 and 39 <= gaps[1] <= 45, gaps)
             self.assertEqual(session.program_presses(), [], "a press on a page")
             skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
-            # The first try can find the harness's hand just off the box.
-            hand = "pominięto: ktoś używa myszy"
+            # The first try can find the harness's hand just off the box, or
+            # come while the settings were typed a moment ago: it waits, and
+            # tries again at once when the user pauses, without a back-off.
+            hand = "pominięto: ktoś "
             out_lines = [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l]
             err_lines = [l for l in session.program_stderr().splitlines() if "(arena)" in l and "ktoś" not in l]
             off_page = len(tries) - (len(session.program_stdout().splitlines()) - len(
@@ -56,12 +59,13 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(err_lines[0].endswith("Pominięto (arena): " + skip), err_lines)
             self.assertEqual(session.a11y.name("Label10"), "Pominięto (arena): " + skip)
 
-            # The user mends the position: the arena tries at once and fights.
+            # The user mends the position: the arena tries as soon as the
+            # typing has paused, and fights.
             session.type_into_edit(*mw.center("Edit2"), str(nick[0]))
             session.move_pointer_to_screen(*PARKED_POINTER)
             mended = site.now()
-            fight = rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 30, 0.3)[0]
-            self.assertLess(fight["time"] - mended, 10, "the try after the mend waited")
+            fight = rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 40, 0.3)[0]
+            self.assertLess(fight["time"] - mended, TYPING_PAUSE_S + 10, "the try after the mend waited")
             rs.wait_for("the pointer back", lambda: session.pointer() == PARKED_POINTER, 10)
             out_lines = rs.wait_for("the fight in the log", lambda: (lambda ls: ls if len(ls) >= 3 else None)(
                 [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l]), 30, 0.3)

@@ -69,7 +69,7 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         isalnum isalpha islower isspace isupper iswctype isxdigit localeconv localtime longjmp malloc memchr memcmp
         memcpy memmove memset printf putc putwc realloc setlocale setvbuf signal strchr strcmp strcoll strerror
         strftime strlen strncmp strncpy strtol strtoul strxfrm time tolower towlower towupper ungetc ungetwc
-        vfprintf wcscoll wcsftime wcslen wcsxfrm""",
+        vfprintf wcscmp wcscoll wcsftime wcslen wcsxfrm""",
 }.items()}
 
 SUPPORTED_OS = {
