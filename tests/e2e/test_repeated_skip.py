@@ -45,14 +45,15 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertTrue(19 <= gaps[0] <= 24 and 39 <= gaps[1] <= 45, gaps)
             self.assertEqual(session.program_presses(), [], "a press on a page")
             skip = "kliknięcie w (%d, %d) pominięte: punkt poza stroną" % (OFF_THE_PAGE_X, nick[1])
-            # The first try can find the harness's hand just off the box, or
-            # come while the settings were typed a moment ago: it waits, and
-            # tries again at once when the user pauses, without a back-off.
-            hand = "pominięto: ktoś "
-            out_lines = [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l]
+            # The first try can find the harness's hand just off the box (it
+            # has loaded its page), or come while the settings were typed a
+            # moment ago (it loads nothing, and the run comes again, with no
+            # back-off, once the typing has paused).
+            hand, typing = "pominięto: ktoś używa myszy", "pominięto: ktoś pisze"
+            out_lines = [l for l in session.program_stdout().splitlines()
+                         if " arena " in l and hand not in l and typing not in l]
             err_lines = [l for l in session.program_stderr().splitlines() if "(arena)" in l and "ktoś" not in l]
-            off_page = len(tries) - (len(session.program_stdout().splitlines()) - len(
-                [l for l in session.program_stdout().splitlines() if hand not in l]))
+            off_page = len(tries) - len([l for l in session.program_stdout().splitlines() if hand in l])
             self.assertEqual(len(out_lines), 1, out_lines)
             self.assertTrue(out_lines[0].endswith("kliknięć: 0; pominięto: " + skip), out_lines)
             self.assertEqual(len(err_lines), 1, err_lines)
@@ -68,7 +69,8 @@ class RepeatedSkipTest(unittest.TestCase):
             self.assertLess(fight["time"] - mended, TYPING_PAUSE_S + 10, "the try after the mend waited")
             rs.wait_for("the pointer back", lambda: session.pointer() == PARKED_POINTER, 10)
             out_lines = rs.wait_for("the fight in the log", lambda: (lambda ls: ls if len(ls) >= 3 else None)(
-                [l for l in session.program_stdout().splitlines() if " arena " in l and hand not in l]), 30, 0.3)
+                [l for l in session.program_stdout().splitlines()
+                 if " arena " in l and hand not in l and typing not in l]), 30, 0.3)
             first_at = re.match(r"\S+ (\d\d:\d\d)", out_lines[0]).group(1)
             self.assertTrue(out_lines[1].endswith(skip + " ×%d od %s" % (off_page, first_at)), out_lines)
             self.assertTrue(out_lines[2].endswith("kliknięć: 2"), out_lines)
