@@ -210,12 +210,26 @@ class Desktop:
         self.xvfb = Xvfb(screen=self.screen)
         self.display = self.xvfb.display
 
-    def _window_manager(self, args):
-        self._start_bare()
-        env = dict(os.environ, DISPLAY=self.display)
-        self.processes.append(start_process(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for("%s to manage %s" % (self.name, self.display), lambda: self._check_alive() or managed(
-            self.display, env), STARTING_S, 0.2)
+    def _window_manager(self, args, tries=2):
+        """The window manager on an X server of its own. One that ends as it
+        starts (seen once, with three suites and a CPU hog on the machine)
+        is tried once more on a new server, and what it said is printed:
+        the desktop not coming up is not the program's doing."""
+        for tried in range(1, tries + 1):
+            self._start_bare()
+            env = dict(os.environ, DISPLAY=self.display)
+            said = tempfile.TemporaryFile(mode="w+")
+            self.processes.append(start_process(args, env=env, stdout=subprocess.DEVNULL, stderr=said))
+            try:
+                wait_for("%s to manage %s" % (self.name, self.display), lambda: self._check_alive() or managed(
+                    self.display, env), STARTING_S, 0.2)
+                return
+            except RuntimeError as ended:
+                said.seek(0)
+                print("%s; it said: %s" % (ended, " ".join(said.read().split())[-600:] or "nothing"), flush=True)
+                self.stop()
+                if tried == tries:
+                    raise
 
     def _check_alive(self):
         for process in self.processes:
