@@ -336,10 +336,7 @@ class Session:
             if self.keyboard_window() != self.main_window():
                 self.give_keyboard_to_main_window()
             if key_every:
-                # A page asked for before the hand came lands meanwhile; none
-                # is asked for while the hand is at the mouse.
-                self.move_pointer_to_client(*field)
-                time.sleep(1.5)
+                self.rest_hand_on(field)
             since = self.site.last_seq()
             self.click_client(*field)
             try:
@@ -376,6 +373,22 @@ class Session:
             wait_for("the page the login sends back to (%s)" % login["return_to"], lambda: [
                 v for v in self.site.views() if v["seq"] > login["seq"] and v["path"] == login["return_to"]], 30, 0.3)
             return login
+
+    def rest_hand_on(self, client):
+        """The hand comes to a point of the pane and stays on the mouse (it
+        moves it a pixel now and then, as a hand does), so that the program
+        opens no page meanwhile, until a page asked for before it came (a
+        try of the activities' wait: the game page and the login page it is
+        sent to) has come, however slow the machine: no page for 1.5 s."""
+        came = self.site.now()
+        x, y = self.screen_point(*client)
+        for step in range(240):
+            self.move_pointer_to_screen(x + step % 2, y)
+            time.sleep(0.5)
+            views = [v for v in self.site.views() if v["time"] > came - 1]
+            if self.site.now() - max([came] + [v["time"] for v in views]) > 1.5:
+                return
+        raise AssertionError("the pane kept loading pages while the hand rested on it")
 
     def _record_since(self, seq):
         """The record after an entry, short: each entry's time, kind, page and point."""

@@ -218,18 +218,18 @@ class Desktop:
         for tried in range(1, tries + 1):
             self._start_bare()
             env = dict(os.environ, DISPLAY=self.display)
-            said = tempfile.TemporaryFile(mode="w+")
-            self.processes.append(start_process(args, env=env, stdout=subprocess.DEVNULL, stderr=said))
-            try:
-                wait_for("%s to manage %s" % (self.name, self.display), lambda: self._check_alive() or managed(
-                    self.display, env), STARTING_S, 0.2)
-                return
-            except RuntimeError as ended:
-                said.seek(0)
-                print("%s; it said: %s" % (ended, " ".join(said.read().split())[-600:] or "nothing"), flush=True)
-                self.stop()
-                if tried == tries:
-                    raise
+            with tempfile.TemporaryFile(mode="w+") as said:
+                self.processes.append(start_process(args, env=env, stdout=subprocess.DEVNULL, stderr=said))
+                try:
+                    wait_for("%s to manage %s" % (self.name, self.display), lambda: self._check_alive() or managed(
+                        self.display, env), STARTING_S, 0.2)
+                    return
+                except RuntimeError as ended:
+                    said.seek(0)
+                    print("%s; it said: %s" % (ended, " ".join(said.read().split())[-600:] or "nothing"), flush=True)
+                    self.stop()
+                    if tried == tries:
+                        raise
 
     def _check_alive(self):
         for process in self.processes:
