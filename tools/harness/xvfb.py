@@ -9,6 +9,9 @@ from processes import start_process, stop_process
 DISPLAYS = range(50, 150)
 
 
+NO_REPEAT_MS = 60000         # a key held this long before the server repeats it
+
+
 class Xvfb:
     """Xvfb on a display number no other server holds, listening on its local
     socket only; ready once it answers.
@@ -38,8 +41,10 @@ class Xvfb:
 
     def _start(self, number, screen, args):
         ready_read, ready_write = os.pipe()
+        # No key repeats: on a busy machine a key's release can come late
+        # enough after its press for the server to repeat it ("http:::").
         process = start_process(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                                 "-displayfd", str(ready_write)] + args,
+                                 "-ardelay", str(NO_REPEAT_MS), "-displayfd", str(ready_write)] + args,
                                 pass_fds=(ready_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(ready_write)
         with os.fdopen(ready_read, "rb") as ready:
