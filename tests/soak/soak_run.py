@@ -80,6 +80,7 @@ ARENA_NOTICE = "Następna walka za 10 minut"
 MAP_PERIOD = 20.0
 BURST_IN_FLIGHT = 10.0   # a burst begun this long before the site stops or the record is read may be cut short
 HANDS_OFF = 2.0    # a cycle clicks only once the user's hand has rested this long
+TYPING_PAUSE = 8.0  # and opens a page or clicks only once the typing has paused this long
 WALKER_PERIOD = 20.0
 PIPE_PERIOD = 10.0
 POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
@@ -317,6 +318,7 @@ class Soak:
         self.pointer_away_since = None
         self.parked = False
         self.hand_moves = []           # when the harness itself moved the pointer
+        self.typing = []               # (begin, end): when the harness itself typed
         self.pointer_faults = []
         self.pointer_samples = 0
         self.pointer_away_samples = 0
@@ -351,8 +353,10 @@ class Soak:
 
     def type_into(self, client, text):
         self.click(client)
+        began = time.monotonic()
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", 30, text)
+        self.typing.append((began, time.monotonic()))
 
     def park(self):
         self.xdotool("mousemove", *PARKED)
@@ -720,12 +724,15 @@ class Soak:
         of the map cycle's or the walker's, had loaded (the cycle clicks only
         then: opened 3 s before or more, on a site serving and not hanging),
         no page replacing it at once, and no box holding the window's input
-        back. The map cycle opens its page, waits for it and clicks: every
-        fight page that loaded is due its fight."""
+        back, nor the harness's own typing (a turn waits while keys come, and
+        one typed over is skipped: "ktoś pisze"). The map cycle opens its
+        page, waits for it and clicks: every fight page that loaded is due
+        its fight."""
         # A site restart takes well under a second: look for any overlap
         # with the page's seconds, not at a few moments of them.
         return (self.page_before(r, v) is not None and not r.stopped(v["at"] - 3, v["at"] + 3)
-                and not r.box_up(v["at"] - 1, v["at"] + 3))
+                and not r.box_up(v["at"] - 1, v["at"] + 3)
+                and not any(b <= v["at"] + 5 and e >= v["at"] - TYPING_PAUSE for b, e in self.typing))
 
     def fought(self, r, v):
         """Whether a fight page got its fight before the next page replaced it
@@ -959,7 +966,7 @@ class Soak:
             json.dump({"started": STARTED, "phases": self.phases, "site_down": self.site_down,
                        "site_gaps": self.site_gaps, "hangs": self.hangs, "events": self.site.events(),
                        "boxes": self.box_texts, "box_spans": self.box_spans,
-                       "presses": self.presses.presses if hasattr(self, "presses") else [], "hand_moves": self.hand_moves,
+                       "presses": self.presses.presses if hasattr(self, "presses") else [], "hand_moves": self.hand_moves, "typing": self.typing,
                        "memory": self.memory, "warm_memory": self.warm_memory}, f, indent=0)
 
     def report(self):
