@@ -11,7 +11,7 @@ TEST_JOBS ?= $(shell n=$$(nproc); m=$$(awk '/^MemAvailable:/ { print int($$2 / 1
   j=$$(( 4 * n )); [ $$j -le 12 ] || j=12; [ $$j -le $$m ] || j=$$m; [ $$j -ge 2 ] || j=2; echo $$j)
 CMAKE_FLAGS ?= -DREDIV_WERROR=ON
 
-.PHONY: setup build build-linux build-win32 test unit demo run bench soak package package-win32 clean
+.PHONY: setup build build-linux build-win32 test unit mutations demo run bench soak package package-win32 clean
 
 setup:
 	@bash scripts/setup.sh
@@ -32,6 +32,12 @@ test: build
 
 unit: build-linux
 	ctest --test-dir $(BUILD_LINUX) --output-on-failure -L unit
+
+# Brings back each mended fault of tests/mutations/ in a scratch copy and runs
+# the tests that must catch it. Not part of `make test`: it takes long.
+# ONLY=07,12 runs some of the patches; COPIES=n sets the copies side by side.
+mutations: setup
+	/usr/bin/python3 tests/mutations/run.py $(if $(ONLY),--only $(ONLY)) $(if $(COPIES),--copies $(COPIES)) $(MUTATIONS_FLAGS)
 
 # build/linux/rediv-bot_<version>_<arch>.deb
 package: build-linux
