@@ -8,6 +8,7 @@ Each patch is a plain `git diff` with a header before its first
     Mutation: what the change does to the program
     Tests: a ctest -R regex that selects exactly the tests that must fail
     Fails: how they fail
+    Env: NAME=value     (optional: the tests' environment, as the row asks)
     Needs: win32        (only for the Wine tests: the Windows build too)
 
 In scratch copies of the tree (build/mutations/copy-N/, each with its own
@@ -49,6 +50,7 @@ class Patch:
     mutation: str = ""
     fails: str = ""
     needs_win32: bool = False
+    env: dict = field(default_factory=dict)
 
     @property
     def name(self):
@@ -74,8 +76,9 @@ def read_patch(path):
             key = None
     if not fields.get("tests"):
         raise ValueError(f"{path.name}: no 'Tests:' line before the diff")
+    env = dict(pair.split("=", 1) for pair in fields.get("env", "").split())
     return Patch(path, fields["tests"], fields.get("mutation", ""), fields.get("fails", ""),
-                 "win32" in fields.get("needs", "").split())
+                 "win32" in fields.get("needs", "").split(), env)
 
 
 def all_patches():
@@ -183,7 +186,7 @@ class Copy:
             junit.unlink()
         cmd = ["ctest", "--test-dir", str(self.src / "build" / "linux"), "-R", patch.tests, "--no-tests=error",
                "--output-on-failure", "--output-junit", str(junit), "-j", str(test_jobs)]
-        run(cmd, self.src, log, self.env)
+        run(cmd, self.src, log, dict(self.env, **patch.env))
         return read_junit(junit)
 
 
@@ -316,7 +319,8 @@ def main():
     patches = select(all_patches(), args.only)
     if args.list:
         for p in patches:
-            print(f"{p.name}\t{p.tests}{'  [win32]' if p.needs_win32 else ''}")
+            env = " ".join(f"{k}={v}" for k, v in p.env.items())
+            print(f"{p.name}\t{p.tests}{'  [win32]' if p.needs_win32 else ''}{'  ' + env if env else ''}")
         return 0
     if not patches:
         sys.exit("no patches")
