@@ -187,7 +187,8 @@ class Copy:
         cmd = ["ctest", "--test-dir", str(self.src / "build" / "linux"), "-R", patch.tests, "--no-tests=error",
                "--output-on-failure", "--output-junit", str(junit), "-j", str(test_jobs)]
         run(cmd, self.src, log, dict(self.env, **patch.env))
-        return read_junit(junit)
+        # ctest adds the fixtures the named tests need; they are not the mutant's to kill.
+        return [[name for name in names if re.search(patch.tests, name)] for names in read_junit(junit)]
 
 
 def read_junit(path):
