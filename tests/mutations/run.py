@@ -8,6 +8,8 @@ Each patch is a plain `git diff` with a header before its first
     Mutation: what the change does to the program
     Tests: a ctest -R regex that selects exactly the tests that must fail
     Fails: how they fail
+    Expect: a text their output shows when they fail so (optional, one a
+            line, each on one line; a failure without it is not a kill)
     Env: NAME=value     (optional: the tests' environment, as the row asks)
     Needs: win32        (only for the Wine tests: the Windows build too)
 
@@ -51,6 +53,7 @@ class Patch:
     fails: str = ""
     needs_win32: bool = False
     env: dict = field(default_factory=dict)
+    expect: list = field(default_factory=list)
 
     @property
     def name(self):
@@ -62,10 +65,14 @@ class Patch:
 
 
 def read_patch(path):
-    fields, key = {}, None
+    fields, key, expect = {}, None, []
     for line in path.read_text(encoding="utf-8").splitlines():
         if line.startswith("diff --git "):
             break
+        if line.startswith("Expect: "):
+            expect.append(line[len("Expect: "):].strip())
+            key = None
+            continue
         m = re.match(r"^([A-Z][A-Za-z ()]*):\s*(.*)$", line)
         if m:
             key = m.group(1).lower()
@@ -78,7 +85,7 @@ def read_patch(path):
         raise ValueError(f"{path.name}: no 'Tests:' line before the diff")
     env = dict(pair.split("=", 1) for pair in fields.get("env", "").split())
     return Patch(path, fields["tests"], fields.get("mutation", ""), fields.get("fails", ""),
-                 "win32" in fields.get("needs", "").split(), env)
+                 "win32" in fields.get("needs", "").split(), env, expect)
 
 
 def all_patches():
@@ -99,7 +106,7 @@ def select(patches, only):
 @dataclass
 class Result:
     patch: Patch
-    verdict: str  # died, lived, partly, not applied, not built, no tests, skipped
+    verdict: str  # died, died otherwise, lived, partly, fails unmutated, not applied, not built, no tests, skipped
     seconds: float = 0.0
     failed: list = field(default_factory=list)
     passed: list = field(default_factory=list)
@@ -184,11 +191,17 @@ class Copy:
         junit = self.dir / f"{patch.name}.junit.xml"
         if junit.exists():
             junit.unlink()
+        output = self.dir / f"{patch.name}.ctest.txt"
         cmd = ["ctest", "--test-dir", str(self.src / "build" / "linux"), "-R", patch.tests, "--no-tests=error",
                "--output-on-failure", "--output-junit", str(junit), "-j", str(test_jobs)]
-        run(cmd, self.src, log, dict(self.env, **patch.env))
+        output.write_text("", encoding="utf-8")
+        run(cmd, self.src, output, dict(self.env, **patch.env))
+        text = output.read_text(encoding="utf-8", errors="replace")
+        with open(log, "a", encoding="utf-8") as out:
+            out.write(text)
         # ctest adds the fixtures the named tests need; they are not the mutant's to kill.
-        return [[name for name in names if re.search(patch.tests, name)] for names in read_junit(junit)]
+        names = [[name for name in names if re.search(patch.tests, name)] for names in read_junit(junit)]
+        return names, text
 
 
 def read_junit(path):
@@ -219,20 +232,36 @@ def verdict_of(failed, passed, skipped):
     return "skipped"
 
 
-def try_patch(copy, patch, logs, test_jobs, say):
+def try_patch(copy, patch, logs, test_jobs, baseline, say):
     log = logs / f"{patch.name}.log"
     log.write_text(f"{patch.name}: {patch.mutation}\ntests: {patch.tests}\n", encoding="utf-8")
     start = time.monotonic()
     result = Result(patch, "", log=log)
-    if not copy.apply(patch, log):
+    if baseline:
+        # The named tests must pass unmutated, or their failure says nothing.
+        if not copy.build(patch.needs_win32, log):
+            result.verdict = "not built"
+        else:
+            (failed, passed, skipped), _ = copy.ctest(patch, log, test_jobs)
+            if failed or skipped or not passed:
+                result.verdict = "fails unmutated"
+                result.failed, result.skipped = failed, skipped
+    if result.verdict:
+        pass
+    elif not copy.apply(patch, log):
         result.verdict = "not applied"
     else:
         try:
             if not copy.build(patch.needs_win32, log):
                 result.verdict = "not built"
             else:
-                result.failed, result.passed, result.skipped = copy.ctest(patch, log, test_jobs)
+                (result.failed, result.passed, result.skipped), text = copy.ctest(patch, log, test_jobs)
                 result.verdict = verdict_of(result.failed, result.passed, result.skipped)
+                missing = [e for e in patch.expect if e not in text]
+                if result.verdict == "died" and missing:
+                    result.verdict = "died otherwise"
+                    with open(log, "a", encoding="utf-8") as out:
+                        out.write("\nnot in the output: " + "; ".join(missing) + "\n")
         finally:
             if not copy.apply(patch, log, reverse=True):
                 raise RuntimeError(f"{patch.name} could not be reversed in {copy.src}: see {log}")
@@ -314,6 +343,8 @@ def main():
     ap.add_argument("--test-jobs", type=int, default=2, help="ctest -j inside a copy")
     ap.add_argument("--scratch", type=Path, default=ROOT / "build" / "mutations", help="where the copies live")
     ap.add_argument("--write-readme", action="store_true", help="put the result table in tests/README.md")
+    ap.add_argument("--baseline", action="store_true",
+                    help="first run each patch's tests unmutated: they must pass")
     ap.add_argument("--list", action="store_true", help="list the patches and their tests, and run nothing")
     args = ap.parse_args()
 
@@ -363,7 +394,7 @@ def main():
                 if not queue:
                     return mine
                 patch = queue.pop(0)
-            mine.append(try_patch(copy, patch, logs, args.test_jobs, say))
+            mine.append(try_patch(copy, patch, logs, args.test_jobs, args.baseline, say))
 
     with concurrent.futures.ThreadPoolExecutor(copies) as pool:
         for done in pool.map(worker, range(copies)):
