@@ -165,6 +165,11 @@ class Copy:
                 path.rmdir()
         with open(log, "a", encoding="utf-8") as out:
             out.write(f"copied {copied} files into {self.src}, removed {gone}\n")
+        # Inside a repository git apply would take the paths as the repository's.
+        inside = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=self.src, env=self.env,
+                                capture_output=True, text=True)
+        if inside.returncode == 0:
+            raise RuntimeError(f"{self.src} is inside the repository {inside.stdout.strip()}")
         stale = self.dir / "applied"
         if stale.exists():
             stale.unlink()
@@ -347,6 +352,7 @@ def main():
                     help="first run each patch's tests unmutated: they must pass")
     ap.add_argument("--list", action="store_true", help="list the patches and their tests, and run nothing")
     args = ap.parse_args()
+    args.scratch = args.scratch.resolve()
 
     patches = select(all_patches(), args.only)
     if args.list:
