@@ -16,9 +16,13 @@ import run
 BUILD = os.environ.get("REDIV_BUILD_DIR", "")
 
 
-def registered_tests():
-    listed = subprocess.run(["ctest", "--test-dir", BUILD, "-N"], capture_output=True, text=True, check=True).stdout
-    return re.findall(r"^\s*Test\s+#\d+: (\S+)", listed, re.M)
+def registered(regex=""):
+    """The names ctest's own regex selects (a parameterised case's name goes on
+    past its parameter's, with "  # GetParam() = ..."), without the fixtures
+    ctest would add to run them."""
+    listed = subprocess.run(["ctest", "--test-dir", BUILD, "-N"] + (["-R", regex, "-FA", ".*"] if regex else []),
+                            capture_output=True, text=True, check=True).stdout
+    return re.findall(r"^\s*Test\s+#\d+: (.+?)\s*$", listed, re.M)
 
 
 class PatchesTest(unittest.TestCase):
@@ -34,15 +38,16 @@ class PatchesTest(unittest.TestCase):
     def test_each_patch_names_registered_tests_and_the_table_a_patch_for_each_row(self):
         if not BUILD:
             self.skipTest("REDIV_BUILD_DIR not set: run from ctest")
-        tests = registered_tests()
-        wine_built = any(t.startswith("wine_") for t in tests)
+        wine_built = bool(registered("^wine_"))
         patches = run.all_patches()
         for patch in patches:
             with self.subTest(patch=patch.name):
                 if patch.needs_win32 and not wine_built:
                     continue  # a build without the Windows program registers no Wine tests
-                self.assertTrue([t for t in tests if re.search(patch.tests, t)],
-                                f"no registered test matches {patch.tests}")
+                selected = registered(patch.tests)
+                self.assertTrue(selected, f"no registered test matches {patch.tests}")
+                # The runner judges by the same names: it must see each one ctest runs.
+                self.assertEqual([t for t in selected if re.search(patch.tests, t)], selected)
         rows = re.findall(r"^\| `(\d{2,3})` \|", run.README.read_text(encoding="utf-8"), re.M)
         self.assertEqual(sorted(rows), sorted(p.number for p in patches),
                          "each row of the mutations table has its patch, and each patch its row")
