@@ -12,6 +12,8 @@ Each patch is a plain `git diff` with a header before its first
             line, each on one line; a failure without it is not a kill)
     Env: NAME=value     (optional: the tests' environment, as the row asks)
     Needs: win32        (only for the Wine tests: the Windows build too)
+    Kill: any           (optional: one failing test kills it, for tests
+                         that catch the fault by chance; say why)
 
 In scratch copies of the tree (build/mutations/copy-N/, each with its own
 build directories, built once and then incrementally) every patch is
@@ -54,6 +56,7 @@ class Patch:
     needs_win32: bool = False
     env: dict = field(default_factory=dict)
     expect: list = field(default_factory=list)
+    kill_any: bool = False
 
     @property
     def name(self):
@@ -85,7 +88,7 @@ def read_patch(path):
         raise ValueError(f"{path.name}: no 'Tests:' line before the diff")
     env = dict(pair.split("=", 1) for pair in fields.get("env", "").split())
     return Patch(path, fields["tests"], fields.get("mutation", ""), fields.get("fails", ""),
-                 "win32" in fields.get("needs", "").split(), env, expect)
+                 "win32" in fields.get("needs", "").split(), env, expect, fields.get("kill", "all") == "any")
 
 
 def all_patches():
@@ -225,10 +228,10 @@ def read_junit(path):
     return failed, passed, skipped
 
 
-def verdict_of(failed, passed, skipped):
+def verdict_of(failed, passed, skipped, kill_any=False):
     if not (failed or passed or skipped):
         return "no tests"
-    if failed and not passed and not skipped:
+    if failed and (kill_any or not (passed or skipped)):
         return "died"
     if failed:
         return "partly"  # some named test passed or did not run: see the log
@@ -261,7 +264,7 @@ def try_patch(copy, patch, logs, test_jobs, baseline, say):
                 result.verdict = "not built"
             else:
                 (result.failed, result.passed, result.skipped), text = copy.ctest(patch, log, test_jobs)
-                result.verdict = verdict_of(result.failed, result.passed, result.skipped)
+                result.verdict = verdict_of(result.failed, result.passed, result.skipped, patch.kill_any)
                 missing = [e for e in patch.expect if e not in text]
                 if result.verdict == "died" and missing:
                     result.verdict = "died otherwise"

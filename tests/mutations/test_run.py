@@ -70,6 +70,7 @@ class RunnerTest(unittest.TestCase):
             Tests: ^NightTest\\.A$|^e2e_test_b$
             Env: REDIV_E2E_OBSERVED_S=40 OTHER=a=b
             Needs: win32
+            Kill: any
             Fails: a press after the stop.
             Expect: a press after the stop
             Expect: kliknięć: 0, chybione: 4
@@ -87,6 +88,11 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(patch.tests, "^NightTest\\.A$|^e2e_test_b$")
         self.assertEqual(patch.env, {"REDIV_E2E_OBSERVED_S": "40", "OTHER": "a=b"})
         self.assertTrue(patch.needs_win32)
+        self.assertTrue(patch.kill_any)
+        plain = self.dir / "09-plain.patch"
+        plain.write_text("Mutation: m\nTests: ^t$\nFails: f\n\ndiff --git a/x b/x\n", encoding="utf-8")
+        self.assertFalse(run.read_patch(plain).kill_any)
+        self.assertFalse(run.read_patch(plain).needs_win32)
         self.assertEqual(patch.expect, ["a press after the stop", "kliknięć: 0, chybione: 4"])
 
     def test_a_patch_without_tests_is_refused(self):
@@ -107,6 +113,9 @@ class RunnerTest(unittest.TestCase):
         for failed, passed, skipped, verdict in cases:
             with self.subTest(failed=failed, passed=passed, skipped=skipped):
                 self.assertEqual(run.verdict_of(failed, passed, skipped), verdict)
+        # A fault some of the tests catch by chance: one failure is enough, none is not.
+        self.assertEqual(run.verdict_of(["a"], ["b", "c"], [], kill_any=True), "died")
+        self.assertEqual(run.verdict_of([], ["a", "b"], [], kill_any=True), "lived")
 
     def test_ctests_results_are_read_and_its_fixtures_left_out(self):
         junit = self.dir / "result.junit.xml"
