@@ -38,12 +38,12 @@ class PatchesTest(unittest.TestCase):
     def test_each_patch_names_registered_tests_and_the_table_a_patch_for_each_row(self):
         if not BUILD:
             self.skipTest("REDIV_BUILD_DIR not set: run from ctest")
-        wine_built = bool(registered("^wine_"))
+        wine_built = bool(registered("^wine_test_"))
         patches = run.all_patches()
         for patch in patches:
             with self.subTest(patch=patch.name):
                 if patch.needs_win32 and not wine_built:
-                    continue  # a build without the Windows program registers no Wine tests
+                    continue  # a build without the Windows program (or REDIV_SKIP_WIN32=1) registers no Wine tests
                 selected = registered(patch.tests)
                 self.assertTrue(selected, f"no registered test matches {patch.tests}")
                 # The runner judges by the same names: it must see each one ctest runs.
