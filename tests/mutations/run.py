@@ -305,7 +305,7 @@ def default_copies():
 
 
 def table(results, when, head):
-    lines = [f"Last run: {when}, commit {head}, {os.cpu_count()} cores.", "",
+    lines = [f"Run: {when}, commit {head}.", "",
              "| patch | tests | result | time |", "| --- | --- | --- | --- |"]
     for r in sorted(results, key=lambda r: r.patch.name):
         tests = r.patch.tests.replace("|", "\\|")
@@ -317,7 +317,7 @@ def fmt_time(seconds):
     return f"{seconds:.0f} s" if seconds < 90 else f"{seconds / 60:.1f} min"
 
 
-def write_readme(results, when, head, complete):
+def write_readme(results, when, head, complete, took=""):
     text = README.read_text(encoding="utf-8")
     rows = {}
     if BEGIN in text and not complete:
@@ -331,8 +331,8 @@ def write_readme(results, when, head, complete):
                                                   table(results, when, head)[4:])}
     rows.update(new)
     known = {p.name for p in all_patches()}
-    body = [f"Last run: {when}, commit {head}, {os.cpu_count()} cores"
-            + ("." if complete else f" ({len(results)} patches; the other rows are from earlier runs)."), "",
+    body = [f"Last run: {when}, commit {head}, {os.cpu_count()} cores: {len(results)} patches{took}"
+            + ("." if complete else "; the other rows are from earlier runs."), "",
             "| patch | tests | result | time |", "| --- | --- | --- | --- |"]
     body += [rows[k] for k in sorted(rows) if k in known]
     block = BEGIN + "\n" + "\n".join(body) + "\n" + END
@@ -340,7 +340,7 @@ def write_readme(results, when, head, complete):
         before, rest = text.split(BEGIN, 1)
         text = before + block + rest.split(END, 1)[1]
     else:
-        text = text.rstrip("\n") + "\n\n" + block + "\n"
+        text = text.rstrip("\n") + "\n\n### The last run of `make mutations`\n\n" + block + "\n"
     README.write_text(text, encoding="utf-8")
 
 
@@ -383,6 +383,7 @@ def main():
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
     say(f"{len(patches)} patches in {copies} scratch copies under {args.scratch}, logs in {logs}")
 
+    started = time.monotonic()
     queue = sorted(patches, key=lambda p: (weight(p), p.name))
     queue_lock = threading.Lock()
     results = []
@@ -414,7 +415,8 @@ def main():
         say(line)
     lived = [r for r in results if r.verdict != "died"]
     if args.write_readme:
-        write_readme(results, when, head, complete=len(patches) == len(all_patches()))
+        took = f" in {fmt_time(time.monotonic() - started)} with {copies} copies"
+        write_readme(results, when, head, complete=len(patches) == len(all_patches()), took=took)
         say(f"\nwrote the table into {README.relative_to(ROOT)}")
     if lived:
         say(f"\nnot killed: {', '.join(r.patch.name + ' (' + r.verdict + ')' for r in lived)}")
