@@ -45,6 +45,8 @@
 //   program's windows leave the always-on-top band while one is open.
 // - Window place: always on top and the position of windows are requests:
 //   the window manager, where there is one, decides.
+// - Pointer claim: an X selection per screen, owned by a window of the
+//   program's own (pointer_claim.h); Wayland has no pointer to claim.
 // - Keep awake: the session's screen saver inhibit
 //   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
 //   suspend (none on Wayland).
@@ -63,6 +65,7 @@
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/pointer_claim.h"
 #include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -71,7 +74,7 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_) {}
+  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_), claim_(display) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -113,6 +116,7 @@ class GtkDesktop final : public platform::Backend {
     return true;
   }
 
+  bool claim_pointer() override { return claim_.take(); }
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override;
@@ -138,6 +142,7 @@ class GtkDesktop final : public platform::Backend {
   KeepAwake awake_;
   SessionWatch session_;
   Attention attention_;
+  PointerClaim claim_;
 };
 
 }  // namespace rediv::platform::gtk
