@@ -30,9 +30,11 @@ class SecondProgram(unittest.TestCase):
             second = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env, stdout=out,
                                       stderr=subprocess.STDOUT)
             notice = wh.wait_for("the second program's notice", d.notice, timeout=60)
-            texts = [c["text"] for c in d.children(notice["hwnd"])]
-            body = next((t for t in texts if t.startswith("Witaj")), None)
-            self.assertIsNotNone(body, texts)
+            # The notice paints its text: read it as its user copies it.
+            d.probe("activate", str(notice["hwnd"]))
+            d.keys("ctrl+c")
+            body = wh.wait_for("the notice's text on the clipboard",
+                               lambda: (t := d.clipboard()).startswith("Witaj") and t, timeout=10)
             for line in TAKEN_WORDS:
                 self.assertIn(line, body)
             said = wh.wait_for("its words on standard error", lambda: (
@@ -42,7 +44,7 @@ class SecondProgram(unittest.TestCase):
             mains = [w for w in d.top_windows() if w["class"] == "RedivBotForm" and w["visible"]]
             self.assertEqual([w["hwnd"] for w in mains], [first_main["hwnd"]], "no main window of the second")
 
-            d.click(*wh.center(notice, wh.by_class(d.children(notice["hwnd"]), "button")))
+            d.probe("press", str(wh.by_class(d.children(notice["hwnd"]), "button")["hwnd"]))
             self.assertEqual(second.wait(timeout=60), 1)
             self.assertIsNone(d.program.poll(), "the first program runs on")
             self.assertEqual(d.main_window()["hwnd"], first_main["hwnd"])
