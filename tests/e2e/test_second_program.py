@@ -27,8 +27,7 @@ import unittest
 
 import rediv_session as rs
 from pointer_watcher import PointerWatcher  # noqa: E402  (tools/harness)
-from processes import start_process, stop_process  # noqa: E402
-from procfs import descendant_pids, pid_alive  # noqa: E402
+from processes import kill_process, start_process, stop_process  # noqa: E402
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 NOTICE = "^%s$" % re.escape(rs.NOTICE_CAPTION)
@@ -80,22 +79,6 @@ class Another:
     def stop(self):
         stop_process(self.process)
         self.err.close()
-
-
-def kill_with_its_helpers(process):
-    """SIGKILL to the program, and then to the engine's processes it leaves."""
-    helpers = descendant_pids(process.pid)
-    process.kill()
-    process.wait(timeout=30)
-    deadline = time.monotonic() + 5
-    for pid in helpers:
-        while pid_alive(pid) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        if pid_alive(pid):
-            try:
-                os.kill(pid, 9)
-            except ProcessLookupError:
-                pass
 
 
 def main_windows(session):
@@ -157,7 +140,7 @@ class SecondProgramTest(unittest.TestCase):
     def test_the_pointer_is_free_again_once_the_first_is_killed(self):
         with rs.Session(PROGRAM, SITE) as session:
             session.start()
-            kill_with_its_helpers(session.program)
+            kill_process(session.program)
             rs.wait_for("the main window gone", lambda: not main_windows(session), 30, 0.3)
             next_one = Another(session)
             try:

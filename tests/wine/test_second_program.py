@@ -23,6 +23,7 @@ class SecondProgram(unittest.TestCase):
             wh.wait_for("the welcome notice", d.notice, timeout=60)
             d.keys("Return")
             first_main = d.main_window()
+            wh.wait_for("the welcome notice to go", lambda: d.notice() is None)
 
             env = wh.wine_env(d.display)
             env["REDIV_GAME_SITE"] = d.site.base
