@@ -42,7 +42,9 @@
 //   manager's configure events (weston's are off by its frame, or missing).
 // - Boxes: the next-fight notice is a modeless window above the main window
 //   (transient for it, kept above); the other boxes are modal, and the
-//   program's windows leave the always-on-top band while one is open.
+//   program's windows leave the always-on-top band while one is open. A
+//   box shown while none of the program's windows is (the first notice) is
+//   kept above, so that another program's window kept on top hides none.
 // - Window place: always on top and the position of windows are requests:
 //   the window manager, where there is one, decides.
 // - Pointer claim: an X selection per screen, owned by a window of the

@@ -96,6 +96,10 @@ class SecondProgramTest(unittest.TestCase):
                 texts = second.notice_texts()
                 box = rs.wait_for("its notice on the screen", lambda: second.running() or session.visible_windows(
                     NOTICE), 30, 0.2)[0]
+                # Above the first program's main window, which is kept on
+                # top: the user sees the words.
+                rs.wait_for("its notice above the first program's main window",
+                            lambda: session.stacked_above(box, session.main_window()), 10, 0.2)
                 watcher = PointerWatcher(session.env, box)
                 time.sleep(3)
                 report = watcher.finish()
