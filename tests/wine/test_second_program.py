@@ -31,6 +31,7 @@ class SecondProgram(unittest.TestCase):
             second = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env, stdout=out,
                                       stderr=subprocess.STDOUT)
             notice = wh.wait_for("the second program's notice", d.notice, timeout=60)
+            d.screenshot("second-program-notice.png")
             # The notice paints its text: read it as its user copies it.
             d.probe("activate", str(notice["hwnd"]))
             d.keys("ctrl+c")
