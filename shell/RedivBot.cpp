@@ -1,10 +1,13 @@
 #include "shell/RedivBot.h"
 
+#include <iostream>
+
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "shell/activities.h"
 #include "shell/game_site.h"
 #include "shell/keep_awake.h"
+#include "shell/pointer_taken.h"
 #include "ui/application.h"
 #include "ui/run_log.h"
 
@@ -32,6 +35,10 @@ int RedivBot(platform::Backend& backend, const char* game_site_override, StartOp
     application.SetTitle("Rediv Bot");
     if (options.background_clicks && !application.SetInputMode(platform::InputMode::InPane)) {
       backend.report_fatal("Clicks in the background (--background-clicks) are not available on this desktop yet.");
+      return 1;
+    }
+    if (!options.background_clicks && !backend.claim_pointer()) {
+      TellPointerTaken(std::cerr);
       return 1;
     }
     application.CreateForm(Form1);

@@ -14,7 +14,8 @@ struct StartOptions {
 
 // Runs the program on a desktop. game_site_override is REDIV_GAME_SITE's
 // value, or null when it is not set. Returns the process exit code: 1 when
-// the desktop cannot click in the background it was asked to.
+// the desktop cannot click in the background it was asked to, or when
+// another program already clicks with the real pointer on this desktop.
 int RedivBot(platform::Backend& backend, const char* game_site_override, StartOptions options = {});
 
 }  // namespace rediv

@@ -46,7 +46,8 @@ void Usage(std::ostream& to) {
         "  0  the main window was closed, or the program was told to end (SIGTERM,\n"
         "     SIGINT, SIGHUP; a turn under way is stopped first), or --help, --version\n"
         "  1  the desktop cannot be used: no X11 display, or no XTEST extension\n"
-        "     (with -b: no display at all)\n"
+        "     (with -b: no display at all), or another Rediv Bot already clicks\n"
+        "     with the pointer on this display (without -b)\n"
         "  2  a bad command line, or a bad REDIV_GAME_SITE\n";
 }
 
@@ -70,7 +71,8 @@ void WindowsUsage(std::ostream& to) {
         "Exit status:\n"
         "  0  the main window was closed, the session ended or the console closed\n"
         "     (a turn under way is stopped first), or --help, --version\n"
-        "  1  the desktop cannot be used\n"
+        "  1  the desktop cannot be used, or another Rediv Bot already clicks with\n"
+        "     the pointer in this session (without -b)\n"
         "  2  a bad command line, a log file that cannot be opened, or a bad\n"
         "     REDIV_GAME_SITE\n";
 }
