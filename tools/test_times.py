@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Sums the time each test took in a CTest run by the suite it belongs to,
-as a Markdown table: the tests, their total time and the longest of them.
+"""Sums the time each test took in CTest runs by the suite it belongs to, as
+a Markdown table: for each run, the suite's total time and its longest test.
 
-    tools/test_times.py COST_DATA [BUILD_DIR]
+    tools/test_times.py [--build BUILD_DIR] RUN=COST_DATA...
 
-COST_DATA is CTest's own record of a run, BUILD_DIR/Testing/Temporary/
+COST_DATA is CTest's own record of a run, <build>/Testing/Temporary/
 CTestCostData.txt (each test's name, how many runs, its mean time in
-seconds). A test's suite is its first CTest label as BUILD_DIR's tests give
-it (`ctest --show-only=json-v1`); a test that BUILD_DIR does not list (a
-suite left out there) is placed by its name, as the CMake files name them.
+seconds); RUN names the run in the table's headings ("15 cores"). A test's
+suite is its first CTest label as BUILD_DIR's tests give it (`ctest
+--show-only=json-v1`); a test that BUILD_DIR does not list (a suite left out
+there), or every test without --build, is placed by its name, as the CMake
+files name them.
 """
 
 import collections
@@ -23,7 +25,8 @@ def suite_by_name(name):
     if "." in name:
         return "unit"  # GoogleTest cases are Suite.Case
     for prefix, suite in (("e2e_", "e2e"), ("wine_", "wine"), ("win32_", "win32"), ("package_", "package"),
-                          ("practice_site", "site"), ("fuzz_", "fuzz"), ("soak_", "soak"), ("bench_", "bench")):
+                          ("practice_site", "site"), ("fuzz_", "fuzz"), ("soak_", "soak"), ("bench_", "bench"),
+                          ("harness_", "unit"), ("tools_", "unit")):
         if name.startswith(prefix):
             return suite
     return "other"
@@ -64,25 +67,46 @@ def read_costs(path):
     return costs
 
 
-def table(costs, labels):
-    by_suite = collections.defaultdict(list)
-    for name, seconds in costs.items():
-        by_suite[suite_of(name, labels)].append((seconds, name))
-    rows = ["| suite | tests | total (s) | longest (s) |", "| --- | ---: | ---: | --- |"]
-    for suite in SUITES + sorted(set(by_suite) - set(SUITES)):
-        if suite not in by_suite:
+def seconds_text(seconds):
+    return "%.1f" % seconds if seconds < 10 else "%.0f" % seconds
+
+
+def table(runs, labels):
+    """runs: (name, {test: seconds}) in the table's order."""
+    by_suite = [collections.defaultdict(list) for _ in runs]
+    for (_, costs), suites in zip(runs, by_suite):
+        for test, seconds in costs.items():
+            suites[suite_of(test, labels)].append((seconds, test))
+    found = set().union(*by_suite)
+    head = ["suite", "tests"]
+    for name, _ in runs:
+        head += ["%s: total (s)" % name, "%s: longest (s)" % name]
+    rows = ["| " + " | ".join(head) + " |", "| --- |" + " ---: |" * (len(head) - 1)]
+    for suite in SUITES + sorted(found - set(SUITES)):
+        if suite not in found:
             continue
-        tests = by_suite[suite]
-        longest, name = max(tests)
-        rows.append("| %s | %d | %.0f | %.0f (`%s`) |" % (suite, len(tests), sum(s for s, _ in tests), longest, name))
+        cells = [suite, "/".join(str(len(suites[suite])) for suites in by_suite)]
+        for suites in by_suite:
+            tests = suites.get(suite)
+            if not tests:
+                cells += ["—", "—"]
+                continue
+            longest, test = max(tests)
+            cells += [seconds_text(sum(s for s, _ in tests)), "%s `%s`" % (seconds_text(longest), test)]
+        rows.append("| " + " | ".join(cells) + " |")
     return "\n".join(rows)
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
+    args = argv[1:]
+    labels = {}
+    if args[:1] == ["--build"] and len(args) >= 2:
+        labels = labels_of(args[1])
+        args = args[2:]
+    if not args or not all("=" in a for a in args):
         sys.exit(__doc__)
-    labels = labels_of(argv[2]) if len(argv) == 3 else {}
-    print(table(read_costs(argv[1]), labels))
+    runs = [(name, read_costs(path)) for name, path in (a.split("=", 1) for a in args)]
+    print(table(runs, labels))
 
 
 if __name__ == "__main__":
