@@ -132,6 +132,7 @@ struct OwnOption {
 
 struct Desktop {
   const char* program;  // in the messages
+  const char* command;  // as typed to run it
   void (*usage)(std::ostream&);
   std::vector<OwnOption> own;
   // Takes one of own (a flag's value is empty); what is wrong otherwise, as
@@ -139,9 +140,11 @@ struct Desktop {
   std::function<std::optional<std::string>(std::string_view name, const std::string& value)> take;
 };
 
+// What is wrong, and where to read more: not the whole usage, which on
+// Windows would make a box taller than the screen, its first line cut off.
 int Bad(const Desktop& desktop, std::ostream& err, const std::string& what) {
-  err << desktop.program << ": " << what << "\n";
-  desktop.usage(err);
+  err << desktop.program << ": " << what << "\n"
+      << "Try '" << desktop.command << " --help' for more information.\n";
   return kBadCommandLine;
 }
 
@@ -230,7 +233,7 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, const Deskt
 
 std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                             std::ostream& err, WindowsLog& log, StartOptions* options) {
-  const Desktop windows{"RedivBot", WindowsUsage, {{"--console", nullptr}, {"--log", "a file"}},
+  const Desktop windows{"RedivBot", "RedivBot.exe", WindowsUsage, {{"--console", nullptr}, {"--log", "a file"}},
                         [&log](std::string_view name, const std::string& value) -> std::optional<std::string> {
                           if (name == "--console") {
                             log.console = true;
@@ -252,7 +255,7 @@ std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                      StartOptions* options) {
-  const Desktop linux_desktop{"rediv-bot", Usage, {}, nullptr};
+  const Desktop linux_desktop{"rediv-bot", "rediv-bot", Usage, {}, nullptr};
   StartOptions read;
   bool quiet = false;
   if (auto code = ReadOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), linux_desktop, out,

@@ -62,7 +62,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram) {
   EXPECT_EQ(Handle({"--quiet", "--version", "--help"}).out, "rediv-bot 1.0.0.4\n");
 }
 
-TEST(CommandLineTest, WhatItDoesNotKnowGivesTheUsageOnStandardErrorAndCodeTwo) {
+TEST(CommandLineTest, WhatItDoesNotKnowIsSaidOnStandardErrorWithCodeTwo) {
   struct Case {
     std::vector<const char*> args;
     const char* first_line;
@@ -81,7 +81,7 @@ TEST(CommandLineTest, WhatItDoesNotKnowGivesTheUsageOnStandardErrorAndCodeTwo) {
     EXPECT_EQ(o.code, 2) << c.first_line;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err.rfind(c.first_line, 0), 0u) << o.err;
-    EXPECT_NE(o.err.find("Usage: rediv-bot"), std::string::npos);
+    EXPECT_EQ(o.err, c.first_line + std::string("Try 'rediv-bot --help' for more information.\n"));
     EXPECT_TRUE(o.logs) << "the program does not start, nothing was turned off";
   }
 }
@@ -186,7 +186,7 @@ TEST(WindowsCommandLineTest, HelpTellsWhereTheLogGoesAndWhatEndsTheProgram) {
     const WindowsOutcome o = HandleWindows(args);
     EXPECT_EQ(o.code, 2) << b[0];
     EXPECT_EQ(o.err.rfind(b[2], 0), 0u) << o.err;
-    EXPECT_NE(o.err.find("Usage: RedivBot.exe"), std::string::npos);
+    EXPECT_EQ(o.err, b[2] + std::string("Try 'RedivBot.exe --help' for more information.\n"));
     EXPECT_TRUE(o.logs);
   }
   const WindowsOutcome both = HandleWindows({"--console", "--log", "noc.txt"});
