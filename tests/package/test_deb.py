@@ -153,7 +153,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(shown.stderr, "")
         text = re.sub(".\x08", "", shown.stdout)  # no overstrike (bold, underline)
         for part in ("rediv-bot - plays parts of a browser game", "--quiet", "--help", "--version",
-                     "REDIV_GAME_SITE", "EXIT STATUS"):
+                     "REDIV_GAME_SITE", "EXIT STATUS",
+                     # the panel's settings, and a desktop entry per account with them
+                     "--arena ADDRESS", "--tick LIST", "rediv-bot-drugi.desktop", "--tick arena,map,pipes"):
             self.assertIn(part, text)
 
 
