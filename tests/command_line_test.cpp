@@ -301,7 +301,7 @@ TEST(PanelCommandLineTest, WhatThePanelWouldRefuseEndsTheProgramNamingTheOption)
       {{"--tick"}, "--tick needs a list of activities"},
       {{"--arena", "http://gra.example/\n"},
        "--arena: a line break, tab or other control character cannot be typed into the box"},
-      {{"--arena", "http://gra.example/\xff"}, "--arena: 'http://gra.example/\xff' is not UTF-8 text"},
+      {{"--arena", "http://gra.example/?token=0123456789abcdef\xff"}, "--arena: the value is not UTF-8 text"},
       {{"--nick", "12"}, "--nick: '12' is not X,Y: two numbers with a comma between"},
       {{"--nick", "1,2,3"}, "--nick: '1,2,3' is not X,Y: two numbers with a comma between"},
       {{"--nick", "12x,5"}, "--nick: '12x' is not a valid integer value"},
@@ -334,6 +334,7 @@ TEST(PanelCommandLineTest, WhatThePanelWouldRefuseEndsTheProgramNamingTheOption)
     const BothOutcomes o = HandleBoth(c.args);
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.err.substr(0, c.message.size()), c.message) << o.err;
+    EXPECT_EQ(o.err.find("0123456789abcdef"), std::string::npos) << "an account's token is not shown";
   }
 }
 
