@@ -186,12 +186,15 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, const Deskt
     const std::string& arg = args[i];
     const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
     const std::optional<Known> known = Look(desktop, std::string_view(arg).substr(0, equals));
+    // What is said back of an argument: an arena address's token shortened,
+    // as in the log.
+    const std::string said = ui::run_log::ShortenToken(arg);
     if (!known) {
       return Bad(desktop, err,
-                 std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") + " '" + arg + "'");
+                 std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") + " '" + said + "'");
     }
     if (!known->needs) {
-      if (equals != std::string::npos) return Bad(desktop, err, known->name + " takes no value ('" + arg + "')");
+      if (equals != std::string::npos) return Bad(desktop, err, known->name + " takes no value ('" + said + "')");
       if (known->name == "--help") {
         desktop.usage(out);
         return 0;

@@ -328,6 +328,10 @@ TEST(PanelCommandLineTest, WhatThePanelWouldRefuseEndsTheProgramNamingTheOption)
       {{"--pages", "5", "--arena"}, "--arena needs an address"},
       {{"--background-clicks=yes"}, "--background-clicks takes no value ('--background-clicks=yes')"},
       {{"--arena", "a", "b"}, "unexpected argument 'b'"},
+      // An address said back has its token shortened, as in the log.
+      {{"--arenaa=http://gra.example/?token=0123456789abcdef0123&arena=true#"},
+       "unknown option '--arenaa=http://gra.example/?token=01234"},
+      {{"http://gra.example/?token=0123456789abcdef0123&arena=true#"}, "unexpected argument 'http://gra.example/?token=01234"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
