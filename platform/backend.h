@@ -341,6 +341,13 @@ class Backend {
   // How clicks are made from now on; false (and the mode unchanged) where
   // this desktop cannot make them so. Asked before the first window.
   virtual bool set_input_mode(InputMode mode) { return mode == InputMode::RealPointer; }
+  // Two programs that move the one pointer of a desktop would take it from
+  // each other: one program at a time clicks with it on an X display (per
+  // screen) or in a Windows session. Takes that claim for as long as this
+  // backend lives, and the desktop itself frees it when the process ends,
+  // however it ends; false, and nothing taken, when another program holds
+  // it. Asked before the first window, only with InputMode::RealPointer.
+  virtual bool claim_pointer() = 0;
   // A turn's clicking begins (on) or is over (off): its pointer calls and
   // reach checks follow each other closely. A backend may answer them faster
   // meanwhile, at some cost in processor time.

@@ -1,10 +1,13 @@
 #include "shell/RedivBot.h"
 
+#include <iostream>
+
 #include "shell/Unit1.h"
 #include "shell/Unit2.h"
 #include "shell/activities.h"
 #include "shell/game_site.h"
 #include "shell/keep_awake.h"
+#include "shell/pointer_taken.h"
 #include "ui/application.h"
 #include "ui/run_log.h"
 
@@ -34,7 +37,11 @@ int RedivBot(platform::Backend& backend, const char* game_site_override, StartOp
       backend.report_fatal("Clicks in the background (--background-clicks) are not available on this desktop yet.");
       return 1;
     }
-    application.CreateForm(Form1);
+    if (!options.background_clicks && !backend.claim_pointer()) {
+      TellPointerTaken(std::cerr);
+      return 1;
+    }
+    application.CreateForm(Form1, options.panel);
     application.CreateForm(Form2);
     AwakeWhileTicked awake(backend, ActivityBoxes(*Form1));
     application.Run();

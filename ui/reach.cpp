@@ -28,7 +28,7 @@ constexpr Row kRule[] = {
     {Reach::SessionDisconnected, true, true},
     {Reach::WindowHidden, true, true},
     // An iconified window still has its pane: the engine takes events made
-    // for it (measured on Linux, see the README).
+    // for it (measured on Linux, see docs/desktops.md).
     {Reach::WindowMinimised, true, false},
     // A modal box's grab takes the pane's input, however it is made.
     {Reach::WindowDisabled, true, true},

@@ -14,14 +14,25 @@ Attention::~Attention() {
     g_cancellable_cancel(calls_);
     g_object_unref(calls_);
   }
-  if (window_ && watch_) g_signal_handler_disconnect(window_, watch_);
+  forget_window();
   if (bus_) g_object_unref(bus_);
+}
+
+// The main window is destroyed before the desktop that holds this: the weak
+// pointer clears window_ then, so nothing is asked of a window that is gone.
+void Attention::forget_window() {
+  if (!window_) return;
+  if (watch_) g_signal_handler_disconnect(window_, watch_);
+  g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  window_ = nullptr;
+  watch_ = 0;
 }
 
 void Attention::request(GtkWindow* window, const std::string& title, const std::string& text) {
   if (window && window != window_) {
-    if (window_ && watch_) g_signal_handler_disconnect(window_, watch_);
+    forget_window();
     window_ = window;
+    g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
     // The hint stays until cleared: the user who comes to the window has
     // seen it (a window that has the keyboard already keeps it until then).
     watch_ = g_signal_connect(window_, "notify::is-active", G_CALLBACK(activated), this);

@@ -26,8 +26,9 @@ class Attention {
  private:
   static void notified(GObject* bus, GAsyncResult* result, void* self);
   static void activated(GtkWindow* window, GParamSpec* pspec, void* self);
+  void forget_window();
 
-  GtkWindow* window_ = nullptr;  // the one whose hint is set
+  GtkWindow* window_ = nullptr;  // the one whose hint is set; null once it is destroyed
   unsigned long watch_ = 0;      // its is-active handler
   GDBusConnection* bus_ = nullptr;
   bool no_bus_ = false;

@@ -97,12 +97,12 @@ void GtkDesktop::set_title(const std::string& title) {
 
 void GtkDesktop::show_notice(const std::string& caption, const std::string& text) {
   BoxScope box(windows_);
-  run_notice_box(loop_, caption, text);
+  run_notice_box(loop_, caption, text, !windows_.main_window());
 }
 
 void GtkDesktop::show_error(const std::string& caption, const std::string& text) {
   BoxScope box(windows_);
-  run_error_box(loop_, caption, text);
+  run_error_box(loop_, caption, text, !windows_.main_window());
 }
 
 uint64_t GtkDesktop::now_ms() { return static_cast<uint64_t>(g_get_monotonic_time() / 1000); }

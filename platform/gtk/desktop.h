@@ -42,9 +42,13 @@
 //   manager's configure events (weston's are off by its frame, or missing).
 // - Boxes: the next-fight notice is a modeless window above the main window
 //   (transient for it, kept above); the other boxes are modal, and the
-//   program's windows leave the always-on-top band while one is open.
+//   program's windows leave the always-on-top band while one is open. A
+//   box shown while none of the program's windows is (the first notice) is
+//   kept above, so that another program's window kept on top hides none.
 // - Window place: always on top and the position of windows are requests:
 //   the window manager, where there is one, decides.
+// - Pointer claim: an X selection per screen, owned by a window of the
+//   program's own (pointer_claim.h); Wayland has no pointer to claim.
 // - Keep awake: the session's screen saver inhibit
 //   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
 //   suspend (none on Wayland).
@@ -63,6 +67,7 @@
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/pointer_claim.h"
 #include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -71,7 +76,7 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_) {}
+  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_), claim_(display) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -113,6 +118,7 @@ class GtkDesktop final : public platform::Backend {
     return true;
   }
 
+  bool claim_pointer() override { return claim_.take(); }
   void pump_events(unsigned ms, const std::function<bool()>& done) override { loop_.pump(ms, done); }
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override;
@@ -138,6 +144,7 @@ class GtkDesktop final : public platform::Backend {
   KeepAwake awake_;
   SessionWatch session_;
   Attention attention_;
+  PointerClaim claim_;
 };
 
 }  // namespace rediv::platform::gtk

@@ -67,9 +67,10 @@ void prepare(GtkWidget* box, BoxState& state) {
   focus_when_shown(box);
 }
 
-void run(EventLoop& loop, GtkWidget* box, BoxState& state) {
+void run(EventLoop& loop, GtkWidget* box, BoxState& state, bool alone) {
   prepare(box, state);
   gtk_window_set_modal(GTK_WINDOW(box), TRUE);
+  if (alone) gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   present(GTK_WINDOW(box));
   loop.run_until(state.closed);
   gtk_widget_destroy(box);
@@ -121,10 +122,10 @@ GtkWidget* new_notice_box(const std::string& caption, BoxState& state) {
 
 }  // namespace
 
-void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text) {
+void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text, bool alone) {
   BoxState state;
   state.text = unix_line_breaks(text);
-  run(loop, new_notice_box(caption, state), state);
+  run(loop, new_notice_box(caption, state), state, alone);
 }
 
 void ModelessNotice::show(const std::string& caption, const std::string& text) {
@@ -169,7 +170,7 @@ ModelessNotice::~ModelessNotice() {
   gtk_widget_destroy(box_);
 }
 
-void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text) {
+void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text, bool alone) {
   BoxState state;
   state.text = unix_line_breaks(text);
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
@@ -185,7 +186,7 @@ void run_error_box(EventLoop& loop, const std::string& caption, const std::strin
                      static_cast<BoxState*>(data)->close();
                    }),
                    &state);
-  run(loop, box, state);
+  run(loop, box, state, alone);
 }
 
 }  // namespace rediv::platform::gtk

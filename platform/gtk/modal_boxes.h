@@ -15,11 +15,13 @@ namespace rediv::platform::gtk {
 
 // A plain box: the text (wrapped at half the screen's width, its own line
 // breaks kept) over one OK button, which Enter and Esc also press; Ctrl+C
-// copies the text.
-void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text);
+// copies the text. alone: no window of the program is shown, so the box is
+// kept above other programs' windows, as the Windows desktop's boxes are:
+// another program's window kept on top (another Rediv Bot's) would hide it.
+void run_notice_box(EventLoop& loop, const std::string& caption, const std::string& text, bool alone);
 
 // The same with the error icon.
-void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text);
+void run_error_box(EventLoop& loop, const std::string& caption, const std::string& text, bool alone);
 
 // The notice box, shown without holding anything up: it disables nothing,
 // stays above the window it is given until the user closes it, and at most

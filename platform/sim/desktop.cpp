@@ -11,7 +11,9 @@ using platform::PeerEvents;
 }  // namespace
 
 SimDesktop::SimDesktop() = default;
-SimDesktop::~SimDesktop() = default;
+SimDesktop::~SimDesktop() {
+  if (HoldsPointerClaim()) display->pointer_claimed_by = nullptr;
+}
 
 SimControl& SimDesktop::Control(const std::string& name) {
   auto it = by_name_.find(name);

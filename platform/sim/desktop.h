@@ -31,6 +31,9 @@
 //   next-fight notice is modeless.
 // - Window place: a form is in the always-on-top band when it asks, is
 //   shown and no box is open; it lies where the test says.
+// - Pointer claim: one per SimDisplay, which tests share between desktops
+//   to play programs on one display; a desktop holds it until it is
+//   destroyed (its process ends).
 // - Keep awake: every call is recorded.
 // - Attention: every request is recorded, and whether one stands now.
 // - Unrealised controls: the test names controls to leave unrealised, given
@@ -84,6 +87,11 @@ struct SimBox {
 };
 
 class SimDesktop;
+
+// What programs on one display share: who holds the pointer's claim.
+struct SimDisplay {
+  const SimDesktop* pointer_claimed_by = nullptr;
+};
 
 // The recorded state of one native control.
 struct SimControl {
@@ -182,6 +190,11 @@ class SimDesktop : public platform::Backend {
   // takes a reading this many pixels off in each direction as the point put.
   int readback_grid = 1;
   int readback_slack = 0;
+  // The display this desktop's program runs on; give two desktops the same
+  // one to play two programs on one display.
+  std::shared_ptr<SimDisplay> display = std::make_shared<SimDisplay>();
+  int pointer_claims_asked = 0;
+  bool HoldsPointerClaim() const { return display->pointer_claimed_by == this; }
   // The user moves the mouse.
   void MoveUserPointer(Point p) { pointer_ = p; }
   Point PointerPos() const { return pointer_; }
@@ -298,6 +311,7 @@ class SimDesktop : public platform::Backend {
     input_mode = mode;
     return true;
   }
+  bool claim_pointer() override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override { return now_; }
   std::optional<uint64_t> last_key_ms() override { return last_key_; }

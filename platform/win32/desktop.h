@@ -34,6 +34,7 @@
 //   they ask, so leaving the band while a box is open is not seen there.
 // - Window place: the main window fits its monitor's work area, again after
 //   a display change; always on top is WS_EX_TOPMOST.
+// - Pointer claim: a named mutex of the session (pointer_claim.h).
 // - Keep awake: the display and the system stay awake through the thread's
 //   execution state.
 // - Attention: the taskbar button flashes until the program comes to the
@@ -54,6 +55,7 @@
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
 #include "platform/win32/pointer.h"
+#include "platform/win32/pointer_claim.h"
 #include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
@@ -88,6 +90,7 @@ class Win32Backend final : public Backend {
   bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
   bool set_input_mode(InputMode mode) override;
+  bool claim_pointer() override { return claim_.take(); }
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }
@@ -177,6 +180,7 @@ class Win32Backend final : public Backend {
   InputMode input_mode_ = InputMode::RealPointer;
   std::unique_ptr<PointerInput> pointer_;
   std::unique_ptr<SessionWatch> session_;
+  PointerClaim claim_;
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;
   bool flashing_ = false;

@@ -16,10 +16,10 @@ talk to the session bus, and mutter and weston put their sockets in
 XDG_RUNTIME_DIR. The desktop's name comes from REDIV_DESKTOP when a harness
 does not give one.
 
-What the README's table of Linux desktops promises of each (the main
-window's place, whether it is kept above another program's window) is read
-from that table here, so that the tests check what the README says; a new
-desktop needs its row there and in README_ROWS.
+What the table of Linux desktops in docs/desktops.md promises of each (the
+main window's place, whether it is kept above another program's window) is
+read from that table here, so that the tests check what the table says; a
+new desktop needs its row there and in README_ROWS.
 """
 
 import glob
@@ -37,7 +37,7 @@ from xvfb import Xvfb
 NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston", "kwin-x11", "kwin-wayland")
 STARTING_S = 60
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "desktops.md")
 # Each desktop's row of the README's table of Linux desktops, by how the row begins.
 README_ROWS = {
     "bare": "bare X server",
@@ -75,7 +75,7 @@ def promised_corner(name):
         return int(found.group(1)), int(found.group(2))
     if cell.startswith("where "):
         return None
-    raise ValueError("%s: README.md's %r says %r, neither a point nor where the desktop places it"
+    raise ValueError("%s: docs/desktops.md's %r says %r, neither a point nor where the desktop places it"
                      % (name, PLACE_COLUMN, cell))
 
 
@@ -88,7 +88,7 @@ def promised_on_top(name):
         return True
     if cell.startswith("covers the pane"):
         return False
-    raise ValueError("%s: README.md's %r says %r, neither \"stays beneath\" nor \"covers the pane\""
+    raise ValueError("%s: docs/desktops.md's %r says %r, neither \"stays beneath\" nor \"covers the pane\""
                      % (name, COVER_COLUMN, cell))
 
 
@@ -105,7 +105,7 @@ def promised(name):
         row = cells(line)
         if row[0].startswith(README_ROWS.get(name, "\0")):
             return dict(zip(headings, row))
-    raise LookupError("README.md's table of Linux desktops has no row for %s" % name)
+    raise LookupError("docs/desktops.md's table of Linux desktops has no row for %s" % name)
 
 
 def chosen():

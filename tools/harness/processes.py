@@ -40,6 +40,20 @@ def stop_process(process, timeout=10):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+    _end_helpers(helpers)
+
+
+def kill_process(process):
+    """SIGKILL to a process this harness started, as a crash ends it (it
+    lets go of nothing itself), then its children as stop_process does."""
+    helpers = child_pids(process.pid)
+    process.kill()
+    process.wait()
+    _end_helpers(helpers)
+
+
+def _end_helpers(helpers):
+    """Waits briefly for the children of a process that ended, and kills any that stay."""
     deadline = time.monotonic() + 5
     for pid in helpers:
         while pid_alive(pid) and time.monotonic() < deadline:

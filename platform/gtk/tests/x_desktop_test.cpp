@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/gtk/attention.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/stacking.h"
 #include "platform/gtk/pointer.h"
@@ -176,6 +177,32 @@ TEST_F(XDesktop, MovesAndClicksReachTheServerByTheLoopsNextTurnWithoutAReading) 
   pointer.click_at({321, 654}, 1);
   turn_loop(loop);
   EXPECT_EQ(seen_pointer_at({321, 654}), (Point{321, 654}));
+}
+
+void CountComplaint(const gchar*, GLogLevelFlags, const gchar*, gpointer complaints) {
+  ++*static_cast<int*>(complaints);
+}
+
+// The main window goes before the desktop that asked for the user: what was
+// asked of the window must not outlive it (at the program's end, after a
+// login was asked for, GObject complained of a handler on a freed window).
+TEST(AttentionOnX, AWindowDestroyedAfterTheHintIsNotAskedAnythingMore) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  int complaints = 0;
+  const guint handler = g_log_set_handler(
+      "GLib-GObject", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), CountComplaint,
+      &complaints);
+  {
+    Attention attention;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(window);
+    attention.request(GTK_WINDOW(window), "Rediv Bot", "Zaloguj się");
+    EXPECT_TRUE(gtk_window_get_urgency_hint(GTK_WINDOW(window)));
+    gtk_widget_destroy(window);
+    attention.end();
+  }
+  g_log_remove_handler("GLib-GObject", handler);
+  EXPECT_EQ(complaints, 0);
 }
 
 }  // namespace
