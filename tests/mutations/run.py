@@ -304,12 +304,17 @@ def default_copies():
     return max(1, min(4, cores // 3, mem_gib // 2))
 
 
+TABLE_HEAD = ["| patch | tests | result | time | run |", "| --- | --- | --- | --- | --- |"]
+
+
 def table(results, when, head):
-    lines = [f"Run: {when}, commit {head}.", "",
-             "| patch | tests | result | time |", "| --- | --- | --- | --- |"]
+    """The result rows; a row's run is its date and commit, as a run of some
+    patches keeps the other rows of earlier ones."""
+    run_of = f"{when.removesuffix(' UTC')}, {head}"
+    lines = [f"Run: {when}, commit {head}.", ""] + TABLE_HEAD
     for r in sorted(results, key=lambda r: r.patch.name):
         tests = r.patch.tests.replace("|", "\\|")
-        lines.append(f"| `{r.patch.name}` | `{tests}` | {r.verdict} | {fmt_time(r.seconds)} |")
+        lines.append(f"| `{r.patch.name}` | `{tests}` | {r.verdict} | {fmt_time(r.seconds)} | {run_of} |")
     return lines
 
 
@@ -333,7 +338,7 @@ def write_readme(results, when, head, complete, took=""):
     known = {p.name for p in all_patches()}
     body = [f"Last run: {when}, commit {head}, {os.cpu_count()} cores: {len(results)} patches{took}"
             + ("." if complete else "; the other rows are from earlier runs."), "",
-            "| patch | tests | result | time |", "| --- | --- | --- | --- |"]
+            ] + TABLE_HEAD
     body += [rows[k] for k in sorted(rows) if k in known]
     block = BEGIN + "\n" + "\n".join(body) + "\n" + END
     if BEGIN in text:

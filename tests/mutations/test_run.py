@@ -157,9 +157,9 @@ class RunnerTest(unittest.TestCase):
             text = readme.read_text(encoding="utf-8")
         self.assertTrue(text.startswith("# Tests\n\nprose\n"))
         self.assertEqual(text.count(run.BEGIN), 1)
-        self.assertIn("| `01-a` | `^t01$` | died | 5 s |", text)
-        self.assertIn("| `02-b` | `^t02$` | lived | 1.7 min |", text)
-        self.assertIn("| `03-c` | `^t03$` | died | 5 s |", text)
+        self.assertIn("| `01-a` | `^t01$` | died | 5 s | then, abc |", text)
+        self.assertIn("| `02-b` | `^t02$` | lived | 1.7 min | now, def |", text)
+        self.assertIn("| `03-c` | `^t03$` | died | 5 s | then, abc |", text)
         self.assertNotIn("| `02-b` | `^t02$` | died", text)
 
 
