@@ -15,12 +15,15 @@ Each patch is a plain `git diff` with a header before its first
     Kill: any           (optional: one failing test kills it, for tests
                          that catch the fault by chance; say why)
 
+Other lines (Also caught by, Why ...) are for the reader.
+
 In scratch copies of the tree (build/mutations/copy-N/, each with its own
 build directories, built once and then incrementally) every patch is
 applied, the program built, the named tests run and the patch reversed.
-A mutant died when every named test failed; it lived when they all
-passed. A patch that does not apply or does not build kills nothing, and
-is said so.
+A mutant died when every named test failed (one, with Kill: any) and the
+output shows every Expect text ("died otherwise" when it does not); it
+lived when they all passed ("partly": some did). A patch that does not
+apply or does not build kills nothing, and is said so.
 
     make mutations                     every patch
     make mutations ONLY=07,12          some of them (numbers or names)
