@@ -34,7 +34,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override, StartOp
       backend.report_fatal("Clicks in the background (--background-clicks) are not available on this desktop yet.");
       return 1;
     }
-    application.CreateForm(Form1);
+    application.CreateForm(Form1, options.panel);
     application.CreateForm(Form2);
     AwakeWhileTicked awake(backend, ActivityBoxes(*Form1));
     application.Run();

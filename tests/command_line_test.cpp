@@ -43,7 +43,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndTheProgram) {
     const Outcome o = Handle({arg});
     EXPECT_EQ(o.code, 0) << arg;
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out.rfind("Usage: rediv-bot [--quiet] [--background-clicks]\n", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind("Usage: rediv-bot [--quiet] [--background-clicks] [SETTINGS]\n", 0), 0u) << o.out;
     for (const std::string& part : std::vector<std::string>{"--quiet", "-b, --background-clicks", "--version",
                                                             "REDIV_GAME_SITE", "Exit status:",
                              "  0  the main window was closed", "  1  the desktop cannot be used",
@@ -69,7 +69,7 @@ TEST(CommandLineTest, WhatItDoesNotKnowGivesTheUsageOnStandardErrorAndCodeTwo) {
   const Case cases[] = {
       {{"--verbose"}, "rediv-bot: unknown option '--verbose'\n"},
       {{"-x"}, "rediv-bot: unknown option '-x'\n"},
-      {{"--quiet=yes"}, "rediv-bot: unknown option '--quiet=yes'\n"},
+      {{"--quiet=yes"}, "rediv-bot: --quiet takes no value ('--quiet=yes')\n"},
       {{"-qV"}, "rediv-bot: unknown option '-qV'\n"},
       {{"--background"}, "rediv-bot: unknown option '--background'\n"},
       {{"--quiet", "http://gra.example"}, "rediv-bot: unexpected argument 'http://gra.example'\n"},
@@ -147,6 +147,7 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
       {{"--quiet", "--console"}, "", true, false},
       {{"--background-clicks"}, "", false, true, true},
       {{"-b", "--log", "noc.txt"}, "noc.txt", false, true, true},
+      {{"--log=C:\\noc=1.txt"}, "C:\\noc=1.txt", false, true},
   };
   for (const Case& c : cases) {
     const WindowsOutcome o = HandleWindows(c.args);
@@ -163,7 +164,8 @@ TEST(WindowsCommandLineTest, TheLogGoesWhereAskedAndToNoConsoleUnasked) {
 TEST(WindowsCommandLineTest, HelpTellsWhereTheLogGoesAndWhatEndsTheProgram) {
   const WindowsOutcome help = HandleWindows({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: RedivBot.exe [--quiet] [--background-clicks] [--log FILE | --console]\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind("Usage: RedivBot.exe [--quiet] [--background-clicks] [--log FILE | --console]\n"
+                           "                    [SETTINGS]\n", 0), 0u)
       << help.out;
   for (const char* part : {"--log FILE", "-b, --background-clicks\n", "the pointer\n                 is never moved", "(RedivBot.exe > noc.txt 2>&1), else nowhere",
                            "Ctrl+C and Ctrl+Break there do not end the program",
@@ -173,12 +175,14 @@ TEST(WindowsCommandLineTest, HelpTellsWhereTheLogGoesAndWhatEndsTheProgram) {
   EXPECT_EQ(HandleWindows({"-V"}).out, "RedivBot 1.0.0.4\n");
   const char* bad[][3] = {{"--log", nullptr, "RedivBot: --log needs a file\n"},
                           {"--log", "", "RedivBot: --log needs a file\n"},
-                          {"--log=noc.txt", nullptr, "RedivBot: unknown option '--log=noc.txt'\n"},
+                          {"--log=", nullptr, "RedivBot: --log needs a file\n"},
+                          {"--log", "a.txt", "RedivBot: --log is given twice\n"},
                           {"noc.txt", nullptr, "RedivBot: unexpected argument 'noc.txt'\n"},
                           {"--console", "--log", "RedivBot: --log needs a file\n"}};
   for (const auto& b : bad) {
     std::vector<std::string> args{b[0]};
     if (b[1]) args.push_back(b[1]);
+    if (b[1] && std::string(b[1]) == "a.txt") args.insert(args.begin(), {"--log=b.txt"});
     const WindowsOutcome o = HandleWindows(args);
     EXPECT_EQ(o.code, 2) << b[0];
     EXPECT_EQ(o.err.rfind(b[2], 0), 0u) << o.err;
