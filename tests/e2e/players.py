@@ -7,6 +7,7 @@ site (rediv_session.Session's beside), each is logged in by hand as its own
 player."""
 
 import hashlib
+import os
 import re
 
 import rediv_session as rs
@@ -66,12 +67,31 @@ def players(defs):
             Player(defs, "Ela", 4, "Góry", "BURROW_OF_GUMBAR", 5)]
 
 
-def start_player(program, site_script, player, first=None):
+def start_player(program, site_script, player, first=None, env=None):
     """The player's program started from the player's shortcut, on the first
     session's desktop and against its site (on a desktop and site of its own
     when first is None): a Session, entered; the caller leaves it."""
-    session = rs.Session(program, site_script, args=player.shortcut, beside=first, own_windows=True)
+    session = rs.Session(program, site_script, env=env, args=player.shortcut, beside=first, own_windows=True)
     return session.__enter__()
+
+
+def home_of_one_user(folder):
+    """The environment of programs that share one user's home folder."""
+    return {"HOME": folder, "XDG_DATA_HOME": os.path.join(folder, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(folder, ".cache"), "XDG_CONFIG_HOME": os.path.join(folder, ".config")}
+
+
+def engine_files(folder):
+    """The files under a home folder that a browser engine keeps of its
+    sites (cookies, storage, cache, history): any path that names WebKit,
+    the program, cookies or storage."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.relpath(os.path.join(root, name), folder)
+            if re.search(r"webkit|rediv|cookie|storage|databases|hsts", path, re.IGNORECASE):
+                found.append(path)
+    return sorted(found)
 
 
 def bring_to_front(session):

@@ -11,6 +11,8 @@ player:
 - the clicks the program's log counts are the clicks the site recorded of
   that player (a click one program made into another's pane counts for the
   wrong player and breaks both), with no miss;
+- the panes keep nothing: the home folder the three programs share holds
+  none of the engine's files (cookies, storage, cache) after the run;
 - every press that reached a page of the player's is one the player's own
   program makes on a page it opens (its location's fight button, a row of
   one of its friends pages, its opponent) or the player's own on the login
@@ -24,8 +26,9 @@ hand back, and a press of a hand's during a program's click would go where
 the hand put it, which this test does not try."""
 
 import os
-import re
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -44,10 +47,12 @@ class ThreeProgramsTest(tb.BackgroundChecks):
         defs = rs.load_practice_site(SITE)
         players = pl.players(defs)
         sessions, covers, watchers = [], [], []
+        home = tempfile.mkdtemp(prefix="rediv-e2e-home-")
         try:
             for player in players:
                 since = sessions[0].site.last_seq() if sessions else 0
-                session = pl.start_player(PROGRAM, SITE, player, sessions[0] if sessions else None)
+                session = pl.start_player(PROGRAM, SITE, player, sessions[0] if sessions else None,
+                                          pl.home_of_one_user(home))
                 sessions.append(session)
                 welcome = " ".join(session.start())
                 self.assertIn("Bot klika w tle", welcome)
@@ -92,6 +97,11 @@ class ThreeProgramsTest(tb.BackgroundChecks):
                     self.check_player(player, session, report, record, began, end)
             for session in sessions:
                 self.assertEqual(session.close_main_window(), 0)
+            # The panes kept nothing: the user's home folder the three shared
+            # holds nothing of the engine's.
+            kept = pl.engine_files(home)
+            print("the engine's files in the home folder after the run: %s" % (kept or "none"), flush=True)
+            self.assertEqual(kept, [])
             record = site.events()
             for player, session in zip(players, sessions):
                 with self.subTest(player=player.name, what="the log"):
@@ -106,6 +116,7 @@ class ThreeProgramsTest(tb.BackgroundChecks):
             failed = sys.exc_info()[0]
             for session in reversed(sessions):
                 session.__exit__(failed, None, None)
+            shutil.rmtree(home, ignore_errors=True)
 
     def check_player(self, player, session, report, record, began, end):
         print("%s:" % player, flush=True)
