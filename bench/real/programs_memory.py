@@ -35,6 +35,7 @@ import rediv_session as rs  # noqa: E402
 import players as pl  # noqa: E402
 from background_bench import write_section  # noqa: E402
 from night_memory import reading  # noqa: E402
+from procfs import shared_kib_of_libraries  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 
 HEADING = "### Several programs"
@@ -77,6 +78,13 @@ def measure(program, site_script, settle_s):
             worked = {p.name: sorted({e["kind"] for e in record if e["user"] == p.name} & {"fight", "pipe_lit", "view"})
                       for p in pl.players(defs)[:len(sessions)]}
             each = [reading(s.program.pid) for s in sessions]
+            for r in each:
+                for p in [r["ui"]] + r["engine"]:
+                    p.pop("mappings", None)
+                    try:
+                        p["shared_libraries"], p["shared_other"] = shared_kib_of_libraries(p["pid"])
+                    except (FileNotFoundError, ProcessLookupError):
+                        p["shared_libraries"] = p["shared_other"] = 0
             points.append({"programs": len(sessions), "each": each, "worked": worked, "settle_s": settle_s})
             log("%d program(s): USS of all %.1f MiB" % (len(sessions), total(points[-1], "uss") / 1024))
     finally:
@@ -102,18 +110,21 @@ def report(raw):
              "One, two and three programs side by side, clicking in the background, each started from its "
              "player's shortcut (the settings and `--tick arena,map,pipes` on the command line), logged in by hand "
              "as its own player on one practice site, its three activities on; memory read once the last one has "
-             "logged in and all have worked for %d s (%s; WebKitGTK %s; load average %.2f at the start)."
+             "logged in and all have worked for %d s (%s; WebKitGTK %s; load average %.2f at the start). "
+             "One reading each: a web process's USS moves by several MiB with the page it has just loaded."
              % (points[0]["settle_s"], machine["date"], machine["webkitgtk"], machine["load_before"]), "",
              "| programs | USS of all (MiB) | USS each more program adds (MiB) | UI processes | web processes "
-             "| network processes | PSS of all (MiB) | RSS of all (MiB) | RSS − USS: mapped shared (MiB) |",
-             "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"]
+             "| network processes | PSS of all (MiB) | RSS of all (MiB) | RSS − USS: mapped shared (MiB) "
+             "| of it shared libraries (MiB) |",
+             "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"]
     before = 0
     for point in points:
         uss = total(point, "uss")
-        lines.append("| %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        lines.append("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             point["programs"], mib(uss), mib(uss - before) if before else "—",
             mib(total(point, "uss", "ui")), mib(total(point, "uss", "web")), mib(total(point, "uss", "network")),
-            mib(total(point, "pss")), mib(total(point, "rss")), mib(total(point, "rss") - uss)))
+            mib(total(point, "pss")), mib(total(point, "rss")), mib(total(point, "rss") - uss),
+            mib(total(point, "shared_libraries"))))
         before = uss
     last = points[-1]
     lines += ["", "Each process with %d programs running (MiB):" % last["programs"], "",
@@ -124,13 +135,20 @@ def report(raw):
             lines.append("| %s | %s | %s | %s | %s | %s |" % (name, p["name"], mib(p["uss"]), mib(p["pss"]),
                                                              mib(p["rss"]), mib(p["pss"] - p["uss"])))
     if len(points) >= 2:
-        first = points[0]
-        lines += ["", "The first program's processes alone and beside two more: PSS %s → %s MiB, USS %s → %s MiB "
-                  "(what they share with the other programs is split among them in PSS, and no one's in USS)." % (
-                      mib(sum(p["pss"] for p in [first["each"][0]["ui"]] + first["each"][0]["engine"])),
-                      mib(sum(p["pss"] for p in [last["each"][0]["ui"]] + last["each"][0]["engine"])),
-                      mib(sum(p["uss"] for p in [first["each"][0]["ui"]] + first["each"][0]["engine"])),
-                      mib(sum(p["uss"] for p in [last["each"][0]["ui"]] + last["each"][0]["engine"])))]
+        added = [total(b, "uss") - total(a, "uss") for a, b in zip(points, points[1:])]
+        one = [r for r in last["each"]]
+        parts = {part: sum(total({"each": [r]}, "uss", part) for r in one) / len(one) for part in ("ui", "web", "network")}
+        lines += ["", "Each more program adds %s MiB of private memory (%s), about what the first one takes alone "
+                  "(%s MiB): its UI process %s, its web process %s and its network process %s MiB on average. "
+                  "What the programs share is what they map of the same files, the shared libraries above all "
+                  "(%s MiB of each program's RSS), which the system holds once however many run; a process's PSS "
+                  "counts its part of those pages, shared with every process that maps them (on this machine also "
+                  "other people's programs of the same libraries), so PSS − USS says little of the programs "
+                  "themselves." % (
+                      " and ".join(mib(a) for a in added),
+                      "second, third" if len(added) == 2 else "each",
+                      mib(total(points[0], "uss")), mib(parts["ui"]), mib(parts["web"]), mib(parts["network"]),
+                      mib(total(last, "shared_libraries") / len(one)))]
     lines += ["", "What each program's player did on the site in the last %d s: %s." % (last["settle_s"], "; ".join(
         "%s %s" % (name, ", ".join(kinds) or "nothing") for name, kinds in last["worked"].items()))]
     return "\n".join(lines) + "\n"

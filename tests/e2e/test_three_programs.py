@@ -72,6 +72,8 @@ class ThreeProgramsTest(tb.BackgroundChecks):
             began = site.now()
             end = began + OBSERVED_S
             spot = looks = covered = 0
+            # Three programs' bursts outgrow the site's record in minutes.
+            kept = site.gather({})
             while site.now() < end:
                 for session in sessions:
                     session.check_running()
@@ -79,6 +81,8 @@ class ThreeProgramsTest(tb.BackgroundChecks):
                 spot = (spot + 1) % len(tb.USER_SPOTS)
                 first.xdotool("mousemove", *tb.USER_SPOTS[spot])
                 looks += 1
+                if looks % 10 == 0:
+                    site.gather(kept)
                 under = [p for p, s, (_, w) in zip(players, sessions, covers) if not s.stacked_above(w, s.main_window())]
                 if under:
                     print("%s came above the covering window at %.1f s" % (under, site.now()), flush=True)
@@ -91,7 +95,7 @@ class ThreeProgramsTest(tb.BackgroundChecks):
             watchers = []
             print("all three panes covered at %d of %d looks" % (covered, looks), flush=True)
             self.assertGreaterEqual(covered, 0.9 * looks)
-            record = site.events()
+            record = [kept[seq] for seq in sorted(site.gather(kept))]
             for player, session, report in zip(players, sessions, reports):
                 with self.subTest(player=player.name):
                     self.check_player(player, session, report, record, began, end)
@@ -99,10 +103,10 @@ class ThreeProgramsTest(tb.BackgroundChecks):
                 self.assertEqual(session.close_main_window(), 0)
             # The panes kept nothing: the user's home folder the three shared
             # holds nothing of the engine's.
-            kept = pl.engine_files(home)
-            print("the engine's files in the home folder after the run: %s" % (kept or "none"), flush=True)
-            self.assertEqual(kept, [])
-            record = site.events()
+            engine = pl.engine_files(home)
+            print("the engine's files in the home folder after the run: %s" % (engine or "none"), flush=True)
+            self.assertEqual(engine, [])
+            record = [kept[seq] for seq in sorted(site.gather(kept))]
             for player, session in zip(players, sessions):
                 with self.subTest(player=player.name, what="the log"):
                     print("%s:" % player, end=" ", flush=True)

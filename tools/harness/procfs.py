@@ -60,6 +60,28 @@ def memory_kib(pid):
     return values
 
 
+def shared_kib_of_libraries(pid):
+    """What a process maps of shared libraries and shares with another
+    process (Shared_Clean + Shared_Dirty of the mappings of .so files), and
+    what it shares of everything else, in KiB: (libraries, other)."""
+    libraries = other = 0
+    library = False
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if not parts[0].endswith(":"):
+                name = parts[5] if len(parts) > 5 else ""
+                library = ".so" in os.path.basename(name)
+            elif parts[0] in ("Shared_Clean:", "Shared_Dirty:"):
+                if library:
+                    libraries += int(parts[1])
+                else:
+                    other += int(parts[1])
+    return libraries, other
+
+
 def private_kib_by_mapping(pid):
     """The private memory (KiB) of a process by what it maps, from
     /proc/PID/smaps: a file's path, [heap], [stack], or [anonymous] for
