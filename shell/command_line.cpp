@@ -132,6 +132,7 @@ struct OwnOption {
 
 struct Desktop {
   const char* program;  // in the messages
+  const char* command;  // as typed to run it
   void (*usage)(std::ostream&);
   std::vector<OwnOption> own;
   // Takes one of own (a flag's value is empty); what is wrong otherwise, as
@@ -139,9 +140,11 @@ struct Desktop {
   std::function<std::optional<std::string>(std::string_view name, const std::string& value)> take;
 };
 
+// What is wrong, and where to read more: not the whole usage, which on
+// Windows would make a box taller than the screen, its first line cut off.
 int Bad(const Desktop& desktop, std::ostream& err, const std::string& what) {
-  err << desktop.program << ": " << what << "\n";
-  desktop.usage(err);
+  err << desktop.program << ": " << what << "\n"
+      << "Try '" << desktop.command << " --help' for more information.\n";
   return kBadCommandLine;
 }
 
@@ -183,12 +186,15 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, const Deskt
     const std::string& arg = args[i];
     const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
     const std::optional<Known> known = Look(desktop, std::string_view(arg).substr(0, equals));
+    // What is said back of an argument: an arena address's token shortened,
+    // as in the log.
+    const std::string said = ui::run_log::ShortenToken(arg);
     if (!known) {
       return Bad(desktop, err,
-                 std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") + " '" + arg + "'");
+                 std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") + " '" + said + "'");
     }
     if (!known->needs) {
-      if (equals != std::string::npos) return Bad(desktop, err, known->name + " takes no value ('" + arg + "')");
+      if (equals != std::string::npos) return Bad(desktop, err, known->name + " takes no value ('" + said + "')");
       if (known->name == "--help") {
         desktop.usage(out);
         return 0;
@@ -230,7 +236,7 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, const Deskt
 
 std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                             std::ostream& err, WindowsLog& log, StartOptions* options) {
-  const Desktop windows{"RedivBot", WindowsUsage, {{"--console", nullptr}, {"--log", "a file"}},
+  const Desktop windows{"RedivBot", "RedivBot.exe", WindowsUsage, {{"--console", nullptr}, {"--log", "a file"}},
                         [&log](std::string_view name, const std::string& value) -> std::optional<std::string> {
                           if (name == "--console") {
                             log.console = true;
@@ -252,7 +258,7 @@ std::optional<int> HandleWindowsCommandLine(const std::vector<std::string>& args
 
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                      StartOptions* options) {
-  const Desktop linux_desktop{"rediv-bot", Usage, {}, nullptr};
+  const Desktop linux_desktop{"rediv-bot", "rediv-bot", Usage, {}, nullptr};
   StartOptions read;
   bool quiet = false;
   if (auto code = ReadOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), linux_desktop, out,

@@ -18,7 +18,8 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // control character, and text (Linux hands the program bytes).
 std::optional<std::string> TypableText(const std::string& value) {
   const std::u32string chars = ui::utf8::Decode(value);
-  if (ui::utf8::Encode(chars) != value) return Quoted(value) + " is not UTF-8 text";
+  // Not quoted back: an arena address holds the account's token.
+  if (ui::utf8::Encode(chars) != value) return "the value is not UTF-8 text";
   if (std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c < 0x20 || c == 0x7F; })) {
     return "a line break, tab or other control character cannot be typed into the box";
   }
