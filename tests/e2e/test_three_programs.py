@@ -27,6 +27,7 @@ the hand put it, which this test does not try."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -91,6 +92,9 @@ class ThreeProgramsTest(tb.BackgroundChecks):
                             tb.raise_cover(s, w)
                 else:
                     covered += 1
+            shot = os.environ.get("REDIV_E2E_SCREENSHOT")
+            if shot:
+                subprocess.run(["import", "-window", "root", shot], env=first.env, check=False)
             reports = [w.finish() for w in watchers]
             watchers = []
             print("all three panes covered at %d of %d looks" % (covered, looks), flush=True)
