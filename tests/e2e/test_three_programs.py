@@ -11,19 +11,26 @@ player:
 - the clicks the program's log counts are the clicks the site recorded of
   that player (a click one program made into another's pane counts for the
   wrong player and breaks both), with no miss;
-- the panes keep nothing: the home folder the three programs share holds
-  none of the engine's files (cookies, storage, cache) after the run;
 - every press that reached a page of the player's is one the player's own
   program makes on a page it opens (its location's fight button, a row of
   one of its friends pages, its opponent) or the player's own on the login
   form;
 and for all three: a watcher of each program's X client sees no XTest
 input and no WarpPointer of it, the pointer only where the user put it and
-no button press or release.
+no button press or release; and the panes keep nothing: the home folder
+the three programs share holds none of the engine's files (cookies,
+storage, cache) after the run.
+Under openbox the three main windows lie at one place, one over another,
+and a cover over each one's pane; under mutter (Wayland) the programs are
+clients of its Xwayland, as the user's X programs are there, not native
+Wayland clients: the login is typed by hand through X, which reaches no
+native client.
 The user here is another X client (xdotool): the desktop's window manager
 or compositor stacks and focuses for it as for a hand, but no grab holds a
 hand back, and a press of a hand's during a program's click would go where
-the hand put it, which this test does not try."""
+the hand put it, which this test does not try; nor does it show what a
+user's own clicks into one pane do to that program's count (the
+background test does, for one program)."""
 
 import os
 import shutil
