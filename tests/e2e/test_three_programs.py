@@ -28,9 +28,7 @@ native client.
 The user here is another X client (xdotool): the desktop's window manager
 or compositor stacks and focuses for it as for a hand, but no grab holds a
 hand back, and a press of a hand's during a program's click would go where
-the hand put it, which this test does not try; nor does it show what a
-user's own clicks into one pane do to that program's count (the
-background test does, for one program)."""
+the hand put it, which this test does not try."""
 
 import os
 import shutil
