@@ -30,7 +30,8 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         SetProcessAffinityMask SetThreadContext SetThreadPriority SetUnhandledExceptionFilter Sleep SuspendThread
         TlsAlloc TlsGetValue TlsSetValue TryEnterCriticalSection VirtualProtect VirtualQuery WaitForMultipleObjects
         WaitForSingleObject WideCharToMultiByte lstrcpynW
-        AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP""",
+        AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP
+        CreateMutexW""",
     "user32.dll": """
         EnumDisplaySettingsW FlashWindowEx GetWindow ChildWindowFromPointEx GetClassLongW ScreenToClient
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
