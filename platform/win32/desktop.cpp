@@ -86,6 +86,7 @@ bool Win32Backend::init() {
 Win32Backend::~Win32Backend() {
   stop_watching_for_end();
   keep_awake(false);
+  motion_.reset();
   pointer_.reset();
   session_.reset();
   for (auto& [id, tick] : timers_) KillTimer(app_window_, id);
