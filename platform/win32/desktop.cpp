@@ -83,6 +83,11 @@ bool Win32Backend::init() {
   return true;
 }
 
+bool Win32Backend::when_pointer_moves(std::function<void()> moved) {
+  if (!motion_) motion_ = std::make_unique<PointerMotion>(instance_);
+  return motion_->watch(std::move(moved));
+}
+
 Win32Backend::~Win32Backend() {
   stop_watching_for_end();
   keep_awake(false);

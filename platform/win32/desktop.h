@@ -93,7 +93,7 @@ class Win32Backend final : public Backend {
   bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
   bool set_input_mode(InputMode mode) override;
-  bool when_pointer_moves(std::function<void()> moved) override;  // pointer_motion.cpp
+  bool when_pointer_moves(std::function<void()> moved) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }

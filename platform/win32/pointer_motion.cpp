@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/win32/desktop.h"
 #include "platform/win32/window_class.h"
 
 namespace rediv::platform::win32 {
@@ -29,11 +28,6 @@ bool register_mouse(HWND target, DWORD flags) {
 }
 
 }  // namespace
-
-bool Win32Backend::when_pointer_moves(std::function<void()> moved) {
-  if (!motion_) motion_ = std::make_unique<PointerMotion>(instance_);
-  return motion_->watch(std::move(moved));
-}
 
 PointerMotion::~PointerMotion() { stop(); }
 
