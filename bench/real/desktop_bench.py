@@ -52,7 +52,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import main_window as mw  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
-from procfs import child_pids  # noqa: E402
+from procfs import child_pids, process_name  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
 from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
@@ -141,14 +141,6 @@ def cpu_ns(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total
-
-
-def process_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return "?"
 
 
 # ------------------------------------------------------------------ starting
