@@ -38,7 +38,7 @@ class SkipTest(unittest.TestCase):
                 session.check_place(self)
 
             with self.subTest(case="another program's window over the fight button"):
-                # What the README's table of desktops says: where the main
+                # What tools/harness/desktops.json says: where the main
                 # window is kept on top, the new window stays beneath it and
                 # the fights go on; where it is not, the window covers the
                 # button and the fights are skipped, and said so.
