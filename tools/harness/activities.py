@@ -7,10 +7,12 @@ import re
 
 PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "activities.txt")
 
-Activity = collections.namedtuple("Activity", "name box timer handler does")
+Activity = collections.namedtuple("Activity", "name box timer handler first_s period_s does")
 
 _IDENTIFIER = r"[A-Za-z_][A-Za-z0-9_]*"
-_ROW = re.compile(r'^([^ \t"\\#]+)[ \t]+(%s)[ \t]+(%s)[ \t]+(%s)[ \t]+"([^"\\]*)"[ \t]*$' % ((_IDENTIFIER,) * 3))
+_SECONDS = r"[1-9][0-9]*"
+_ROW = re.compile(r'^([^ \t"\\#]+)[ \t]+(%s)[ \t]+(%s)[ \t]+(%s)[ \t]+(%s)[ \t]+(%s)[ \t]+"([^"\\]*)"[ \t]*$'
+                  % ((_IDENTIFIER,) * 3 + (_SECONDS,) * 2))
 
 
 def activities():
@@ -23,8 +25,9 @@ def activities():
                 continue
             match = _ROW.match(line)
             if not match:
-                raise ValueError("%s: not a row of five fields: %s" % (PATH, line))
-            rows.append(Activity(*match.groups()))
+                raise ValueError("%s: not a row of seven fields: %s" % (PATH, line))
+            name, box, timer, handler, first, period, does = match.groups()
+            rows.append(Activity(name, box, timer, handler, int(first), int(period), does))
     return rows
 
 
