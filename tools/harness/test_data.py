@@ -11,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import activities  # noqa: E402
 import desktops  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -113,6 +114,59 @@ class DesktopData(unittest.TestCase):
                     self.assertIn("Xwayland", row["programs"])
                     self.assertTrue(hasattr(desktops.Desktop, "_start_" + name.replace("-", "_")),
                                     "a compositor is started by a method of its own")
+
+
+
+class RunLogLines(unittest.TestCase):
+    def test_each_kind_of_line_is_read_into_its_fields(self):
+        page = "http://127.0.0.1:8080/Game/Social/Friends/?page=2&token=ab…"
+        cases = [
+            # line, (who, page, clicks, missed, miss, ending, repeats, since)
+            ("2026-12-21 03:01:32 mapa    %s — kliknięć: 1" % page, ("mapa", page, 1, 0, None, None, 1, None)),
+            ("2026-12-21 03:01:40 fajki   %s — kliknięć: 0; pominięto: strona znajomych wciąż się wczytuje" % page,
+             ("fajki", page, 0, 0, None, "pominięto: strona znajomych wciąż się wczytuje", 1, None)),
+            ("2026-12-21 03:01:50 fajki   %s — kliknięć: 7, chybione: 2 (kliknięcie w (280, 230): strona (x) nie "
+             "wzięła go); przerwano zamknięciem programu" % page,
+             ("fajki", page, 7, 2, "kliknięcie w (280, 230): strona (x) nie wzięła go",
+              "przerwano zamknięciem programu", 1, None)),
+            ("2026-12-21 04:12:00 arena   %s — kliknięć: 0; pominięto: kliknięcie w (280, 205) pominięte: punkt "
+             "zasłania inne okno ×40 od 03:12" % page,
+             ("arena", page, 0, 0, None, "pominięto: kliknięcie w (280, 205) pominięte: punkt zasłania inne okno",
+              40, "03:12")),
+            ("2026-12-21 03:01:55 znajomi — kliknięć: 0; przerwano błędem", ("znajomi", None, 0, 0, None,
+                                                                              "przerwano błędem", 1, None)),
+            ("2026-12-21 03:02:00 błąd    — '' is not a valid integer value.",
+             ("błąd", None, None, 0, None, None, 1, None)),
+            ("2026-12-21 03:02:05 strona  — Strona nie działa (odmowa połączenia): czynności czekają",
+             ("strona", None, None, 0, None, None, 1, None)),
+        ]
+        for line, fields in cases:
+            with self.subTest(line=line):
+                read = activities.log_line(line)
+                self.assertEqual((read.who, read.page, read.clicks, read.missed, read.miss, read.ending, read.repeats,
+                                  read.since), fields)
+                self.assertEqual(read.stamp, line[:19])
+
+    def test_other_output_is_no_log_line(self):
+        output = "\n".join(["Uruchomiony", "kliknięcie w (280, 205) pominięte: ktoś używa myszy",
+                            "2026-12-21 03:01:32 mapa    http://a/ — kliknięć: 1",
+                            "(rediv-bot:42): Gtk-WARNING **: 03:01:33.000: a toolkit's message — kliknięć: 1",
+                            "2026-12-21 03:01:42 mapa    http://a/ — kliknięć: 1"])
+        self.assertEqual([line.stamp for line in activities.log_lines(output)],
+                         ["2026-12-21 03:01:32", "2026-12-21 03:01:42"])
+        self.assertEqual(activities.log_lines(output, who="fajki"), [])
+
+
+class ActivitiesTable(unittest.TestCase):
+    def test_each_activity_has_a_box_of_the_main_window_and_a_beat(self):
+        with open(os.path.join(ROOT, "tests", "main_window_layout.txt"), encoding="utf-8") as f:
+            layout = f.read()
+        for row in activities.activities():
+            with self.subTest(activity=row.name):
+                self.assertRegex(layout, r"(?m)^%s +CheckBox " % row.box, "no such check box in the main window")
+                self.assertGreater(row.period_s, 0)
+        with self.assertRaises(LookupError):
+            activities.box("walki")
 
 
 if __name__ == "__main__":
