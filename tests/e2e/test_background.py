@@ -61,18 +61,8 @@ CLICKED = []                          # client points the activities click
 
 def logged_clicks(stdout, activity):
     """The clicks the run log's lines of an activity count, and its misses."""
-    column = activities.log_column(activity) + " "
-    clicks = missed = 0
-    for line in stdout.splitlines():
-        if line[20:20 + len(column)] != column:
-            continue
-        for part in line.split(" — ", 1)[-1].split(";")[0].split(","):
-            part = part.strip()
-            if part.startswith("kliknięć: "):
-                clicks += int(part[len("kliknięć: "):])
-            elif part.startswith("chybione: "):
-                missed += int(part[len("chybione: "):].split()[0])
-    return clicks, missed
+    lines = activities.log_lines(stdout, who=activity)
+    return sum(line.clicks or 0 for line in lines), sum(line.missed for line in lines)
 
 
 class BackgroundChecks(unittest.TestCase):
