@@ -49,6 +49,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import activities  # noqa: E402
 import main_window as mw  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
@@ -391,7 +392,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     main = wait_for("the main window", lambda: windows(env, MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     log("client origin %s on %s" % (window.origin, xvfb.name))
-    xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
+    xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
     xdotool(env, "mousemove", *PARKED)
     recorder = BurstRecorder(procs, tools, env)
     runs = []          # (label, begin_ns, end_ns, own figures): own has "pair", the program burst it follows
