@@ -3,6 +3,7 @@ every other place that states them: the documentation's tables, the setup
 script, the end-to-end tests, the program's sources."""
 
 import glob
+import json
 import os
 import re
 import subprocess
@@ -115,6 +116,22 @@ class DesktopData(unittest.TestCase):
                     self.assertTrue(hasattr(desktops.Desktop, "_start_" + name.replace("-", "_")),
                                     "a compositor is started by a method of its own")
 
+
+    @unittest.skipUnless(os.environ.get("REDIV_BUILD_DIR"), "REDIV_BUILD_DIR names no build directory to look into")
+    def test_the_build_registers_each_desktops_tests_and_no_others(self):
+        shown = subprocess.run(["ctest", "--show-only=json-v1", "--test-dir", os.environ["REDIV_BUILD_DIR"]],
+                               capture_output=True, text=True, check=True, timeout=120).stdout
+        registered = {test["name"] for test in json.loads(shown)["tests"]}
+        stand_ins = ("_missing", "_left_out")
+        if any("e2e" + s in registered for s in stand_ins):
+            self.skipTest("the build left the end-to-end tests out")
+        for name, row in desktops.FACTS.items():
+            suffix = "_" + name.replace("-", "_")
+            if not row["tests"] or any("e2e" + suffix + s in registered for s in stand_ins):
+                continue
+            with self.subTest(desktop=name):
+                self.assertEqual({t for t in registered if t.startswith("e2e_test_") and t.endswith(suffix)},
+                                 {"e2e_%s%s" % (test, suffix) for test in row["tests"]})
 
 
 class RunLogLines(unittest.TestCase):
