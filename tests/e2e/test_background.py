@@ -45,6 +45,9 @@ from seat_pointer import SeatPointer  # noqa: E402
 from cover_window import COLOUR as COVER_COLOUR  # noqa: E402
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
+ARENA_BOX = activities.box("arena")
+MAP_BOX = activities.box("mapa")
+PIPES_BOX = activities.box("fajki")
 HANDS_OFF = os.environ.get("REDIV_HANDS_OFF", "")
 OBSERVED_S = int(os.environ.get("REDIV_E2E_BACKGROUND_S", 100))
 USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]   # screen points off the main window
@@ -160,7 +163,7 @@ class BackgroundClicksTest(BackgroundChecks):
                 watcher = PointerWatcher(session.env, session.main_window())
                 ticked_at = site.now()
                 ticked = {}
-                for box in (activities.box("mapa"), activities.box("fajki"), activities.box("arena")):
+                for box in (MAP_BOX, PIPES_BOX, ARENA_BOX):
                     # The boxes lie beside the pane, clear of the cover.
                     for tried in range(1, 4):
                         session.click_client(*mw.box_point(box))
@@ -205,7 +208,7 @@ class BackgroundClicksTest(BackgroundChecks):
                 self.screenshot()
                 events = [e for e in site.events() if e["time"] >= ticked_at]
                 self.check_pointer(report)
-                self.check_fights(events, ticked[activities.box("mapa")], end)
+                self.check_fights(events, ticked[MAP_BOX], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
                 if session.desktop.name == "bare":
@@ -381,13 +384,13 @@ class NativeWaylandClientTest(BackgroundChecks):
             ticked_at = site.now()
             arena_first = session.desktop.name == "weston"
             if arena_first:
-                self.tick(activities.box("arena"), ticked)
+                self.tick(ARENA_BOX, ticked)
                 self.wait_for_the_next_fight_notice()
                 rs.wait_for("the notice's OK pressed", lambda: a11y.press_button_in(rs.NOTICE_CAPTION), 10, 0.2)
             cover = self.cover_the_screen()
             watcher = None
             try:
-                for box in (activities.box("mapa"), activities.box("fajki")) + (() if arena_first else (activities.box("arena"),)):
+                for box in (MAP_BOX, PIPES_BOX) + (() if arena_first else (ARENA_BOX,)):
                     self.tick(box, ticked)
                 if not arena_first:
                     # mutter puts the cover, kept above, back over the notice
@@ -399,7 +402,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 seat.wait_seen_at(*USER_SPOTS[0])
                 # The cover is the watched client: the program has none.
                 watcher = PointerWatcher(session.env, cover[1])
-                end = ticked[activities.box("arena")] + OBSERVED_S
+                end = ticked[ARENA_BOX] + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:
                     session.check_running()
@@ -419,7 +422,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 self.screenshot()
                 events = [e for e in site.events() if e["time"] >= ticked_at]
                 self.check_pointer(report, own_client=False)
-                self.check_fights(events, ticked[activities.box("mapa")], end)
+                self.check_fights(events, ticked[MAP_BOX], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
                 self.stop_the_activities()
@@ -445,7 +448,7 @@ class NativeWaylandClientTest(BackgroundChecks):
         """Clears the three boxes and waits for the turn under way to end:
         the site's record and the log stand still for a while."""
         session, a11y = self.session, self.session.a11y
-        for box in (activities.box("arena"), activities.box("mapa"), activities.box("fajki")):
+        for box in (ARENA_BOX, MAP_BOX, PIPES_BOX):
             a11y.press(box)
             rs.wait_for("%s clear" % box, lambda: not a11y.checked(box), 10)
         state = []

@@ -140,7 +140,8 @@ class RunLogLines(unittest.TestCase):
         cases = [
             # line, (who, page, clicks, missed, miss, ending, repeats, since)
             ("2026-12-21 03:01:32 mapa    %s — kliknięć: 1" % page, ("mapa", page, 1, 0, None, None, 1, None)),
-            ("2026-12-21 03:01:40 fajki   %s — kliknięć: 0; pominięto: strona znajomych wciąż się wczytuje" % page,
+            ("2026-12-21 03:01:40 fajki   %s — kliknięć: 0; pominięto: strona znajomych wciąż się "
+             "wczytuje" % page,
              ("fajki", page, 0, 0, None, "pominięto: strona znajomych wciąż się wczytuje", 1, None)),
             ("2026-12-21 03:01:50 fajki   %s — kliknięć: 7, chybione: 2 (kliknięcie w (280, 230): strona (x) nie "
              "wzięła go); przerwano zamknięciem programu" % page,
