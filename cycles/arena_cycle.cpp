@@ -21,7 +21,9 @@ namespace {
 constexpr unsigned kLeastPageWait = 500;
 constexpr unsigned kBetweenClicks = 100;
 constexpr unsigned kAfterAttack = 500;
-constexpr unsigned kNextFightInterval = 600000;
+constexpr unsigned kSoon = ActivityOf(&TForm1::Timer1Timer).first_ms;
+constexpr unsigned kNextFightInterval = ActivityOf(&TForm1::Timer1Timer).period_ms;
+static_assert(kNextFightInterval == 10 * 60 * 1000, "the notice after a fight says \"za 10 minut\"");
 constexpr unsigned kFirstRetry = 20000;  // after a run that did not fight, doubling up to kNextFightInterval
 
 // One arena run; true when it attacked and the page took the attack.
@@ -70,7 +72,7 @@ void TForm1::ArenaSettingsChanged() {
   // The user mended what kept the runs from fighting: try again at once.
   if (ArenaRetry.delay_ms == 0) return;
   ArenaRetry = {};
-  Timer1->SetInterval(1000);
+  Timer1->SetInterval(kSoon);
 }
 
 void TForm1::Timer1Timer() {

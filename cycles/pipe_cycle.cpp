@@ -16,7 +16,7 @@ constexpr int kFirstRowY = 180;  // row k lies at y = 180 + 25 k
 constexpr int kRowPitch = 25;
 constexpr int kRows = 15;
 constexpr TPoint kLightButton{280, 424};
-constexpr unsigned kWalkerInterval = 20000;
+constexpr unsigned kWalkerInterval = ActivityOf(&TForm1::Timer5Timer).period_ms;
 // One burst down the rows of the friends page the pane shows (the walker's
 // last one, opened again when another activity has left another page).
 void Light(TForm1& form, PaneTurn& turn) {

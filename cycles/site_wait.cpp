@@ -7,6 +7,7 @@
 #include "cycles/game_pages.h"
 #include "cycles/pane_turn.h"
 #include "shell/Unit1.h"
+#include "shell/activities.h"
 #include "shell/cycle_state.h"
 #include "ui/desktop.h"
 #include "ui/page_check.h"
@@ -65,7 +66,7 @@ void End() {
   // The arena backed off or missed its run meanwhile: its next run comes now.
   if ((ArenaRetry.delay_ms != 0 || ArenaRetry.held) && Form1) {
     ArenaRetry = {};
-    Form1->Timer1->SetInterval(1000);
+    Form1->Timer1->SetInterval(ActivityOf(&TForm1::Timer1Timer).first_ms);
   }
 }
 

@@ -3,12 +3,21 @@
 # everything is present it only runs dpkg-query and returns.
 set -euo pipefail
 
+# The desktops the end-to-end tests run under, each with its own packages:
+# the "packages" lines of tools/harness/desktops.json (each on one line).
+desktops_json="$(dirname "$0")/../tools/harness/desktops.json"
+read -r -a desktop_pkgs <<< "$(sed -n 's/^ *"packages": *\[\(.*\)\], *$/\1/p' "$desktops_json" | tr -d '",' | tr '\n' ' ')"
+if [ "${1:-}" = --desktop-packages ]; then
+  printf '%s\n' "${desktop_pkgs[@]}" | sort -u
+  exit 0
+fi
+
 linux_pkgs=(build-essential cmake ninja-build pkg-config python3 libgtest-dev libgmock-dev
   libbenchmark-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev libxi-dev libxss-dev libjpeg-dev
   libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxext-dev
   xvfb xdotool x11-utils fonts-liberation dbus dbus-x11 imagemagick clang libclang-rt-14-dev xclip
   python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 at-spi2-core dpkg-dev desktop-file-utils man-db nodejs
-  openbox xfwm4 mutter weston xwayland kwin-x11 kwin-wayland kwin-style-breeze  # the desktops the end-to-end tests run under (kwin with its own frame)
+  "${desktop_pkgs[@]}"
   i3lock)  # a real X screen locker: over the clicks in the background, and in the lock test
 win_pkgs=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   xkb-data x11-xkb-utils)  # the Wine tests give their displays a Polish keyboard

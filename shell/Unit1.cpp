@@ -160,13 +160,17 @@ TForm1::TForm1(PanelSettings start) : TForm("Form1"), StartSettings(std::move(st
   for (TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5}) edit->OnChange = [this] { ArenaSettingsChanged(); };
   CheckBox1->OnClick = [this] { ArenaSettingsChanged(); };
 
-  Timer1 = Make<TTimer>(this, "Timer1", 1000u, true);
+  // The activities' timers beat as shell/activities.txt says.
+  Timer1 = Make<TTimer>(this, "Timer1", ActivityOf(&TForm1::Timer1Timer).first_ms, true);
   Timer2 = Make<TTimer>(this, "Timer2", 10u, true);
   Timer2->Holdable = false;  // the readout touches neither the pane nor the pointer
   Timer2->FollowsPointer = true;
-  Timer3 = Make<TTimer>(this, "Timer3", 20000u, true);
-  Timer4 = Make<TTimer>(this, "Timer4", 10000u, true);
-  Timer5 = Make<TTimer>(this, "Timer5", 1000u, false);
+  Timer3 = Make<TTimer>(this, "Timer3", ActivityOf(&TForm1::Timer3Timer).first_ms, true);
+  Timer4 = Make<TTimer>(this, "Timer4", ActivityOf(&TForm1::Timer4Timer).first_ms, true);
+  Timer5 = Make<TTimer>(this, "Timer5", ActivityOf(&TForm1::Timer5Timer).first_ms, false);  // on with CheckBox3
+  // Nothing sets these two again: their first beat is their period.
+  static_assert(ActivityOf(&TForm1::Timer3Timer).first_ms == ActivityOf(&TForm1::Timer3Timer).period_ms);
+  static_assert(ActivityOf(&TForm1::Timer4Timer).first_ms == ActivityOf(&TForm1::Timer4Timer).period_ms);
   Timer2->SetOnTimer([this] { Timer2Timer(); });
   // Each activity's timer takes its turns (shell/activities.txt).
   for (const Activity& activity : kActivities) {

@@ -16,6 +16,8 @@ struct Activity {
   TCheckBox* TForm1::*box;    // the activity runs while it is ticked
   TTimer* TForm1::*timer;
   void (TForm1::*handler)();  // the timer's: one turn
+  unsigned first_ms;          // the timer's interval as the main window is made
+  unsigned period_ms;         // between turns once they go
 };
 
 inline constexpr Activity kActivities[] = {

@@ -38,6 +38,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_bench as db  # noqa: E402
 from desktop_bench import mw, wait_for, windows, xdotool, Desktop, PracticeSite  # noqa: E402
+import activities  # noqa: E402  (tools/harness, on the path desktop_bench sets)
 from dbus_session import run_in_dbus_session  # noqa: E402
 
 HEADING = "### Background clicks"
@@ -105,7 +106,7 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
                                   args=["--background-clicks"])
     main = wait_for("the main window", lambda: windows(env, db.MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
-    xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
+    xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
     xdotool(env, "mousemove", *db.PARKED)
     wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)
     seen = {}

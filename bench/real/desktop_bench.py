@@ -49,10 +49,11 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import activities  # noqa: E402
 import main_window as mw  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
-from procfs import child_pids  # noqa: E402
+from procfs import child_pids, process_name  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
 from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
@@ -141,14 +142,6 @@ def cpu_ns(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total
-
-
-def process_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return "?"
 
 
 # ------------------------------------------------------------------ starting
@@ -399,7 +392,7 @@ def bench_bursts(procs, tools, program, site, xvfb, logdir, wanted, deadline_s, 
     main = wait_for("the main window", lambda: windows(env, MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     log("client origin %s on %s" % (window.origin, xvfb.name))
-    xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
+    xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
     xdotool(env, "mousemove", *PARKED)
     recorder = BurstRecorder(procs, tools, env)
     runs = []          # (label, begin_ns, end_ns, own figures): own has "pair", the program burst it follows

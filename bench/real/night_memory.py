@@ -29,7 +29,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
-from procfs import descendant_pids, memory_kib, private_kib_by_mapping  # noqa: E402
+from procfs import descendant_pids, memory_kib, private_kib_by_mapping, process_name  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import windows, xdotool  # noqa: E402
 
@@ -80,14 +80,6 @@ def night_pages(count):
             fight += 1
             friend += 1
     return pages[:count]
-
-
-def process_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return "?"
 
 
 def reading(pid):

@@ -171,7 +171,7 @@ class Session:
         return mw.outer_corner(self.env, self.main_window())
 
     def check_place(self, test):
-        """The main window where the README's table of desktops says it is on
+        """The main window where tools/harness/desktops.json says it is on
         this desktop: at its outer corner's point, or, where the desktop
         places windows itself, with its client area on the screen."""
         promised = self.desktop.promised_corner()

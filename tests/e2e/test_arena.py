@@ -14,9 +14,12 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
+ARENA_BOX = activities.box("arena")
+MAP_BOX = activities.box("mapa")
 
 PARKED_POINTER = (20, 1000)             # screen, off the window
 HEADER_BAR_CLIENT_Y = 16                # the page's link bar
@@ -44,11 +47,11 @@ class ArenaTest(unittest.TestCase):
             session.move_pointer_to_screen(*PARKED_POINTER)
             session.key("Tab")
             rs.wait_for("CheckBox1 to take the keyboard",
-                        lambda: session.a11y.has_focus_within(session.a11y.find("CheckBox1")), 5)
+                        lambda: session.a11y.has_focus_within(session.a11y.find(ARENA_BOX)), 5)
             time.sleep(HANDS_OFF_S)
             ticked_seq = session.site.last_seq()
             session.key("space")
-            rs.wait_for("CheckBox1 ticked", lambda: session.a11y.checked("CheckBox1"), 5)
+            rs.wait_for("CheckBox1 ticked", lambda: session.a11y.checked(ARENA_BOX), 5)
 
             attack = rs.wait_for("an arena attack", lambda: session.site.events("arena_attack"), 60, 0.3)[0]
             self.check_clicked_on_the_loaded_arena_page(session, ticked_seq, attack, name_point, attack_point)
@@ -70,10 +73,10 @@ class ArenaTest(unittest.TestCase):
             pages = [v["page"] for v in session.site.views()[views_before:]]
             self.assertEqual(pages, ["arena", "attack_result", "inbox"])
 
-            session.click_client(*mw.box_point("CheckBox2"))
-            rs.wait_for("the map box ticked behind the notice", lambda: session.a11y.checked("CheckBox2"), 10)
-            session.click_client(*mw.box_point("CheckBox2"))
-            rs.wait_for("the map box clear again", lambda: not session.a11y.checked("CheckBox2"), 10)
+            session.click_client(*mw.box_point(MAP_BOX))
+            rs.wait_for("the map box ticked behind the notice", lambda: session.a11y.checked(MAP_BOX), 10)
+            session.click_client(*mw.box_point(MAP_BOX))
+            rs.wait_for("the map box clear again", lambda: not session.a11y.checked(MAP_BOX), 10)
             self.assertTrue(session.visible_windows(caption), "the notice closed by itself")
             session.answer_notice()
             session.move_pointer_to_screen(*PARKED_POINTER)

@@ -45,13 +45,16 @@ from seat_pointer import SeatPointer  # noqa: E402
 from cover_window import COLOUR as COVER_COLOUR  # noqa: E402
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
+ARENA_BOX = activities.box("arena")
+MAP_BOX = activities.box("mapa")
+PIPES_BOX = activities.box("fajki")
 HANDS_OFF = os.environ.get("REDIV_HANDS_OFF", "")
 OBSERVED_S = int(os.environ.get("REDIV_E2E_BACKGROUND_S", 100))
 USER_SPOTS = [(1240, 60), (1240, 980), (120, 990)]   # screen points off the main window
 USER_MOVE_S = 3
 COVER = (820, 630)                   # the covering window's size
-FIGHT_PERIOD_S = 20
-WALKER_PERIOD_S = 20
+FIGHT_PERIOD_S = activities.period_s("mapa")
+WALKER_PERIOD_S = activities.period_s("znajomi")
 FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON
 PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
 NATIVE = os.environ.get("REDIV_E2E_NATIVE_WAYLAND") == "1"
@@ -61,18 +64,8 @@ CLICKED = []                          # client points the activities click
 
 def logged_clicks(stdout, activity):
     """The clicks the run log's lines of an activity count, and its misses."""
-    column = activities.log_column(activity) + " "
-    clicks = missed = 0
-    for line in stdout.splitlines():
-        if line[20:20 + len(column)] != column:
-            continue
-        for part in line.split(" — ", 1)[-1].split(";")[0].split(","):
-            part = part.strip()
-            if part.startswith("kliknięć: "):
-                clicks += int(part[len("kliknięć: "):])
-            elif part.startswith("chybione: "):
-                missed += int(part[len("chybione: "):].split()[0])
-    return clicks, missed
+    lines = activities.log_lines(stdout, who=activity)
+    return sum(line.clicks or 0 for line in lines), sum(line.missed for line in lines)
 
 
 def cover_the_pane(session, clicked, title="rediv-cover"):
@@ -200,7 +193,7 @@ class BackgroundClicksTest(BackgroundChecks):
                 watcher = PointerWatcher(session.env, session.main_window())
                 ticked_at = site.now()
                 ticked = {}
-                for box in ("CheckBox2", "CheckBox3", "CheckBox1"):
+                for box in (MAP_BOX, PIPES_BOX, ARENA_BOX):
                     # The boxes lie beside the pane, clear of the cover.
                     for tried in range(1, 4):
                         session.click_client(*mw.box_point(box))
@@ -245,7 +238,7 @@ class BackgroundClicksTest(BackgroundChecks):
                 self.screenshot()
                 events = [e for e in site.events() if e["time"] >= ticked_at]
                 self.check_pointer(report)
-                self.check_fights(events, ticked["CheckBox2"], end)
+                self.check_fights(events, ticked[MAP_BOX], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
                 if session.desktop.name == "bare":
@@ -399,13 +392,13 @@ class NativeWaylandClientTest(BackgroundChecks):
             ticked_at = site.now()
             arena_first = session.desktop.name == "weston"
             if arena_first:
-                self.tick("CheckBox1", ticked)
+                self.tick(ARENA_BOX, ticked)
                 self.wait_for_the_next_fight_notice()
                 rs.wait_for("the notice's OK pressed", lambda: a11y.press_button_in(rs.NOTICE_CAPTION), 10, 0.2)
             cover = self.cover_the_screen()
             watcher = None
             try:
-                for box in ("CheckBox2", "CheckBox3") + (() if arena_first else ("CheckBox1",)):
+                for box in (MAP_BOX, PIPES_BOX) + (() if arena_first else (ARENA_BOX,)):
                     self.tick(box, ticked)
                 if not arena_first:
                     # mutter puts the cover, kept above, back over the notice
@@ -417,7 +410,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 seat.wait_seen_at(*USER_SPOTS[0])
                 # The cover is the watched client: the program has none.
                 watcher = PointerWatcher(session.env, cover[1])
-                end = ticked["CheckBox1"] + OBSERVED_S
+                end = ticked[ARENA_BOX] + OBSERVED_S
                 spot = looks = covered = 0
                 while site.now() < end:
                     session.check_running()
@@ -437,7 +430,7 @@ class NativeWaylandClientTest(BackgroundChecks):
                 self.screenshot()
                 events = [e for e in site.events() if e["time"] >= ticked_at]
                 self.check_pointer(report, own_client=False)
-                self.check_fights(events, ticked["CheckBox2"], end)
+                self.check_fights(events, ticked[MAP_BOX], end)
                 self.check_bursts(events, end)
                 self.assertTrue([e for e in events if e["kind"] == "arena_attack"], "no arena attack")
                 self.stop_the_activities()
@@ -463,7 +456,7 @@ class NativeWaylandClientTest(BackgroundChecks):
         """Clears the three boxes and waits for the turn under way to end:
         the site's record and the log stand still for a while."""
         session, a11y = self.session, self.session.a11y
-        for box in ("CheckBox1", "CheckBox2", "CheckBox3"):
+        for box in (ARENA_BOX, MAP_BOX, PIPES_BOX):
             a11y.press(box)
             rs.wait_for("%s clear" % box, lambda: not a11y.checked(box), 10)
         state = []

@@ -10,6 +10,7 @@ import sys
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 from stand_in_service import StandInService
 from x_client import SCREEN_SAVER_OFF, SCREEN_SAVER_ON, XClient
 
@@ -55,13 +56,13 @@ class KeepAwakeTest(unittest.TestCase):
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 rs.wait_for("the saver to come on with nothing ticked", lambda: saver_on(x), 30)
 
-                toggle(session, "CheckBox2", True)
+                toggle(session, activities.box("mapa"), True)
                 rs.wait_for("the saver held off while map fights are ticked", lambda: saver_held_off(x), 60)
-                toggle(session, "CheckBox3", True)
-                toggle(session, "CheckBox2", False)
+                toggle(session, activities.box("fajki"), True)
+                toggle(session, activities.box("mapa"), False)
                 rs.wait_for("the saver held off while pipes are ticked", lambda: saver_held_off(x), 60)
 
-                toggle(session, "CheckBox3", False)
+                toggle(session, activities.box("fajki"), False)
                 rs.wait_for("the saver to come on once all are clear", lambda: saver_on(x), 30)
                 session.check_running()
             finally:
@@ -79,18 +80,18 @@ class KeepAwakeTest(unittest.TestCase):
                     session.move_pointer_to_screen(*PARKED_POINTER)
                     self.assertEqual(service.calls, [], "nothing ticked yet")
 
-                    toggle(session, "CheckBox1", True)
+                    toggle(session, activities.box("arena"), True)
                     first = rs.wait_for("an inhibit", lambda: service.of("Inhibit"), 30)[0]
                     self.assertEqual(first["args"][0], "Rediv Bot")
                     self.assertTrue(first["args"][1])
                     # The session holds the saver off now; the X server's own is left alone.
                     rs.wait_for("the X server's saver on", lambda: saver_on(x), 30)
 
-                    toggle(session, "CheckBox1", False)
+                    toggle(session, activities.box("arena"), False)
                     rs.wait_for("the inhibit let go", lambda: service.of("UnInhibit"), 30)
                     self.assertEqual([c["cookie"] for c in service.of("UnInhibit")], [first["cookie"]])
 
-                    toggle(session, "CheckBox3", True)
+                    toggle(session, activities.box("fajki"), True)
                     second = rs.wait_for("a second inhibit", lambda: service.of("Inhibit")[1:], 30)[0]
                     self.assertEqual(session.close_main_window(), 0)
                     self.assertEqual([c["cookie"] for c in service.of("UnInhibit")],

@@ -9,6 +9,7 @@ import sys
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -44,7 +45,7 @@ class LocationBoxTest(unittest.TestCase):
                 session.key("End", "shift+Home")
 
             self.choose(select_all_with_ctrl_a, ["p"], "Porty")
-            session.click_client(*mw.box_point("CheckBox2"))  # "Atakuj na mapie"
+            session.click_client(*mw.box_point(activities.box("mapa")))  # "Atakuj na mapie"
             session.move_pointer_to_screen(*PARKED_POINTER)
             self.expect_fight_at("HARBOR")
 

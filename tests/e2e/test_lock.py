@@ -25,12 +25,13 @@ import threading
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE, RECORDER = sys.argv[1], sys.argv[2], sys.argv[3]
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-FIGHT_PERIOD_S = 20
+FIGHT_PERIOD_S = activities.period_s("mapa")
 PARKED_POINTER = (1240, 60)   # screen, off the window
 SKIPPED = "Pominięto (mapa): kliknięcie w (%d, %d) pominięte: " % mw.FIGHT_BUTTON
 SKIP_LOGGED = "— kliknięć: 0; pominięto: kliknięcie w (%d, %d) pominięte: " % mw.FIGHT_BUTTON
@@ -144,7 +145,7 @@ class LockTest(unittest.TestCase):
                 self.session, self.site = session, session.site
                 session.start_to_the_start_page()
                 session.log_in_by_hand()
-                session.set_activity("CheckBox2", True)
+                session.set_activity(activities.box("mapa"), True)
                 self.user_point = PARKED_POINTER
                 session.move_pointer_to_screen(*PARKED_POINTER)
                 self.record = ButtonRecord(session.env)
@@ -185,7 +186,7 @@ class LockTest(unittest.TestCase):
             self.session, self.site = session, session.site
             session.start_to_the_start_page()
             session.log_in_by_hand()
-            session.set_activity("CheckBox2", True)
+            session.set_activity(activities.box("mapa"), True)
             self.user_point = PARKED_POINTER
             session.move_pointer_to_screen(*PARKED_POINTER)
             self.expect_fight_press()

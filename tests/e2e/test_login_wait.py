@@ -16,6 +16,7 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 from stand_in_service import StandInService
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -43,7 +44,7 @@ class LoginWaitTest(unittest.TestCase):
                 session.start_to_the_start_page()
                 session.log_in_by_hand("Nocny Marek")
                 session.move_pointer_to_screen(*PARKED_POINTER)
-                for box in ("CheckBox2", "CheckBox3"):
+                for box in (activities.box("mapa"), activities.box("fajki")):
                     session.a11y.press(box)
                     rs.wait_for("%s ticked" % box, lambda: session.a11y.checked(box), 10)
                 session.move_pointer_to_screen(*PARKED_POINTER)

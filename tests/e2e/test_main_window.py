@@ -6,9 +6,11 @@ import sys
 import unittest
 
 import rediv_session as rs
-import main_window as layout  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import main_window as layout  # noqa: E402
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
+MAP_BOX = activities.box("mapa")
 
 # Every control of the layout table but the pictures (drawn, not on the
 # accessibility bus), the pane (tests/e2e/test_browser_pane.py) and the status
@@ -98,11 +100,11 @@ class MainWindowTest(unittest.TestCase):
         rs.wait_for("the notice", lambda: session.visible_windows("^%s$" % rs.NOTICE_CAPTION), 10)
         self.assertIn("Uruchomiony", rs.wait_for("its text", lambda: session.a11y.window_texts(rs.NOTICE_CAPTION), 10))
 
-        left, top, width, height = CONTROLS["CheckBox2"]
+        left, top, width, height = CONTROLS[MAP_BOX]
         session.click_client(left + 6, top + height // 2)
         session.move_pointer_to_client(321, 123)
         rs.wait_for("the readout to go on while the notice is open", lambda: self.readout() == ("321", "123"), 5)
-        self.assertFalse(session.a11y.checked("CheckBox2"))
+        self.assertFalse(session.a11y.checked(MAP_BOX))
 
         session.key("ctrl+c")
         self.assertEqual(self.clipboard_text(), "Uruchomiony")
@@ -111,7 +113,7 @@ class MainWindowTest(unittest.TestCase):
 
         for expected in (True, False):
             session.click_client(left + 6, top + height // 2)
-            rs.wait_for("the box to take the click", lambda: session.a11y.checked("CheckBox2") == expected, 5)
+            rs.wait_for("the box to take the click", lambda: session.a11y.checked(MAP_BOX) == expected, 5)
 
     @staticmethod
     def clipboard_text():

@@ -6,6 +6,7 @@ import sys
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -13,7 +14,7 @@ PROGRAM, SITE = sys.argv[1], sys.argv[2]
 FIGHT_BUTTON_CLIENT = mw.FIGHT_BUTTON
 LOCATION_BOX = mw.bounds("ComboBox1")
 PARKED_POINTER = (1240, 980)            # screen, off the window
-MAP_PERIOD = 20.0                       # seconds between fights (Timer3)
+MAP_PERIOD = float(activities.period_s("mapa"))   # seconds between fights
 
 
 class MapFightTest(unittest.TestCase):
@@ -28,7 +29,7 @@ class MapFightTest(unittest.TestCase):
             session.type_text("Po")
             rs.wait_for("the box to show Porty", lambda: session.a11y.name("ComboBox1") == "Porty", 10)
 
-            session.click_client(*mw.box_point("CheckBox2"))  # "Atakuj na mapie"
+            session.click_client(*mw.box_point(activities.box("mapa")))  # "Atakuj na mapie"
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             # Two fights, each on its own fight page, the second one tick later.

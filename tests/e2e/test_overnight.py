@@ -37,17 +37,18 @@ import time
 import unittest
 
 import rediv_session as rs
-import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import main_window as mw  # noqa: E402
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-BOXES = {"arena": "CheckBox1", "map": "CheckBox2", "pipes": "CheckBox3"}   # each activity's check box
+BOXES = {"arena": activities.box("arena"), "map": activities.box("mapa"), "pipes": activities.box("fajki")}
 PARKED_POINTER = (1250, 40)             # screen, off the window and the notice
 LATENCY_MS = 300
 OBSERVED_S = int(os.environ.get("REDIV_E2E_OBSERVED_S", 300))
 LONGEST_PAUSE_S = 25                    # before each tick
-FIGHT_PERIOD_S = 20
-WALKER_PERIOD_S = 20
+FIGHT_PERIOD_S = activities.period_s("mapa")
+WALKER_PERIOD_S = activities.period_s("znajomi")
 WALKER_LATE_S = 10                      # a step held up by the turns before it
 FRIENDS_PAGES = 4                       # typed into "Liczba stron:"
 FIGHT_BUTTON, ROWS, LIGHT_BUTTON = mw.FIGHT_BUTTON, mw.PIPE_ROWS, mw.LIGHT_BUTTON   # client points
@@ -65,8 +66,6 @@ RESUMING_S = 75                         # for a fight, a whole burst and a walke
 # After the outage the work waits for the back-off's next try: 20, 60 and
 # 140 s after the first turn that met the site away.
 RESUMING_AFTER_OUTAGE_S = 140 + FIGHT_PERIOD_S - OUTAGE_S + RESUMING_S - 20
-LOG_CLICKS = re.compile(r"(?m)^\S+ \S+ (mapa|fajki)\s.* — kliknięć: (\d+)(.*)$")
-REPEATS = re.compile(r" ×(\d+) od \d\d:\d\d$")
 
 
 class Collected:
@@ -275,8 +274,8 @@ class OvernightTest(unittest.TestCase):
                 # The turn writes its line once its clicks have settled, after
                 # the record has them; bursts come ten seconds apart.
                 ended = math.floor(time.time() - (now - lit[-1]["time"]))
-                if any(time.mktime(time.strptime(m.group(0)[:19], "%Y-%m-%d %H:%M:%S")) >= ended
-                       for m in re.finditer(r"^\S+ \S+ fajki .*$", program_log(), re.M)):
+                if any(time.mktime(time.strptime(line.stamp, "%Y-%m-%d %H:%M:%S")) >= ended
+                       for line in activities.log_lines(program_log(), who="fajki")):
                     return
             time.sleep(0.2)
         print("no quiet moment within a minute; the site goes away all the same", flush=True)
@@ -290,23 +289,20 @@ class OvernightTest(unittest.TestCase):
         counted = collections.Counter()
         written = {}
         left_out = collections.Counter()
-        for line in log.splitlines():
-            match = LOG_CLICKS.match(line)
-            if not match:
+        for line in activities.log_lines(log):
+            if line.who not in ("mapa", "fajki") or line.clicks is None:
                 continue
-            activity, clicks, rest = match.groups()
-            if unheard_from and activity == "fajki" and int(clicks) and not REPEATS.search(rest):
+            if unheard_from and line.who == "fajki" and line.clicks and line.since is None:
                 # Stamped to the second: a line of the outage's own second is
                 # the burst just before it (the next one comes seconds later).
-                at = time.mktime(time.strptime(line[:19], "%Y-%m-%d %H:%M:%S"))
+                at = time.mktime(time.strptime(line.stamp, "%Y-%m-%d %H:%M:%S"))
                 if at > math.floor(unheard_from[0]):
-                    left_out["log"] += int(clicks)
+                    left_out["log"] += line.clicks
                     continue
-            repeats = REPEATS.search(rest)
-            key = REPEATS.sub("", line.split(" ", 2)[2])     # the line without its time
-            stands_for = int(repeats.group(1)) - written.get(key, 0) if repeats else 1
-            written[key] = int(repeats.group(1)) if repeats else 1
-            counted[activity] += int(clicks) * stands_for
+            key = line._replace(stamp=None, repeats=None, since=None, text=None)   # the line without time or count
+            stands_for = line.repeats - written.get(key, 0) if line.since else 1
+            written[key] = line.repeats
+            counted[line.who] += line.clicks * stands_for
         def heard(e):
             if unheard_from and e["time"] >= unheard_from[1]:
                 left_out["record"] += 1
@@ -327,7 +323,8 @@ class OvernightTest(unittest.TestCase):
                     bursts.append([e["time"], e["time"], 1])
             views = ["%.1f %s %s %s" % (e["time"], e["kind"], e["page"], e.get("path", e.get("mode", ""))) for e in events
                      if e["kind"] == "view" or e["kind"] in ("sessions_ended", "away")]
-            lines = [line for line in log.splitlines() if re.match(r"\S+ \S+ (mapa|fajki|znajomi) ", line)]
+            lines = [line for line in log.splitlines()
+                     if getattr(activities.log_line(line), "who", None) in ("mapa", "fajki", "znajomi")]
             self.fail("the log counts %s, the record %s\nthe record's lightings: %s\nits views and events:\n%s\n"
                       "the log's lines:\n%s" % (dict(counted), recorded,
                                                 ", ".join("%.1f-%.1f s: %d" % tuple(b) for b in bursts),

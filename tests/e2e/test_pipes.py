@@ -10,6 +10,7 @@ import sys
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -25,7 +26,7 @@ class PipesTest(unittest.TestCase):
             session.start_to_the_start_page()
             session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("LabeledEdit1"), "2")  # "Liczba stron:"
-            session.click_client(*mw.box_point("CheckBox3"))
+            session.click_client(*mw.box_point(activities.box("fajki")))
             session.move_pointer_to_screen(*PARKED_POINTER)
 
             # Each page the walker opens gets a whole burst: the lighting waits

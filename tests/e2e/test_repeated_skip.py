@@ -13,6 +13,7 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -34,7 +35,7 @@ class RepeatedSkipTest(unittest.TestCase):
             session.type_into_edit(*mw.text_point("Edit1"), site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
             ticked = site.now()
-            session.click_client(*mw.box_point("CheckBox1"))
+            session.click_client(*mw.box_point(activities.box("arena")))
             session.move_pointer_to_screen(*PARKED_POINTER)
             time.sleep(max(0, ticked + WATCHED_S - site.now()))
 
@@ -87,7 +88,7 @@ class RepeatedSkipTest(unittest.TestCase):
             session.log_in_by_hand()
             session.type_into_edit(*mw.text_point("Edit1"), session.site.base + defs.arena_url(defs.SAMPLE_TOKEN, "Marek"))
             session.type_arena_positions((OFF_THE_PAGE_X, nick[1]), attack)
-            session.click_client(*mw.box_point("CheckBox1"))
+            session.click_client(*mw.box_point(activities.box("arena")))
             session.move_pointer_to_screen(*PARKED_POINTER)
             rs.wait_for("a skip off the page", lambda: [
                 l for l in session.program_stdout().splitlines() if l.endswith(skip)], 40, 0.3)

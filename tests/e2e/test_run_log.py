@@ -3,7 +3,6 @@ standard output (time, activity, page, clicks) for a user who started it from
 a terminal; --quiet turns the lines off."""
 
 import datetime
-import re
 import sys
 import unittest
 
@@ -12,8 +11,6 @@ import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-NAMES = "|".join(a.name for a in activities.activities())
-LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) (%s|błąd) *(.*)$" % NAMES)
 PARKED_POINTER = (1240, 980)  # screen, off the window
 FIGHT = "/Game/Fight/Index/OASIS_OF_SOUTH_WIND/?w=pl-world3"  # "Oaza", the location chosen at start
 
@@ -25,7 +22,7 @@ class RunLogTest(unittest.TestCase):
         with rs.Session(PROGRAM, SITE, args=args) as session:
             session.start_to_the_start_page()
             session.log_in_by_hand()
-            session.set_activity("CheckBox2", True)
+            session.set_activity(activities.box("mapa"), True)
             session.move_pointer_to_screen(*PARKED_POINTER)
             rs.wait_for("a map fight", lambda: session.site.events("fight"), 90, 0.5)
             # The close waits for the turn under way, so its line is written first.
@@ -38,12 +35,13 @@ class RunLogTest(unittest.TestCase):
         ended = datetime.datetime.now()
         lines = out.splitlines()
         self.assertTrue(lines)
+        names = [a.name for a in activities.activities()] + ["błąd"]
         for line in lines:
-            match = LINE.match(line)
-            self.assertTrue(match, "not a log line: %r" % line)
-            stamp = datetime.datetime.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")
+            read = activities.log_line(line)
+            self.assertTrue(read and read.who in names, "not a log line: %r" % line)
+            stamp = datetime.datetime.strptime(read.stamp, "%Y-%m-%d %H:%M:%S")
             self.assertTrue(started <= stamp <= ended, "%s is not local time during the run" % stamp)
-        fights = [l for l in lines if LINE.match(l).group(2) == "mapa"]
+        fights = [l for l in lines if activities.log_line(l).who == "mapa"]
         self.assertIn("%s %s%s — kliknięć: 1" % (activities.log_column("mapa"), base, FIGHT), [l[20:] for l in fights])
 
     def test_quiet_prints_no_lines(self):

@@ -12,6 +12,7 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
@@ -31,14 +32,14 @@ class SkipTest(unittest.TestCase):
             site = session.site
             session.start_to_the_start_page()
             session.log_in_by_hand()
-            self.tick("CheckBox2")
+            self.tick(activities.box("mapa"))
             self.expect_fight_press(site.last_seq())
 
             with self.subTest(case="the main window at its place"):
                 session.check_place(self)
 
             with self.subTest(case="another program's window over the fight button"):
-                # What the README's table of desktops says: where the main
+                # What tools/harness/desktops.json says: where the main
                 # window is kept on top, the new window stays beneath it and
                 # the fights go on; where it is not, the window covers the
                 # button and the fights are skipped, and said so.
@@ -81,7 +82,7 @@ class SkipTest(unittest.TestCase):
                 name_point = rs.load_practice_site(SITE).ARENA_NAMES[0].client_centre
                 attack_point = rs.load_practice_site(SITE).ATTACK_BUTTON.client_centre
                 session.type_arena_positions(name_point, attack_point)
-                self.tick("CheckBox1")
+                self.tick(activities.box("arena"))
                 rs.wait_for("an arena attack", lambda: site.events("arena_attack"), 60, 0.3)
                 caption = "^%s$" % re.escape(rs.NOTICE_CAPTION)
                 notice = rs.wait_for("the next-fight notice", lambda: session.visible_windows(caption), 30, 0.2)[0]

@@ -20,14 +20,14 @@ a real mouse is not held back, so its move between the program's look and
 its move is not tried here (the simulated desktop's tests take it)."""
 
 import os
-import re
 import signal
 import sys
 import time
 import unittest
 
 import rediv_session as rs
-import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
+import main_window as mw  # noqa: E402
 from pointer_record import PointerRecord
 from x_client import XClient
 
@@ -35,9 +35,9 @@ PROGRAM, SITE, RECORDER = sys.argv[1], sys.argv[2], sys.argv[3]
 
 PARKED_POINTER = (1250, 40)    # screen, off the window: where the user leaves the mouse
 USER_TAKES_IT_TO = (1180, 60)  # where the user moves it as the program is told to end
-PIPES_BOX = "CheckBox3"
+PIPES_BOX = activities.box("fajki")
 PRESSES_BEFORE_THE_SIGNAL = 7  # three rows and a half: in the middle of a double click's pair
-STOPPED = re.compile(r" fajki +\S+ — kliknięć: (\d+)(, chybione: \d+ \(.*\))?; przerwano zamknięciem programu$")
+STOPPED = "przerwano zamknięciem programu"      # the ending of a turn the stop cut short
 
 
 class StopTest(unittest.TestCase):
@@ -97,9 +97,9 @@ class StopTest(unittest.TestCase):
         self.assertEqual(ended_on, USER_TAKES_IT_TO if user_moves else PARKED_POINTER,
                          "the pointer is not where the user left it")
 
-        lines = [l for l in out.splitlines() if STOPPED.search(l)]
+        lines = [l for l in activities.log_lines(out, who="fajki") if l.ending == STOPPED]
         self.assertEqual(len(lines), 1, out)
-        self.assertEqual(int(STOPPED.search(lines[0]).group(1)), len(presses) // 2,
+        self.assertEqual(lines[0].clicks, len(presses) // 2,
                          "the log does not count the clicks made\n" + out)
 
 

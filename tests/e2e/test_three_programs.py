@@ -39,6 +39,7 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import test_background as tb
 import players as pl
 from pointer_watcher import PointerWatcher  # noqa: E402  (tools/harness, on the path rediv_session sets)
@@ -63,7 +64,7 @@ class ThreeProgramsTest(tb.BackgroundChecks):
                 welcome = " ".join(session.start())
                 self.assertIn("Bot klika w tle", welcome)
                 # --tick: the boxes ticked once the welcome notice is answered.
-                for box in ("CheckBox1", "CheckBox2", "CheckBox3"):
+                for box in (activities.box("arena"), activities.box("mapa"), activities.box("fajki")):
                     rs.wait_for("%s's %s ticked" % (player, box), lambda: session.a11y.checked(box), 10)
                 login = pl.log_in(session, player, since)
                 print("%s logged in at %.1f s" % (player, login["time"]), flush=True)

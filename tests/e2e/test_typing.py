@@ -25,11 +25,12 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE = sys.argv[1], sys.argv[2]
 
-BOXES = ("CheckBox1", "CheckBox2", "CheckBox3")
+BOXES = (activities.box("arena"), activities.box("mapa"), activities.box("fajki"))
 PARKED_POINTER = (1250, 40)             # screen, off the window
 LATENCY_MS = 300                        # each page takes the site this long
 # A person's pace, and a name long enough that the typing outlasts the
@@ -42,9 +43,9 @@ TYPING_PAUSE_S = 8                      # how long the turns wait after the last
 # before the key arrives meanwhile (the game page and the login page it is
 # sent to, LATENCY_MS each), also on a busy machine; well within the pause.
 SETTLE_S = 3
-WALKER_PERIOD_S = 20
+WALKER_PERIOD_S = activities.period_s("znajomi")
 FIRST_TRY_S = 20                        # the activities' first try after they began to wait for a login
-LIGHTING_PERIOD_S = 10                  # the try comes at the first tick after it is due
+LIGHTING_PERIOD_S = activities.period_s("fajki")   # the try comes at the first tick after it is due
 
 
 class TypingTest(unittest.TestCase):

@@ -20,12 +20,13 @@ import time
 import unittest
 
 import rediv_session as rs
+import activities  # noqa: E402  (tools/harness, on the path rediv_session sets)
 from pointer_record import PointerRecord
 import main_window as mw  # noqa: E402  (tools/harness, on the path rediv_session sets)
 
 PROGRAM, SITE, RECORDER = sys.argv[1], sys.argv[2], sys.argv[3]
 
-MAP_BOX, PIPES_BOX = "CheckBox2", "CheckBox3"
+MAP_BOX, PIPES_BOX = activities.box("mapa"), activities.box("fajki")
 PARKED_POINTER = (1250, 40)             # screen, off the window: where the user leaves the mouse first
 HANDS_ON_S = int(os.environ.get("REDIV_E2E_HANDS_ON_S", 120))
 MOVE_EVERY_S = (2.0, 2.1)

@@ -45,6 +45,7 @@ import time
 import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
+import activities  # noqa: E402
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
@@ -59,11 +60,11 @@ SCREEN = (1280, 1024)
 PARKED = (1240, 980)                  # screen point outside the main window
 
 # Client points of the controls.
-ARENA_BOX = mw.box_point("CheckBox1")                       # "Atakuj na Arenie"
+ARENA_BOX = mw.box_point(activities.box("arena"))                       # "Atakuj na Arenie"
 NICK_X, NICK_Y = mw.text_point("Edit2"), mw.text_point("Edit3")
 ATTACK_X, ATTACK_Y = mw.text_point("Edit4"), mw.text_point("Edit5")
-MAP_BOX = mw.box_point("CheckBox2")                         # "Atakuj na mapie"
-PIPES_BOX = mw.box_point("CheckBox3")                       # "Zapal wszystkie fajki"
+MAP_BOX = mw.box_point(activities.box("mapa"))                         # "Atakuj na mapie"
+PIPES_BOX = mw.box_point(activities.box("fajki"))                       # "Zapal wszystkie fajki"
 PAGES_EDIT = mw.center("LabeledEdit1")                      # "Liczba stron:"
 URUCHOM = mw.center("Button1")
 
@@ -77,12 +78,12 @@ BOX_TITLE = mw.NOTICE_CAPTION
 ERROR_TEXT = "'abc' is not a valid integer value."
 ARENA_NOTICE = "Następna walka za 10 minut"
 
-MAP_PERIOD = 20.0
+MAP_PERIOD = float(activities.period_s("mapa"))
 BURST_IN_FLIGHT = 10.0   # a burst begun this long before the site stops or the record is read may be cut short
 HANDS_OFF = 2.0    # a cycle clicks only once the user's hand has rested this long
 TYPING_PAUSE = 8.0  # and opens a page or clicks only once the typing has paused this long
-WALKER_PERIOD = 20.0
-PIPE_PERIOD = 10.0
+WALKER_PERIOD = float(activities.period_s("znajomi"))
+PIPE_PERIOD = float(activities.period_s("fajki"))
 POINTER_AWAY_LIMIT = 1.5      # seconds the pointer may be away during a cycle
 BOX_READ_LIMIT = 20.0         # seconds a box's text may take to show on the accessibility bus
 PAGE_WAIT = 16.0              # a turn waits up to 15 s for its page, then ends
@@ -101,8 +102,8 @@ STARTED = time.monotonic()
 STARTED_WALL = time.time()
 # The program's lines on every activity waiting for the site, and on their
 # going on again.
-SITE_WAIT_LINE = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) strona\s+— (Strona nie działa|Strona prosi o "
-                            r"zalogowanie|Strony czynności znów się otwierają)")
+SITE_WAITS = ("Strona nie działa", "Strona prosi o zalogowanie")
+SITE_BACK = "Strony czynności znów się otwierają"
 
 
 def page(client):
@@ -671,12 +672,11 @@ class Soak:
         self.log_file.flush()
         waits, began = [], None
         with open(self.log_file.name, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                match = SITE_WAIT_LINE.match(line)
-                if not match:
+            for line in activities.log_lines(f.read(), who="strona"):
+                if not line.text.startswith(SITE_WAITS + (SITE_BACK,)):
                     continue
-                at = time.mktime(time.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")) - STARTED_WALL + STARTED
-                if match.group(2).startswith("Strony"):
+                at = time.mktime(time.strptime(line.stamp, "%Y-%m-%d %H:%M:%S")) - STARTED_WALL + STARTED
+                if line.text.startswith(SITE_BACK):
                     if began is not None:
                         waits.append((began - 1, at + 2))
                     began = None
@@ -697,7 +697,7 @@ class Soak:
             end=end, views=views, fights=self.site.events("fight"), lit=self.site.events("pipe_lit"),
             bursts=bursts, complete=complete,
             # The arena's attacks after Edit2 was set right, and how many were due.
-            attacks=attacks, arena_due=1 + int((end - self.arena_fixed_at - 5) // 600),
+            attacks=attacks, arena_due=1 + int((end - self.arena_fixed_at - 5) // activities.period_s("arena")),
             friends=[v for v in views if v["page"] == "friends"], ordered=sorted(views, key=lambda v: v["at"]),
             site_up=lambda t: not any(b <= t <= e for b, e in self.site_gaps),
             hanging=lambda t: any(b <= t <= e for b, e in self.hangs),

@@ -28,7 +28,8 @@ import time
 import unittest
 
 import wine_harness as wh
-import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as mw  # noqa: E402
 from pointer_watcher import PointerWatcher  # noqa: E402
 
 PANE = mw.pane()
@@ -38,7 +39,7 @@ TURNS = 2  # pipe turns watched
 
 
 def pipe_turn_line(line):
-    return line.split(" ", 2)[-1].startswith("fajki ")
+    return getattr(activities.log_line(line), "who", None) == "fajki"
 
 
 class BackgroundClicks(unittest.TestCase):

@@ -10,7 +10,8 @@ program's standard output sent to a file, as `RedivBot.exe > noc.txt`."""
 import unittest
 
 import wine_harness as wh
-import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as mw  # noqa: E402
 
 TAG_MASK, TAG = 0xFF000000, 0x52000000  # the extra information of the program's own events
 LAST_RELEASE, BATCH = 0x00800000, 0x007FFFFF  # in a press or release: its batch's last release, its number
@@ -28,7 +29,7 @@ def presses(events):
 
 
 def pipe_turn_line(line):
-    return line.split(" ", 2)[-1].startswith("fajki ")
+    return getattr(activities.log_line(line), "who", None) == "fajki"
 
 
 class Clicks(unittest.TestCase):

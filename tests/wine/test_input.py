@@ -9,11 +9,13 @@ import unittest
 
 import wine_harness as wh
 
-import main_window as layout  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as layout  # noqa: E402
 
 # Where Tab goes from the address edit, by control: class and bounds in its
 # parent (the memo sits in the panel; the combo box's focus is its edit); the
 # pane is first in tab order, so next after the last.
+MAP_BOX = activities.box("mapa")
 TAB_ORDER = [(wh.WINDOW_CLASSES[c.kind], list(c.bounds)) for c in layout.tab_walk("Edit1")]
 
 # A selection made with the mouse: pressed before the text, released past its end.
@@ -130,11 +132,11 @@ class Input(wh.ProgramTestCase):
         combo = self.click_into_combo()
         d.keys("ctrl+a", "ctrl+v")
         wh.wait_for("the pasted text", lambda: self.control("ComboBox", combo["bounds"])["text"] == "Wioska Kabuzin")
-        map_box = self.control("Button", list(layout.bounds("CheckBox2")))
+        map_box = self.control("Button", list(layout.bounds(MAP_BOX)))
         d.site.reset()
         d.click(*wh.center(self.main, map_box))
         try:
-            wh.wait_for("the box ticked", lambda: self.control("Button", list(layout.bounds("CheckBox2")))["checked"] == 1)
+            wh.wait_for("the box ticked", lambda: self.control("Button", list(layout.bounds(MAP_BOX)))["checked"] == 1)
             views = wh.wait_for("a fight page", lambda: d.site.views("fight"), timeout=60)
             self.assertEqual([v["path"].split("/")[4] for v in views], ["VILLAGE_KABUZIM"])
         finally:
@@ -143,7 +145,7 @@ class Input(wh.ProgramTestCase):
             for _ in range(3):
                 d.click(*wh.center(self.main, map_box))
                 try:
-                    wh.wait_for("the box cleared", lambda: self.control("Button", list(layout.bounds("CheckBox2")))["checked"] == 0,
+                    wh.wait_for("the box cleared", lambda: self.control("Button", list(layout.bounds(MAP_BOX)))["checked"] == 0,
                                 timeout=5)
                     break
                 except AssertionError:

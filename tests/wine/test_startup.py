@@ -10,7 +10,8 @@ import wine_harness as wh
 
 EMULATION_KEY = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl\FEATURE_BROWSER_EMULATION"
 
-import main_window as layout  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as layout  # noqa: E402
 
 # The style bits that make a control of each kind what it is.
 STYLES = {"CheckBox": wh.BS_AUTOCHECKBOX, "Button": wh.BS_PUSHBUTTON, "Memo": wh.ES_MULTILINE | wh.ES_READONLY,
@@ -195,7 +196,8 @@ class CommandLine(unittest.TestCase):
                 if not os.path.exists(log):
                     return []
                 with open(log, encoding="utf-8") as f:
-                    return [line for line in f.read().splitlines() if line.split(" ", 2)[-1].startswith("fajki ")]
+                    return [line for line in f.read().splitlines()
+                            if getattr(activities.log_line(line), "who", None) == "fajki"]
 
             (turn, *_) = wh.wait_for("a pipe turn in the file", lines, timeout=60)
             self.assertIn(" — kliknięć: ", turn)

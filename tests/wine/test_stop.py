@@ -5,15 +5,15 @@ program presses nothing after it has answered the first, puts the pointer
 back where the user left it, writes its turn's line (the clicks it made, and
 that it was stopped) and ends with code 0 before Windows would end it."""
 
-import re
 import unittest
 
 import wine_harness as wh
-import main_window as mw  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as mw  # noqa: E402
 
 TAG_MASK, TAG = 0xFF000000, 0x52000000  # the extra information of the program's own events
 PRESSES_BEFORE_THE_END = 7
-STOPPED = re.compile(r" fajki +\S+ — kliknięć: (\d+); przerwano zamknięciem programu$")
+STOPPED = "przerwano zamknięciem programu"      # the ending of a turn the stop cut short
 
 
 def own(event):
@@ -56,9 +56,10 @@ class SessionEnd(unittest.TestCase):
         moves = [e for e in events if own(e) and e["event"] == "move"]
         self.assertEqual((moves[-1]["x"], moves[-1]["y"]), user_at, "the pointer not put back where the user left it")
 
-        lines = [l for l in log if STOPPED.search(l)]
+        lines = [l for l in activities.log_lines("\n".join(log), who="fajki") if l.ending == STOPPED]
         self.assertEqual(len(lines), 1, "\n".join(log))
-        self.assertEqual(int(STOPPED.search(lines[0]).group(1)), len(presses) // 2, "\n".join(log))
+        self.assertEqual(lines[0].clicks, len(presses) // 2, "\n".join(log))
+        self.assertEqual(lines[0].missed, 0, "\n".join(log))
 
 
 if __name__ == "__main__":

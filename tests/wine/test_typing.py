@@ -10,14 +10,15 @@ import unittest
 
 import wine_harness as wh
 
-import main_window as layout  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import activities  # noqa: E402  (tools/harness, on the path wine_harness sets)
+import main_window as layout  # noqa: E402
 
 KEY_EVERY_S = 0.5
-MAP_PERIOD_S = 20
+MAP_PERIOD_S = activities.period_s("mapa")
 
 
 def map_line(line):
-    return line.split(" ", 2)[-1].startswith("mapa ")
+    return getattr(activities.log_line(line), "who", None) == "mapa"
 
 
 class Typing(wh.ProgramTestCase):

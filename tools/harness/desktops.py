@@ -1,14 +1,12 @@
 """An X display as a user's desktop gives it: a bare X server, or one managed
 by the window manager or compositor of one of Debian's desktops.
 
-    bare            Xvfb alone (no window manager)
-    openbox         openbox 3.6 (LXDE, LXQt)
-    xfwm4           xfwm4 4.18 with its compositor (Xfce)
-    mutter-x11      mutter 43 on X11 (GNOME on X11; Cinnamon's muffin is its fork)
-    mutter-wayland  mutter 43 as a headless Wayland compositor; the program runs on its Xwayland
-    weston          weston 10 on an Xvfb of its own, the program on its Xwayland
-    kwin-x11        kwin 5.27 on X11 (KDE Plasma on X11)
-    kwin-wayland    kwin 5.27 as a virtual Wayland compositor (KDE Plasma on Wayland); the program on its Xwayland
+The desktops and their facts (what to install, how each starts, where it
+places the main window, whether it keeps it on top, which tests run there)
+are in desktops.json beside this file; the build, the setup script and the
+tables of the documentation read them from there too. A new X11 window
+manager needs its object there and nothing here; a Wayland compositor also
+its _start_ method.
 
 Every desktop is started here and stopped here, by its PIDs. Start one from a
 D-Bus session of its own (dbus_session.run_in_dbus_session): the desktops
@@ -16,17 +14,18 @@ talk to the session bus, and mutter and weston put their sockets in
 XDG_RUNTIME_DIR. The desktop's name comes from REDIV_DESKTOP when a harness
 does not give one.
 
-What the table of Linux desktops in docs/desktops.md promises of each (the
-main window's place, whether it is kept above another program's window) is
-read from that table here, so that the tests check what the table says; a
-new desktop needs its row there and in README_ROWS.
+    desktops.py --markdown          the table of the desktops, for the documentation
+    desktops.py --markdown setup    the table of how each is installed and started
+    desktops.py --packages          the Debian packages of every desktop, one a line
 """
 
 import glob
+import json
 import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from processes import start_process, stop_process
@@ -34,78 +33,93 @@ from procfs import child_pids
 from waiting import wait_for
 from xvfb import Xvfb
 
-NAMES = ("bare", "openbox", "xfwm4", "mutter-x11", "mutter-wayland", "weston", "kwin-x11", "kwin-wayland")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktops.json")
 STARTING_S = 60
-
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "desktops.md")
-# Each desktop's row of the README's table of Linux desktops, by how the row begins.
-README_ROWS = {
-    "bare": "bare X server",
-    "openbox": "openbox",
-    "xfwm4": "xfwm4",
-    "mutter-x11": "mutter 43 on X11",
-    "mutter-wayland": "mutter 43 on Wayland",
-    "weston": "weston",
-    "kwin-x11": "kwin 5.27 on X11",
-    "kwin-wayland": "kwin 5.27 on Wayland",
-}
-
-# The desktops on which a user's first press or key can be lost, and why.
-# The harnesses press or type again there, and only there, and say so each
-# time; elsewhere a press or key the program lost fails the test.
-FIRST_INPUT_LOST = {
-    "mutter-wayland": "mutter hands the keyboard to a window of Xwayland's only when it sees a click of its own "
-                      "seat, which XTest's are not: keys typed first can go to the window it activated last",
-    "weston": "weston's Xwayland can drop an XTest press on a busy machine (no release, no notice), and keys "
-              "typed first can go to the window weston activated last",
-}
+SESSIONS = ("x11", "xwayland")
 
 
-PLACE_COLUMN = "main window's outer corner"
-COVER_COLUMN = "another program's window raised over the pane"
+def _load():
+    with open(DATA, encoding="utf-8") as f:
+        rows = json.load(f)["desktops"]
+    for row in rows:
+        if row["session"] not in SESSIONS:
+            raise ValueError("%s: %s's session %r is not one of %s" % (DATA, row["name"], row["session"], SESSIONS))
+        if (row["corner"] is None) != ("placed" in row):
+            raise ValueError("%s: %s gives a corner or says where it is placed, not both" % (DATA, row["name"]))
+    return {row["name"]: row for row in rows}
+
+
+FACTS = _load()
+NAMES = tuple(FACTS)
+
+
+def facts(name):
+    """The desktop's object of desktops.json."""
+    try:
+        return FACTS[name]
+    except KeyError:
+        raise LookupError("%s has no desktop %s" % (DATA, name)) from None
 
 
 def promised_corner(name):
-    """The screen point the README's table gives for the main window's outer
-    corner on a desktop, or None where it says the desktop places windows
-    itself."""
-    cell = promised(name)[PLACE_COLUMN]
-    found = re.fullmatch(r"\((-?\d+), (-?\d+)\)", cell)
-    if found:
-        return int(found.group(1)), int(found.group(2))
-    if cell.startswith("where "):
-        return None
-    raise ValueError("%s: docs/desktops.md's %r says %r, neither a point nor where the desktop places it"
-                     % (name, PLACE_COLUMN, cell))
+    """The screen point of the main window's outer corner on a desktop, or
+    None where the desktop places windows itself."""
+    corner = facts(name)["corner"]
+    return None if corner is None else tuple(corner)
 
 
 def promised_on_top(name):
-    """Whether the README's table says the main window stays above another
-    program's window raised over it on a desktop (False: that window covers
-    the pane and the clicks are skipped)."""
-    cell = promised(name)[COVER_COLUMN]
-    if cell.startswith("stays beneath"):
-        return True
-    if cell.startswith("covers the pane"):
-        return False
-    raise ValueError("%s: docs/desktops.md's %r says %r, neither \"stays beneath\" nor \"covers the pane\""
-                     % (name, COVER_COLUMN, cell))
+    """Whether the main window stays above another program's window raised
+    over it on a desktop (False: that window covers the pane and the clicks
+    are skipped)."""
+    return facts(name)["on_top"]
 
 
-def promised(name):
-    """The README's row of the table of Linux desktops for a desktop: a dict
-    from each column's heading to the row's cell."""
-    with open(README, encoding="utf-8") as f:
-        text = f.read()
-    section = text.split("\n## Linux desktops\n", 1)[1].split("\n## ", 1)[0]
-    lines = [line for line in section.splitlines() if line.startswith("|")]
-    cells = lambda line: [c.strip() for c in line.strip().strip("|").split("|")]
-    headings = cells(lines[0])
-    for line in lines[2:]:
-        row = cells(line)
-        if row[0].startswith(README_ROWS.get(name, "\0")):
-            return dict(zip(headings, row))
-    raise LookupError("docs/desktops.md's table of Linux desktops has no row for %s" % name)
+def start_command(name, **fields):
+    """The desktop's command line with its {fields} filled in."""
+    return [arg.format(**fields) for arg in facts(name)["start"]]
+
+
+# The tables of the documentation, made from desktops.json. Each follows a
+# marker line naming its kind; tools/harness/test_data.py finds every marker
+# in README.md and docs/ and checks the table under it against these.
+MARKER = "<!-- desktops table%s: generated by tools/harness/desktops.py --markdown%s -->"
+KINDS = ("", "setup")
+
+
+def marker(kind=""):
+    return MARKER % ((" " + kind, " " + kind) if kind else ("", ""))
+
+
+def _cover(row):
+    if row["on_top"]:
+        return "stays beneath: the main window is kept on top"
+    return 'covers the pane: the clicks are skipped, "punkt zasłania inne okno"'
+
+
+def _code(words):
+    return "`%s`" % " ".join(words) if words else ""
+
+
+def markdown(kind=""):
+    """A table of the desktops in Markdown, under its marker line."""
+    if kind == "":
+        head = ["desktop", "main window's outer corner", "clicks", "pointer back",
+                "another program's window raised over the pane", "next-fight notice"]
+        body = [[row["desktop"], "(%d, %d)" % tuple(row["corner"]) if row["corner"] else row["placed"],
+                 row["clicks"], row["pointer_back"], _cover(row), row["notice"]] for row in FACTS.values()]
+    elif kind == "setup":
+        head = ["desktop", "`REDIV_DESKTOP`", "Debian packages", "started as", "program on", "tests run again there"]
+        body = [[row["desktop"], "`%s`" % row["name"], ", ".join("`%s`" % p for p in row["packages"]),
+                 _code(row["start"]) or "the harness's Xvfb alone",
+                 "the X server" if row["session"] == "x11" else "its Xwayland",
+                 ", ".join("`%s`" % t for t in row["tests"]) or "every end-to-end test"]
+                for row in FACTS.values()]
+    else:
+        raise ValueError("no table of kind %r (one of %s)" % (kind, ", ".join(repr(k) for k in KINDS)))
+    lines = [marker(kind), "| " + " | ".join(head) + " |", "|" + " --- |" * len(head)]
+    lines += ["| " + " | ".join(cells) + " |" for cells in body]
+    return "\n".join(lines) + "\n"
 
 
 def chosen():
@@ -144,7 +158,12 @@ class Desktop:
         self.runtime_dir = None
         self.wayland_socket = None   # the compositor's socket in runtime_dir, on a Wayland desktop
         try:
-            getattr(self, "_start_" + self.name.replace("-", "_"))()
+            if self.name == "bare":
+                self._start_bare()
+            elif facts(self.name)["session"] == "x11":
+                self._window_manager(start_command(self.name))
+            else:
+                getattr(self, "_start_" + self.name.replace("-", "_"))()
         except BaseException:
             self.stop()
             raise
@@ -154,16 +173,13 @@ class Desktop:
 
     @property
     def wayland(self):
-        return self.name in ("mutter-wayland", "weston", "kwin-wayland")
+        return facts(self.name)["session"] == "xwayland"
 
     @property
     def first_input_lost(self):
         """Why a user's first press or key can be lost on this desktop, or
-        None where it cannot (see FIRST_INPUT_LOST)."""
-        return FIRST_INPUT_LOST.get(self.name)
-
-    def promised(self):
-        return promised(self.name)
+        None where it cannot (desktops.json)."""
+        return facts(self.name)["first_input_lost"]
 
     def promised_corner(self):
         return promised_corner(self.name)
@@ -237,20 +253,9 @@ class Desktop:
                 raise RuntimeError("%s ended at start (code %s)" % (self.name, process.returncode))
         return False
 
-    def _start_openbox(self):
-        self._window_manager(["openbox", "--sm-disable"])
-
-    def _start_xfwm4(self):
-        self._window_manager(["xfwm4", "--compositor=on", "--sm-client-disable"])
-
-    def _start_mutter_x11(self):
-        self._window_manager(["mutter", "--x11", "--replace", "--sm-disable"])
-
-    def _start_kwin_x11(self):
-        # Without a display in the bus's activation environment its global
-        # shortcut service cannot start, and kwin asks for it again and
-        # again on its standard error; it manages the windows all the same.
-        self._window_manager(["kwin_x11", "--replace"])
+    # kwin on X11: without a display in the bus's activation environment its
+    # global shortcut service cannot start, and kwin asks for it again and
+    # again on its standard error; it manages the windows all the same.
 
     def _start_kwin_wayland(self):
         runtime = self._private_runtime_dir()
@@ -258,11 +263,12 @@ class Desktop:
         # container may not take up ("Operation not permitted"): a copy
         # without them runs. Its Qt platform plugin is built in and checks
         # the program's name, so the copy keeps it.
-        installed = shutil.which("kwin_wayland")
+        program = facts(self.name)["start"][0]
+        installed = shutil.which(program)
         if not installed:
-            raise RuntimeError("no kwin_wayland")
+            raise RuntimeError("no " + program)
         os.makedirs(os.path.join(runtime, "kwin"), exist_ok=True)
-        binary = os.path.join(runtime, "kwin", "kwin_wayland")
+        binary = os.path.join(runtime, "kwin", program)
         shutil.copyfile(installed, binary)
         os.chmod(binary, 0o755)
         width, height = self.screen.split("x")
@@ -271,10 +277,9 @@ class Desktop:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             env.pop(name, None)
+        command = start_command(self.name, width=width, height=height, socket=self.wayland_socket)
         with open(log, "wb") as out:
-            kwin = start_process([binary, "--virtual", "--xwayland", "--width", width, "--height", height,
-                                  "--socket", self.wayland_socket],
-                                 env=env, stdout=out, stderr=subprocess.STDOUT)
+            kwin = start_process([binary] + command[1:], env=env, stdout=out, stderr=subprocess.STDOUT)
         self.processes.append(kwin)
         # Its Xwayland takes no -auth; its display is on its command line.
         self.display = wait_for("kwin's Xwayland", lambda: self._check_alive() or self._xwayland_display(kwin.pid),
@@ -304,10 +309,8 @@ class Desktop:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         env.pop("DISPLAY", None)
         with open(log, "wb") as out:
-            self.processes.append(start_process(
-                ["mutter", "--wayland", "--headless", "--virtual-monitor", self.screen,
-                 "--wayland-display", socket, "--sm-disable"],
-                env=env, stdout=out, stderr=subprocess.STDOUT))
+            self.processes.append(start_process(start_command(self.name, screen=self.screen, socket=socket),
+                                                env=env, stdout=out, stderr=subprocess.STDOUT))
         self.display = wait_for("mutter's Xwayland", lambda: self._logged(log, r"Using public X11 display (:\d+)"),
                                 STARTING_S, 0.2)
         auth = wait_for("mutter's Xwayland authority",
@@ -336,8 +339,7 @@ class Desktop:
         socket = self.wayland_socket = "rediv-weston-%d" % os.getpid()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, DISPLAY=self.xvfb.display)
         self.processes.append(start_process(
-            ["weston", "--backend=x11-backend.so", "--xwayland", "--width=" + width, "--height=" + height,
-             "--socket=" + socket, "--log=" + log, "--idle-time=0"],
+            start_command(self.name, width=width, height=height, socket=socket, log=log),
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         self.display = wait_for("weston's Xwayland",
                                 lambda: self._logged(log, r"xserver listening on display (:\d+)"), STARTING_S, 0.2)
@@ -357,3 +359,18 @@ class Desktop:
     def screen_size(self):
         found = re.search(r"Width: (\d+).*?Height: (\d+)", _x(self.display, self.env(), "xwininfo", "-root"), re.S)
         return int(found.group(1)), int(found.group(2))
+
+
+def main(argv):
+    if argv[:1] == ["--markdown"] and len(argv) <= 2:
+        sys.stdout.write(markdown(argv[1] if len(argv) == 2 else ""))
+    elif argv == ["--packages"]:
+        print("\n".join(sorted({p for row in FACTS.values() for p in row["packages"]})))
+    else:
+        sys.stderr.write("usage: desktops.py --markdown [setup] | --packages\n")
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

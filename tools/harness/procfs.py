@@ -1,4 +1,4 @@
-"""Reading /proc: whether a process lives, its children, its memory."""
+"""Reading /proc: whether a process lives, its name, its children, its memory."""
 
 import os
 
@@ -9,6 +9,15 @@ def pid_alive(pid):
             return f.read().rsplit(") ", 1)[1].split()[0] != "Z"
     except (FileNotFoundError, ProcessLookupError, IndexError):
         return False
+
+
+def process_name(pid):
+    """The process's name as the kernel keeps it (comm), or "?" once it has ended."""
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except (FileNotFoundError, ProcessLookupError):
+        return "?"
 
 
 def child_pids(pid):
