@@ -1,5 +1,5 @@
 """A whole pipe burst clicked in the background (rediv-bot --background-clicks)
-against the same burst made with bare XTest (bench/real/xtest_burst.c), on a
+against the same burst made with bare XTest (tools/harness/c/xtest_burst.c), on a
 bare Xvfb and again under a window manager (REDIV_BENCH_WM, xfwm4 by
 default).
 

@@ -4,26 +4,26 @@ figure next to the least a program can do for the same job.
 
   a. Pipe burst (15 rows: 60 moves, 60 presses, 60 releases, the pointer
      saved and put back) made by the running program, against the same burst
-     made straight with XTest (bench/real/xtest_burst.c, one final XSync),
+     made straight with XTest (tools/harness/c/xtest_burst.c, one final XSync),
      the same with exactly the X requests the program needs for it (one
      look at the stacking, the pointer read before every row, each row sent
      with the next reading: xtest_burst --as-program) and
      chained in one xdotool call.  All three are timed the same way: the
      X server's RECORD extension reports every pointer event as the server
-     processes it (bench/real/xrecord_bursts.c), and a burst lasts from its
+     processes it (tools/harness/c/xrecord_bursts.c), and a burst lasts from its
      first MotionNotify to its last ButtonRelease.  The program is not
      changed or hooked: its own pipe timer makes its bursts.
   b. Idle CPU (utime+stime from /proc/PID/stat) of the program with every
      box clear over 60 s, against a C program that calls XQueryPointer
-     every 10 ms (bench/real/idle_query.c), with a count of the X requests
-     the program sent meanwhile (bench/real/xrecord_requests.c).
+     every 10 ms (tools/harness/c/idle_query.c), with a count of the X requests
+     the program sent meanwhile (tools/harness/c/xrecord_requests.c).
   c. Memory (RSS and PSS from /proc/PID/smaps_rollup) of the UI process once
      the start page has loaded, and the time from process start until the
      practice site sees the request for the start page, against a bare
-     WebKitGTK window loading the same page (bench/real/webkit_min.c).  The
+     WebKitGTK window loading the same page (tools/harness/c/webkit_min.c).  The
      program opens its first page only after the user has answered its
      welcome notice, pressed "Uruchom" and answered that notice;
-     bench/real/autopilot.c does this the moment each window is up and
+     tools/harness/c/autopilot.c does this the moment each window is up and
      reports its own reaction time.
   d. A night's memory: the private memory (USS) and PSS of the program and
      of the engine processes it started after 100 and after 3 000 page
@@ -797,7 +797,7 @@ def report(raw, s):
                "no figure (xdotool landed %d of %d)" % (d["landed"], d["made"])))
     add("")
     add("How: each burst is timed by the X server's RECORD extension as it processes the pointer events "
-        "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by bench/real/xrecord_bursts.c), "
+        "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by tools/harness/c/xrecord_bursts.c), "
         "the same way for the program's own pipe-timer bursts and for the alternatives made between them on the "
         "same display over the same friends page, with the program's UI process stopped (SIGSTOP) while an "
         "alternative runs, as it is busy in its handler during its own burst. The burst goal (≤ 1.2×) is measured "
@@ -807,7 +807,7 @@ def report(raw, s):
         "span against span ratio is shown beside it. Idle CPU: /proc/PID/stat of the UI process only. Memory: "
         "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "
         "site's record of the start page request; for the program that includes answering two notices and pressing "
-        "\"Uruchom\", done by bench/real/autopilot.c the moment each window is up." % SETTLE_S)
+        "\"Uruchom\", done by tools/harness/c/autopilot.c the moment each window is up." % SETTLE_S)
     if night:
         lines[-1] += (" A night's memory: each load's address typed into the address box and \">>\" pressed "
                       "(xdotool), the next load once the site has answered the page and the program's progress bar "
@@ -822,7 +822,7 @@ def report(raw, s):
 def main(argv=None):
     parser = argparse.ArgumentParser()
     parser.add_argument("--program")
-    parser.add_argument("--tools", help="folder with the C programs built from bench/real")
+    parser.add_argument("--tools", help="folder with the C programs built from tools/harness/c")
     parser.add_argument("--site")
     parser.add_argument("--out", help="markdown file to write")
     parser.add_argument("--raw", help="JSON file for the raw figures")

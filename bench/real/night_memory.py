@@ -267,7 +267,7 @@ def main(argv=None):
     from xvfb import Xvfb
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--tools", required=True, help="folder with the C programs built from bench/real")
+    parser.add_argument("--tools", required=True, help="folder with the C programs built from tools/harness/c")
     parser.add_argument("--site", required=True)
     parser.add_argument("--loads", type=int, default=int(os.environ.get("REDIV_BENCH_NIGHT_LOADS", str(NIGHT_LOADS))))
     parser.add_argument("--every", type=int, default=500, help="a reading every this many loads too")

@@ -24,7 +24,7 @@ cycles due in the time each activity had while the site was up, and the UI
 process's memory after a warm-up and at the end is compared.
 
 Usage: soak_run.py --program PATH --recorder PATH --site PATH [--minutes M] [--report FILE]
-  --recorder: rediv_xrecord_events (bench/real/xrecord_bursts.c) of the build.
+  --recorder: rediv_xrecord_events (tools/harness/c/xrecord_bursts.c) of the build.
 Runs itself inside a D-Bus session of its own.  Every process is started here
 and ended here by its PID.  Exit status 0 when every check passed.
 """

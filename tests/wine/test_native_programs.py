@@ -1,6 +1,6 @@
 """Windows programs of their own that test one part of the program against
 Wine's real Windows interfaces, each on a private Xvfb display:
-pane_site_test.cpp (the browser pane's OLE site with a stand-in control),
+platform/win32/tests/: pane_site_test.cpp (the browser pane's OLE site with a stand-in control),
 pane_document_test.cpp (which document the pane says it shows, with Wine's
 WebBrowser control on the practice site), session_watch_test.cpp (a lock, a
 screen saver and a disconnection) and pointer_test.cpp (which clicks

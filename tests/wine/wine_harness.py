@@ -178,7 +178,7 @@ class Desktop:
 
     def attention_record(self):
         """Every request for a window's attention the X server sees, as lines
-        "attention <X window> <1: add, 0: remove>" (tests/wine/attention_record.c)."""
+        "attention <X window> <1: add, 0: remove>" (tools/harness/c/attention_record.c)."""
         return Lines([os.environ["REDIV_ATTENTION_RECORD"]], self.xvfb.env())
 
     def top_windows(self):
