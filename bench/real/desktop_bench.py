@@ -52,14 +52,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import main_window as mw  # noqa: E402
 from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
-from procfs import child_pids  # noqa: E402
+from procfs import child_pids, process_name  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
-from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
+from bench_program import PARKED, Processes, start_program  # noqa: E402  (bench/real)
 import night_memory  # noqa: E402  (bench/real)
 import results  # noqa: E402  (bench/real)
 
@@ -67,8 +67,6 @@ MAIN_CAPTION = "^" + mw.CAPTION_PREFIX  # the main window's name, for xdotool se
 
 # The window manager the bursts are made under, beside the bare server.
 WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
-SCREEN = (1280, 1024)
-PARKED = (1240, 980)              # screen point outside the main window
 ROWS = len(mw.PIPE_ROWS)
 SETTLE_S = 3.0                    # after the start page, before memory is read
 CLK_TCK = os.sysconf("SC_CLK_TCK")
@@ -101,30 +99,6 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-# ------------------------------------------------------------------ processes
-
-class Processes:
-    """Everything started here, ended by PID at the end (children first)."""
-
-    def __init__(self):
-        self.started = []
-
-    def popen(self, args, **kwargs):
-        process = subprocess.Popen(args, **kwargs)
-        self.started.append(process)
-        return process
-
-    def stop(self, process, timeout=10):
-        stop_process(process, timeout)
-
-    def stop_all(self):
-        for process in reversed(self.started):
-            try:
-                self.stop(process)
-            except Exception as e:  # keep ending the others
-                log("could not stop %s: %s" % (process.args, e))
-
-
 def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(") ", 1)[1].split()
@@ -143,45 +117,7 @@ def cpu_ns(pid):
     return total
 
 
-def process_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return "?"
-
-
 # ------------------------------------------------------------------ starting
-
-def start_program(procs, tools, program, site, xvfb, logdir, tag, args=()):
-    """Starts the program and plays the user up to the start page.
-
-    Returns (process, facts) with start->view seconds and the autopilot's
-    reaction time."""
-    site.reset()
-    log_file = open(os.path.join(logdir, "program-%s.log" % tag), "w")
-    xdotool(xvfb.env(), "mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
-    pilot = procs.popen([os.path.join(tools, "autopilot"), "60"] + [str(n) for n in mw.center("Button1")], env=xvfb.env(), stdout=subprocess.PIPE,
-                        stderr=subprocess.PIPE, text=True)
-    started = time.monotonic()
-    process = procs.popen([program] + list(args), env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
-                          stderr=subprocess.STDOUT)
-    out, err = pilot.communicate(timeout=90)
-    if pilot.returncode != 0:
-        raise RuntimeError("autopilot failed: %s %s" % (out, err))
-    reaction_us = float(re.search(r"REACTION_US (\S+)", out).group(1))
-    steps = {m.group(1): int(m.group(2)) / 1e9 for m in re.finditer(r"T (\S+) (\d+)", out)}
-    view = wait_for("the start page request", lambda: site.events("view", page="start"), 60, 0.02)[0]
-    view_at = view["time"] + site.offset
-    return process, {
-        "start_to_view_s": view_at - started,
-        "reaction_s": reaction_us / 1e6,
-        "welcome_up_s": steps["welcome_seen"] - started,
-        "notice_answered_to_view_s": view_at - steps["notice_answered"],
-        "presses": int(re.search(r"PRESSES (\d+)", out).group(1)),
-        "view_at": view_at,
-    }
-
 
 def start_baseline(procs, tools, site, xvfb, logdir, tag):
     site.reset()

@@ -29,9 +29,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
-from procfs import descendant_pids, memory_kib, private_kib_by_mapping  # noqa: E402
+from procfs import descendant_pids, memory_kib, private_kib_by_mapping, process_name  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import windows, xdotool  # noqa: E402
+from bench_program import PARKED, Processes, start_program  # noqa: E402  (bench/real)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOCATIONS_FILE = os.path.join(HERE, "..", "..", "tools", "practice-site", "map_locations.txt")
@@ -45,7 +46,6 @@ FIRST_POINT = 100           # loads before the first reading
 SETTLE_S = 5.0              # quiet before each reading
 LOAD_TIMEOUT_S = 20.0
 GOAL_PERCENT = 10.0         # private memory may grow by this much from the first reading to the last
-PARKED = (1240, 980)
 
 
 def log(message):
@@ -80,14 +80,6 @@ def night_pages(count):
             fight += 1
             friend += 1
     return pages[:count]
-
-
-def process_name(pid):
-    try:
-        with open("/proc/%d/comm" % pid) as f:
-            return f.read().strip()
-    except FileNotFoundError:
-        return "?"
 
 
 def reading(pid):
@@ -148,7 +140,7 @@ class Driver:
 
 
 def run(start_program, procs, tools, program, site, xvfb, logdir, loads, checkpoints=()):
-    """Starts the program (start_program as desktop_bench's), makes the loads
+    """Starts the program (start_program as bench_program's), makes the loads
     and returns the readings: after FIRST_POINT loads, at each checkpoint and
     after the last."""
     env = xvfb.env()
@@ -261,7 +253,6 @@ def verdict(night):
 
 
 def main(argv=None):
-    from desktop_bench import Processes, start_program
     from dbus_session import run_in_dbus_session
     from practice_site import PracticeSite
     from xvfb import Xvfb

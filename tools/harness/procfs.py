@@ -77,3 +77,11 @@ def private_kib_by_mapping(pid):
             elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
                 found[name] = found.get(name, 0) + int(parts[1])
     return found
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return "?"
