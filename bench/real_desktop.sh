@@ -67,4 +67,10 @@ status=${status:-0}
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
   --out "$here/last-results.md" --raw "$tools/background-results.json" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2) \
   || status=$?
+# The memory of one, two and three programs side by side in the background,
+# each logged in as its own player; its own section of the same file.
+/usr/bin/python3 "$here/real/programs_memory.py" \
+  --program "$program" --site "$root/tools/practice-site/practice_site.py" \
+  --out "$here/last-results.md" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2) \
+  || status=$?
 exit "$status"

@@ -41,7 +41,7 @@ int RedivBot(platform::Backend& backend, const char* game_site_override, StartOp
       TellPointerTaken(std::cerr);
       return 1;
     }
-    application.CreateForm(Form1);
+    application.CreateForm(Form1, options.panel);
     application.CreateForm(Form2);
     AwakeWhileTicked awake(backend, ActivityBoxes(*Form1));
     application.Run();

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "platform/backend.h"
+#include "shell/panel_settings.h"
 
 namespace rediv {
 
-// How the program was asked to run (the Linux command line).
+// How the program was asked to run (its command line).
 struct StartOptions {
   // Clicks made inside the program for the pane (--background-clicks): the
   // pointer stays the user's and the window need not stay on top.
   bool background_clicks = false;
+  // The side panel's settings given at start (--arena, --nick, ...).
+  PanelSettings panel;
 };
 
 // Runs the program on a desktop. game_site_override is REDIV_GAME_SITE's

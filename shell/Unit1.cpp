@@ -1,5 +1,7 @@
 #include "shell/Unit1.h"
 
+#include <utility>
+
 #include "cycles/game_pages.h"
 #include "shell/activities.h"
 #include "shell/cycle_state.h"
@@ -72,7 +74,7 @@ TEdit* MakePositionEdit(TForm& form, const char* name, TRect r, int tab) {
 
 }  // namespace
 
-TForm1::TForm1() : TForm("Form1") {
+TForm1::TForm1(PanelSettings start) : TForm("Form1"), StartSettings(std::move(start)) {
   ResetCycleState();
 
   SetCaption(kWindowCaption);
@@ -144,7 +146,7 @@ TForm1::TForm1() : TForm("Form1") {
   CheckBox3->SetColor(RgbColor(clFuchsia));
   LabeledEdit1 = MakeWindowed<TLabeledEdit>(*this, this, "LabeledEdit1", {864, 456, 121, 23}, 13);
   LabeledEdit1->SetText("20");
-  LabeledEdit1->MaxLength = 2;
+  LabeledEdit1->MaxLength = kPageCountLength;
   LabeledEdit1->EditLabelCaption = "Liczba stron:";
   LabeledEdit1->EditLabelBounds = {864, 438, 73, 15};
   LabeledEdit1->SetColor(SysColor(platform::SysColor::GrayText));
@@ -173,7 +175,12 @@ TForm1::TForm1() : TForm("Form1") {
   OnCreate = [this] { FormCreate(); };
 }
 
-void TForm1::FormCreate() { ShowMessage(ui::desktop::ClicksInPane() ? kBackgroundWelcomeText : kWelcomeText); }
+void TForm1::FormCreate() {
+  FillPanel(*this, StartSettings);
+  ShowMessage(ui::desktop::ClicksInPane() ? kBackgroundWelcomeText : kWelcomeText);
+  // As the user would tick them once the notice is answered.
+  TickPanelBoxes(*this, StartSettings);
+}
 
 void TForm1::Button1Click() {
   ShowMessage("Uruchomiony");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/panel_settings.h"
 #include "ui/vcl.h"
 
 namespace rediv {
@@ -29,7 +30,9 @@ using namespace rediv::ui;
 // - shell/cycle_state.h: the state the cycles share.
 class TForm1 : public TForm {
  public:
-  TForm1();
+  // start: the panel's settings given on the command line, filled in when
+  // the window is created.
+  explicit TForm1(PanelSettings start = {});
 
   // Pictures and labels, in drawing order.
   TImage* Image2;        // side-panel parchment
@@ -72,6 +75,8 @@ class TForm1 : public TForm {
   TTimer* Timer4;  // pipe lighting: 10 s
   TTimer* Timer5;  // friend-page walker: off until CheckBox3Click, then 20 s
 
+  PanelSettings StartSettings;  // the command line's, for FormCreate
+
   // Window commands (Unit1.cpp).
   void FormCreate();
   void Button1Click();
@@ -98,6 +103,8 @@ extern const char* const kWelcomeText;
 // The same, when the program clicks in the background (--background-clicks).
 extern const char* const kBackgroundWelcomeText;
 extern const char* const kWindowCaption;
+// "Liczba stron:" takes this many characters.
+inline constexpr int kPageCountLength = 2;
 std::string DefaultArenaAddress();
 
 }  // namespace rediv

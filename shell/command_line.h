@@ -1,6 +1,6 @@
 // The program's command line, read before any window or display is needed:
-// on Linux --help, --version, --quiet and --background-clicks; on Windows
-// also where the log goes.
+// --help, --version, --quiet, --background-clicks and the side panel's
+// settings (shell/panel_settings.h); on Windows also where the log goes.
 #pragma once
 
 #include <iosfwd>
@@ -13,9 +13,9 @@
 namespace rediv {
 
 // --help and --version print to out, and an option the program does not know
-// prints the usage to err; then the program must end with the code returned.
-// --quiet turns the run log off; --background-clicks sets it in options.
-// nullopt: start the program.
+// or a value it cannot take is said on err; then the program must end with
+// the code returned. --quiet turns the run log off; --background-clicks and
+// the panel's settings go into options. nullopt: start the program.
 std::optional<int> HandleCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                                      StartOptions* options = nullptr);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -27,9 +28,9 @@ class TApplication {
 
   // Creates a form; the first one created becomes the main form. Creating it
   // realises its controls, starts its timers and runs its OnCreate handler.
-  template <class T>
-  void CreateForm(T*& ref) {
-    auto form = std::make_unique<T>();
+  template <class T, class... Args>
+  void CreateForm(T*& ref, Args&&... args) {
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
     ref = form.get();
     Adopt(std::move(form));
   }

@@ -26,6 +26,11 @@ void TEdit::SetText(const std::string& text) {
   if (peer()) peer()->set_text(text_);
 }
 
+void TEdit::UserSetText(const std::string& text) {
+  if (peer()) peer()->set_text(text);
+  peer_text_edited(text);
+}
+
 platform::ControlSpec TEdit::Description() const {
   auto desc = TControl::Description();
   desc.text = text_;
@@ -59,6 +64,12 @@ void TCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   if (peer()) peer()->set_checked(checked_);
+}
+
+void TCheckBox::UserClick() {
+  const bool checked = !checked_;
+  if (peer()) peer()->set_checked(checked);
+  peer_checked_changed(checked);
 }
 
 platform::ControlSpec TCheckBox::Description() const {

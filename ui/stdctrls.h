@@ -35,6 +35,9 @@ class TEdit : public TControl {
   TEdit(TControl* parent, std::string name) : TEdit(parent, std::move(name), platform::Kind::Edit) {}
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
+  // The text as the user's own editing would leave it: cut to MaxLength,
+  // shown, and OnChange runs if it changed.
+  void UserSetText(const std::string& text);
   int MaxLength = 0;  // characters; 0 = no limit on typing
   TNotifyEvent OnChange;  // the user changed the text
 
@@ -64,6 +67,8 @@ class TCheckBox : public TControl {
   std::string Caption;
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
+  // The box changed as by the user's click: shown, and OnClick runs.
+  void UserClick();
   // Runs on every change of the box by the user (mouse or space bar).
   TNotifyEvent OnClick;
 

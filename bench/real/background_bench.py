@@ -200,9 +200,11 @@ def report(raw):
     return "\n".join(lines) + "\n"
 
 
-def write_section(text, out):
+def write_section(text, out, heading=HEADING):
+    """Puts a section into the results file in place of the one it had under
+    that heading (or at its end)."""
     old = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
-    at = old.find(HEADING)
+    at = old.find(heading)
     if at >= 0:
         end = old.find("\n### ", at + 1)
         old = old[:at] + (old[end + 1:] if end >= 0 else "")

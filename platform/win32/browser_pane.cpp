@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/container.h"
+#include "platform/win32/pane_cookies.h"
 #include "platform/win32/pane_events.h"
 #include "platform/win32/pane_loads.h"
 #include "platform/win32/pane_site.h"
@@ -53,6 +54,7 @@ class PanePeer final : public BrowserPeer, public PaneSiteOwner {
       : backend_(backend), events_(events), parent_(parent.window()), position_(to_rect(desc.bounds)) {
     site_ = new PaneSite(this, parent_, position_);
     ask_for_current_document_mode();
+    keep_cookies_in_this_program();
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 reinterpret_cast<void**>(&object_)))) {
       return;

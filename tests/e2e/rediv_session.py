@@ -47,17 +47,27 @@ def load_practice_site(path):
 class Session:
     """The program running on its own display and site; use as a context manager."""
 
-    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0, site_login=True, native=False):
+    def __init__(self, program, site_script, env=None, args=(), site_latency_ms=0, site_login=True, native=False,
+                 beside=None, own_windows=False):
         """native: the program a native Wayland client of the desktop's
         compositor (no DISPLAY in its environment); the harness's own X
-        clients still use the desktop's Xwayland (env)."""
+        clients still use the desktop's Xwayland (env).
+        beside: another Session, whose desktop and site this one shares
+        (another program on the same desktop, against the same site; they
+        stay until that one ends).
+        own_windows: the session's windows and accessible application are
+        its own program's only (by process id), as they must be where
+        several programs run side by side; so with beside."""
         self.native = native
+        self.beside = beside
+        self.own_windows = own_windows or beside is not None
         self.program_path = program
         self.site_script = site_script
         self.site_latency_ms = site_latency_ms
         self.site_login = site_login
         self.extra_env = env or {}
-        self.args = list(args)
+        # A function of the site's address, where the options name it.
+        self.args = args if callable(args) else list(args)
         self.desktop = None
         self.env = None
         self.site = None
@@ -70,14 +80,18 @@ class Session:
 
     def __enter__(self):
         try:
-            self.desktop = Desktop()
-            self.env = self.desktop.env()
-            self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms, login=self.site_login)
+            if self.beside:
+                self.desktop, self.env, self.site = self.beside.desktop, self.beside.env, self.beside.site
+            else:
+                self.desktop = Desktop()
+                self.env = self.desktop.env()
+                self.site = PracticeSite(self.site_script, latency_ms=self.site_latency_ms, login=self.site_login)
             self.log = tempfile.TemporaryFile()
             self.stdout = tempfile.TemporaryFile()
             env = dict(self.desktop.native_env() if self.native else self.env, REDIV_GAME_SITE=self.site.base)
             env.update(self.extra_env)
-            self.program = start_process([self.program_path] + self.args, env=env, stdout=self.stdout,
+            args = self.args(self.site.base) if callable(self.args) else self.args
+            self.program = start_process([self.program_path] + args, env=env, stdout=self.stdout,
                                          stderr=self.log)
             self.started_at = time.monotonic()
             # For AT-SPI and the tests' own X clients.
@@ -94,9 +108,9 @@ class Session:
             # when a test fails.
             print("--- the program's log (%s):\n%s" % (self.desktop, self.program_output()[-6000:]), file=sys.stderr)
         stop_process(self.program)
-        if self.site:
+        if self.site and not self.beside:
             self.site.stop()
-        if self.desktop:
+        if self.desktop and not self.beside:
             self.desktop.stop()
         for f in (self.log, self.stdout):
             if f:
@@ -132,7 +146,7 @@ class Session:
                                "+repage", "rgb:-"], check=True, capture_output=True).stdout
 
     def visible_windows(self, name_pattern):
-        return windows(self.env, name_pattern)
+        return windows(self.env, name_pattern, pid=self.program.pid if self.own_windows else None)
 
     def pointer(self):
         return pointer(self.env)
@@ -241,7 +255,8 @@ class Session:
     # -- the program's windows
 
     def wait_for_app(self):
-        wait_for("the program on the accessibility bus", lambda: self.a11y.find_app(), 60, 0.3)
+        pid = self.program.pid if self.own_windows else None
+        wait_for("the program on the accessibility bus", lambda: self.a11y.find_app(pid=pid), 60, 0.3)
 
     def answer_notice(self, timeout=60):
         """Waits for the notice box to come up with the keyboard, and presses

@@ -75,6 +75,36 @@ def logged_clicks(stdout, activity):
     return clicks, missed
 
 
+def cover_the_pane(session, clicked, title="rediv-cover"):
+    """Another program's window over the whole pane of the session's
+    program, raised above its main window, as its user would leave it:
+    (process, window)."""
+    left, top = session.screen_point(0, 0)
+    # Short of the pane's right edge, so that its frame leaves the side
+    # panel's boxes free; over every point the activities click.
+    process = rs.start_process(["xmessage", "-title", title, "-geometry",
+                                "%dx%d+%d+%d" % (COVER[0], COVER[1], left, top), "cover"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = rs.wait_for("the covering window", lambda: rs.windows(session.env, "^%s$" % re.escape(title)), 10)[0]
+    # A compositor may place it elsewhere at first.
+    session.xdotool("windowmove", window, left, top)
+
+    def over_every_point():
+        x, y = mw.on_x(session.env, window).screen_point(0, 0)
+        return all(x <= sx < x + COVER[0] and y <= sy < y + COVER[1]
+                   for sx, sy in (session.screen_point(*p) for p in clicked))
+    rs.wait_for("the covering window over every point the activities click", over_every_point, 10, 0.2)
+    raise_cover(session, window)
+    return process, window
+
+
+def raise_cover(session, window):
+    xdotool(session.env, "windowactivate", window, check=False)
+    session.xdotool("windowraise", window)
+    rs.wait_for("the covering window above the main window",
+                lambda: session.stacked_above(window, session.main_window()), 10, 0.2)
+
+
 class BackgroundChecks(unittest.TestCase):
     """What both ways of running the program must show of a run."""
 
@@ -103,7 +133,7 @@ class BackgroundChecks(unittest.TestCase):
         self.assertGreaterEqual(len(fights), math.ceil(0.9 * due), "%d of %d due fights" % (len(fights), due))
         self.assertTrue(all((f["x"], f["y"]) == rs.page_point(*FIGHT_BUTTON) for f in fights), fights)
 
-    def check_bursts(self, events, end):
+    def check_bursts(self, events, end, observed_s=OBSERVED_S):
         """Each friends page the walker showed long enough, with a whole burst
         (rows 1 to 15 lit in order) while it was shown."""
         spans = []
@@ -115,7 +145,7 @@ class BackgroundChecks(unittest.TestCase):
         if spans:
             spans[-1]["to"] = end
         spans = [s for s in spans if s["to"] - s["from"] >= WALKER_PERIOD_S - 5]
-        self.assertGreaterEqual(len(spans), OBSERVED_S // WALKER_PERIOD_S - 2, "the walker opened too few pages")
+        self.assertGreaterEqual(len(spans), observed_s // WALKER_PERIOD_S - 2, "the walker opened too few pages")
         whole = 0
         for span in spans:
             lit = sorted((e for e in events if e["kind"] == "pipe_lit" and e["friends_page"] == span["page"]
@@ -230,32 +260,10 @@ class BackgroundClicksTest(BackgroundChecks):
                                             [e for e in site.events() if e["time"] >= ticked_at])
 
     def cover_the_pane(self):
-        """Another program's window over the whole pane, raised above the
-        main window, as its user would leave it."""
-        session = self.session
-        left, top = session.screen_point(0, 0)
-        # Short of the pane's right edge, so that its frame leaves the side
-        # panel's boxes free; over every point the activities click.
-        process = rs.start_process(["xmessage", "-title", "rediv-cover", "-geometry",
-                                    "%dx%d+%d+%d" % (COVER[0], COVER[1], left, top), "cover"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        window = rs.wait_for("the covering window", lambda: session.visible_windows("^rediv-cover$"), 10)[0]
-        # A compositor may place it elsewhere at first.
-        session.xdotool("windowmove", window, left, top)
-        def over_every_point():
-            x, y = mw.on_x(session.env, window).screen_point(0, 0)
-            return all(x <= sx < x + COVER[0] and y <= sy < y + COVER[1]
-                       for sx, sy in (session.screen_point(*p) for p in CLICKED))
-        rs.wait_for("the covering window over every point the activities click", over_every_point, 10, 0.2)
-        self.raise_cover(window)
-        return process, window
+        return cover_the_pane(self.session, CLICKED)
 
     def raise_cover(self, window):
-        session = self.session
-        xdotool(session.env, "windowactivate", window, check=False)
-        session.xdotool("windowraise", window)
-        rs.wait_for("the covering window above the main window",
-                    lambda: session.stacked_above(window, session.main_window()), 10, 0.2)
+        raise_cover(self.session, window)
 
     def wm_state(self, window):
         result = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], env=self.session.env,

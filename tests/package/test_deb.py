@@ -107,7 +107,12 @@ class DebianPackage(unittest.TestCase):
         wrong = run([self.path("usr/bin/rediv-bot"), "--bogus"], env=no_display_env())
         self.assertEqual((wrong.returncode, wrong.stdout), (2, ""))
         self.assertIn("unknown option '--bogus'", wrong.stderr)
-        self.assertIn("Usage: rediv-bot", wrong.stderr)
+        self.assertIn("Try 'rediv-bot --help'", wrong.stderr)
+        # A setting the panel would refuse: refused before the display is
+        # looked for (without one the program would end with 1).
+        refused = run([self.path("usr/bin/rediv-bot"), "--tick", "map", "--pages", "123"], env=no_display_env())
+        self.assertEqual((refused.returncode, refused.stdout), (2, ""))
+        self.assertTrue(refused.stderr.startswith("rediv-bot: --pages: '123' is longer than"), refused.stderr)
 
     def test_desktop_entry(self):
         entry = self.path("usr/share/applications/rediv-bot.desktop")
@@ -153,7 +158,9 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(shown.stderr, "")
         text = re.sub(".\x08", "", shown.stdout)  # no overstrike (bold, underline)
         for part in ("rediv-bot - plays parts of a browser game", "--quiet", "--help", "--version",
-                     "REDIV_GAME_SITE", "EXIT STATUS"):
+                     "REDIV_GAME_SITE", "EXIT STATUS",
+                     # the panel's settings, and a desktop entry per account with them
+                     "--arena ADDRESS", "--tick LIST", "rediv-bot-drugi.desktop", "--tick arena,map,pipes"):
             self.assertIn(part, text)
 
 

@@ -58,7 +58,9 @@ class WindowsZip(unittest.TestCase):
                      # the welcome notice's two rules
                      "na wierzchu", "Wygaszacz ekranu musi być wyłączony",
                      # the other way to start it
-                     "KLIKANIE W TLE", "RedivBot.exe --background-clicks", "-b"):
+                     "KLIKANIE W TLE", "RedivBot.exe --background-clicks", "-b",
+                     # a shortcut per account, with the panel's settings
+                     "SKRÓT DLA KAŻDEGO KONTA", "Element docelowy", "--arena ADRES", "--tick arena,map,pipes"):
             self.assertIn(part, text)
 
 

@@ -1,10 +1,11 @@
-"""Windows programs of their own that test one part of the program against
-Wine's real Windows interfaces, each on a private Xvfb display:
-platform/win32/tests/: pane_site_test.cpp (the browser pane's OLE site with a stand-in control),
-pane_document_test.cpp (which document the pane says it shows, with Wine's
-WebBrowser control on the practice site), session_watch_test.cpp (a lock, a
-screen saver and a disconnection) and pointer_test.cpp (which clicks
-count as landed on a real message queue)."""
+"""Windows programs of their own (in platform/win32/tests/) that test one part
+of the program against Wine's real Windows interfaces, each on a private Xvfb
+display: pane_site_test.cpp (the browser pane's OLE site with a stand-in
+control), pane_document_test.cpp (which document the pane says it shows,
+with Wine's WebBrowser control on the practice site), pane_cookies_test.cpp
+(the pane's cookies kept to its program, against Wine's WinINet),
+session_watch_test.cpp (a lock, a screen saver and a disconnection) and
+pointer_test.cpp (which clicks count as landed on a real message queue)."""
 
 import http.server
 import os
@@ -13,6 +14,7 @@ import socket
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 import wine_harness as wh
@@ -85,6 +87,25 @@ class NativePrograms(unittest.TestCase):
             if redirect:
                 redirect.stop()
             desktop.close()
+
+    def test_cookies_of_the_pane_stay_with_its_program(self):
+        """A cookie set by one process, with or without the asking the pane
+        does before its first request: the process reads it back (the
+        asking leaves the player's login working), and the next process of
+        the same user (a second program, or the next run) does not see it.
+        Wine takes the asking but still writes a cookie the site asks to
+        keep into the user's store (Windows holds it as a session cookie):
+        that is printed, not checked, here."""
+        stamp = "%d%d" % (os.getpid(), int(time.time()))
+        for mode in ("set", "set-own"):
+            with self.subTest(mode=mode):
+                name = "%s%s" % (mode.replace("-", ""), stamp)
+                self.run_program("REDIV_PANE_COOKIES_TEST", mode, "session", name)
+                self.assertIn(name + " absent", self.run_program("REDIV_PANE_COOKIES_TEST", "read", name))
+        name = "lasting" + stamp
+        self.run_program("REDIV_PANE_COOKIES_TEST", "set-own", "lasting", name)
+        print("a lasting cookie after the asking, in the next process: %s" % self.run_program(
+            "REDIV_PANE_COOKIES_TEST", "read", name).split()[1], flush=True)
 
     def test_session_watch_tells_a_lock_a_screen_saver_and_a_disconnection_apart(self):
         self.run_program("REDIV_SESSION_WATCH_TEST")

@@ -12,7 +12,7 @@ from pe_file import RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, PeFile, ver
 # DLLs every Windows 7 (or later) installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32.dll", "oleaut32.dll",
                "shell32.dll", "msvcrt.dll", "msimg32.dll", "advapi32.dll", "uxtheme.dll",
-               "wtsapi32.dll"}
+               "wtsapi32.dll", "wininet.dll"}
 
 # The functions the program may import, each checked to be in Windows 7's
 # DLLs. Anything new has to be looked up and added here.
@@ -30,7 +30,8 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         SetProcessAffinityMask SetThreadContext SetThreadPriority SetUnhandledExceptionFilter Sleep SuspendThread
         TlsAlloc TlsGetValue TlsSetValue TryEnterCriticalSection VirtualProtect VirtualQuery WaitForMultipleObjects
         WaitForSingleObject WideCharToMultiByte lstrcpynW
-        AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP""",
+        AttachConsole CompareStringOrdinal GetConsoleOutputCP GetFileType GetStdHandle SetConsoleOutputCP
+        CreateMutexW""",
     "user32.dll": """
         EnumDisplaySettingsW FlashWindowEx GetWindow ChildWindowFromPointEx GetClassLongW ScreenToClient
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
@@ -59,6 +60,7 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
     "advapi32.dll": "RegCloseKey RegCreateKeyExW RegSetValueExW",
     "msimg32.dll": "AlphaBlend",
     "wtsapi32.dll": "WTSRegisterSessionNotification WTSUnRegisterSessionNotification",
+    "wininet.dll": "InternetSetOptionW",
     # Windows 7's own C runtime (not a Visual C++ one).
     "msvcrt.dll": """
         _wfreopen

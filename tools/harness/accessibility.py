@@ -25,12 +25,14 @@ class Accessibility:
         Atspi.set_timeout(timeout_ms, timeout_ms)
         self.app = None
 
-    def find_app(self, name=PROGRAM):
+    def find_app(self, name=PROGRAM, pid=None):
+        """The application of that name on the bus (with pid, that
+        process's: several programs of one name can run side by side)."""
         desktop = self.Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             try:
                 app = desktop.get_child_at_index(i)
-                if app is not None and app.get_name() == name:
+                if app is not None and app.get_name() == name and (pid is None or app.get_process_id() == pid):
                     self.app = app
                     return app
             except Exception:   # an application that went away, or does not answer

@@ -126,6 +126,18 @@ class PracticeSite:
     def reset(self):
         self._get("/__record/reset", data=b"")
 
+    def gather(self, kept):
+        """Takes the record's entries into kept (seq: entry), for a run that
+        outgrows the site's record (it keeps only its newest entries): call
+        it often enough that no entry is dropped between two calls, which
+        it checks. Returns kept."""
+        events = self.record()
+        if events and events[0]["seq"] > (max(kept) if kept else 0) + 1:
+            raise AssertionError("the site dropped entries %d to %d of its record before they were gathered"
+                                 % ((max(kept) if kept else 0) + 1, events[0]["seq"] - 1))
+        kept.update((e["seq"], e) for e in events)
+        return kept
+
     def events(self, kind=None, **fields):
         return matching(self.record(), kind, **fields)
 

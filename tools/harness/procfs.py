@@ -60,13 +60,14 @@ def memory_kib(pid):
     return values
 
 
-def private_kib_by_mapping(pid):
-    """The private memory (KiB) of a process by what it maps, from
-    /proc/PID/smaps: a file's path, [heap], [stack], or [anonymous] for
-    mappings of no name (malloc's other arenas and large blocks, the
-    engine's own heaps)."""
+def kib_by_mapping(pid, fields):
+    """The sum of some fields of /proc/PID/smaps (e.g. Private_Clean,
+    Private_Dirty) in KiB by what each mapping maps: a file's path, [heap],
+    [stack], or [anonymous] for mappings of no name (malloc's other arenas
+    and large blocks, the engine's own heaps)."""
     found = {}
     name = None
+    keys = {field + ":" for field in fields}
     with open("/proc/%d/smaps" % pid) as f:
         for line in f:
             parts = line.split()
@@ -74,9 +75,23 @@ def private_kib_by_mapping(pid):
                 continue
             if not parts[0].endswith(":"):        # a mapping's first line: range perms offset dev inode [name]
                 name = " ".join(parts[5:]) if len(parts) > 5 else "[anonymous]"
-            elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
+            elif parts[0] in keys:
                 found[name] = found.get(name, 0) + int(parts[1])
     return found
+
+
+def private_kib_by_mapping(pid):
+    """The private memory (KiB) of a process by what it maps (kib_by_mapping)."""
+    return kib_by_mapping(pid, ("Private_Clean", "Private_Dirty"))
+
+
+def shared_kib_of_libraries(pid):
+    """What a process maps and shares with another process (Shared_Clean +
+    Shared_Dirty), in KiB: of shared libraries (.so files), and of
+    everything else."""
+    shared = kib_by_mapping(pid, ("Shared_Clean", "Shared_Dirty"))
+    libraries = sum(kib for name, kib in shared.items() if ".so" in os.path.basename(name))
+    return libraries, sum(shared.values()) - libraries
 
 
 def process_name(pid):

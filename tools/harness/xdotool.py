@@ -18,7 +18,9 @@ def pointer(env):
     return int(values["X"]), int(values["Y"])
 
 
-def windows(env, name_pattern, visible_only=True):
-    """The X windows whose name matches (an extended regular expression)."""
-    return xdotool(env, "search", *(["--onlyvisible"] if visible_only else []), "--name", name_pattern,
+def windows(env, name_pattern, visible_only=True, pid=None):
+    """The X windows whose name matches (an extended regular expression);
+    with pid, only those of that process (_NET_WM_PID)."""
+    own = ["--all", "--pid", str(pid)] if pid is not None else []
+    return xdotool(env, "search", *(["--onlyvisible"] if visible_only else []), *own, "--name", name_pattern,
                    check=False).split()

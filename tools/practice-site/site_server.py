@@ -338,8 +338,9 @@ class Handler(ControlRoutes, http.server.BaseHTTPRequestHandler):
     def _get_inbox(self, params):
         require(params, "box", "inbox")
         require(params, "w", WORLD)
-        events = self.site.record.events()
         user = self._view("inbox")
+        # Each player reads their own reports only.
+        events = [e for e in self.site.record.events() if e["user"] == user]
         self._respond_html(200, inbox_page(events, user))
 
     def _get_fight(self, location, params):
@@ -355,9 +356,10 @@ class Handler(ControlRoutes, http.server.BaseHTTPRequestHandler):
         require(params, "w", WORLD)
         require(params, "box", "inbox")
         require(params, "order", "od")
-        lit = {e["row"] for e in self.site.record.events()
-               if e["kind"] == "pipe_lit" and e["friends_page"] == page}
         user = self._view("friends", friends_page=page)
+        # The pipes a player has lit, not those another player lit.
+        lit = {e["row"] for e in self.site.record.events()
+               if e["kind"] == "pipe_lit" and e["friends_page"] == page and e["user"] == user}
         self._respond_html(200, friends_page(page, lit, user))
 
     def _get_record(self, params):

@@ -718,6 +718,34 @@ class LoginTest(SiteTestCase):
         good = arena_path(username="Zenon Żółw") + "#top"
         self.assertEqual(self.log_in("Zenon", good)[0], good)
 
+    def test_players_apart_in_the_record_their_inbox_and_their_lit_pipes(self):
+        # Two players of one site, each with their own session: what each
+        # one's pages reported is theirs in the record, and each reads only
+        # their own reports and sees only the pipes they lit.
+        _, ala = self.log_in("Ala")
+        _, ola = self.log_in("Ola")
+        self.request("POST", "/__record/reset")
+
+        def report(session, event):
+            status, _, _ = self.request("POST", "/__event", json.dumps(event),
+                                        dict(session, **{"Content-Type": "application/json"}))
+            self.assertEqual(status, 200)
+        report(ala, {"kind": "fight", "location": "HARBOR", "x": 127, "y": 460})
+        report(ala, {"kind": "pipe_lit", "friends_page": 2, "row": 5, "x": 280, "y": 313})
+        report(ola, {"kind": "fight", "location": "BEDOUIN_CAMP", "x": 127, "y": 460})
+        report(ola, {"kind": "pipe_lit", "friends_page": 2, "row": 7, "x": 280, "y": 363})
+        self.assertEqual([(e["kind"], e["user"]) for e in self.events()],
+                         [("fight", "Ala"), ("pipe_lit", "Ala"), ("fight", "Ola"), ("pipe_lit", "Ola")])
+        for session, own, other, lit in ((ala, "Porty", "Wioska Beduinów", ["lit5"]),
+                                         (ola, "Wioska Beduinów", "Porty", ["lit7"])):
+            with self.subTest(player=session):
+                page, _ = self.get_page(INBOX, headers=session)
+                reports = page.elements["reports"]["text"]
+                self.assertIn(own, reports)
+                self.assertNotIn(other, reports)
+                page, _ = self.get_page(friends_path(2), headers=session)
+                self.assertEqual([i for i in page.elements if i.startswith("lit")], lit)
+
     def test_ending_every_session(self):
         self.request("POST", "/__control/end-sessions")   # the other tests' sessions
         self.request("POST", "/__record/reset")
