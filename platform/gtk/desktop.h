@@ -22,6 +22,11 @@
 //     reading and the move inside one X server grab.
 // [ ] Pointer read back (stands_where_put): not there (the default takes the
 //     pointer as the program's only where it was put; nothing rounds here).
+// [x] Pointer moves (when_pointer_moves): XInput 2 raw motion events on the
+//     root window, from whatever moves the pointer (XTest included); on
+//     native Wayland, the motion events of the program's own windows; an X
+//     server without XInput 2 tells none (the readout then reads on its
+//     timer, and says so).
 // [x] Keys: every key press a form's window is handed, seen on the window
 //     before the widget with the keyboard, the web view included (tried on
 //     X11; GDK hands Wayland's keys the same way); the program makes no keys
@@ -77,6 +82,7 @@
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
 #include "platform/gtk/pointer_claim.h"
+#include "platform/gtk/pointer_motion.h"
 #include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -85,7 +91,8 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_), claim_(display) {}
+  explicit GtkDesktop(_XDisplay* display)
+      : pointer_(display), motion_(display), modeless_(windows_), claim_(display) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -122,6 +129,7 @@ class GtkDesktop final : public platform::Backend {
   }
   bool move_pointer_from(platform::Point expected, platform::Point to) override { return pointer_.move_from(expected, to); }
   void set_burst(bool on) override { pointer_.set_burst(on); }
+  bool when_pointer_moves(std::function<void()> moved) override { return motion_.watch(std::move(moved)); }
   bool set_input_mode(platform::InputMode mode) override {
     pointer_.set_input_mode(mode);
     return true;
@@ -145,6 +153,7 @@ class GtkDesktop final : public platform::Backend {
 
   EventLoop loop_;
   XPointer pointer_;
+  PointerMotion motion_;
   WindowList windows_;
   KeyWatch keys_;
   ModelessNotice modeless_;

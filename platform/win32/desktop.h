@@ -22,6 +22,10 @@
 //     user's between the two goes unseen).
 // [ ] Burst (set_burst): not there (the default does nothing; each reading
 //     is as fast outside a turn).
+// [x] Pointer moves (when_pointer_moves): the mouse's raw input, in the
+//     background too (every mouse and SendInput's moves, anywhere on the
+//     screen; not SetCursorPos); where it cannot be had, none (the readout
+//     then reads on its timer, and says so).
 // [x] Keys: every key-down message a loop of the program takes for a window
 //     of a form (the WebBrowser control's own windows included); the
 //     program makes no keys of its own.
@@ -69,6 +73,7 @@
 #include "platform/win32/gdi_cache.h"
 #include "platform/win32/pointer.h"
 #include "platform/win32/pointer_claim.h"
+#include "platform/win32/pointer_motion.h"
 #include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
@@ -104,6 +109,7 @@ class Win32Backend final : public Backend {
   ClickSent click_at(Point screen, int clicks) override;
   bool set_input_mode(InputMode mode) override;
   bool claim_pointer() override { return claim_.take(); }
+  bool when_pointer_moves(std::function<void()> moved) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }
@@ -192,6 +198,7 @@ class Win32Backend final : public Backend {
   bool awake_ = false;
   InputMode input_mode_ = InputMode::RealPointer;
   std::unique_ptr<PointerInput> pointer_;
+  std::unique_ptr<PointerMotion> motion_;
   std::unique_ptr<SessionWatch> session_;
   PointerClaim claim_;
   HWND modeless_notice_ = nullptr;

@@ -34,6 +34,7 @@ WINDOWS_7_FUNCTIONS = {dll: set(names.split()) for dll, names in {
         CreateMutexW""",
     "user32.dll": """
         EnumDisplaySettingsW FlashWindowEx GetWindow ChildWindowFromPointEx GetClassLongW ScreenToClient
+        GetRawInputData RegisterRawInputDevices
         AdjustWindowRectEx BeginPaint CallNextHookEx ClientToScreen CloseClipboard CreateIconIndirect
         CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DispatchMessageW DrawEdge DrawFrameControl
         DrawTextW EmptyClipboard EnableWindow EndPaint EnumThreadWindows FillRect FlashWindowEx GetActiveWindow
