@@ -42,13 +42,13 @@ x11="$(pkg-config --cflags --libs x11 xtst)"
 cflags="-O2 -Wall -Wextra -Werror"
 # shellcheck disable=SC2086
 {
-  cc $cflags -o "$tools/xrecord_bursts" "$here/real/xrecord_bursts.c" $x11
-  cc $cflags -o "$tools/xrecord_requests" "$here/real/xrecord_requests.c" $x11
-  cc $cflags -o "$tools/xtest_burst" "$here/real/xtest_burst.c" $x11 $(pkg-config --cflags --libs xext)
-  cc $cflags -o "$tools/idle_query" "$here/real/idle_query.c" $(pkg-config --cflags --libs x11)
-  cc $cflags -o "$tools/idle_gtk" "$here/real/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
-  cc $cflags -o "$tools/autopilot" "$here/real/autopilot.c" $x11
-  cc $cflags -o "$tools/webkit_min" "$here/real/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+  cc $cflags -o "$tools/xrecord_bursts" "$root/tools/harness/c/xrecord_bursts.c" $x11
+  cc $cflags -o "$tools/xrecord_requests" "$root/tools/harness/c/xrecord_requests.c" $x11
+  cc $cflags -o "$tools/xtest_burst" "$root/tools/harness/c/xtest_burst.c" $x11 $(pkg-config --cflags --libs xext)
+  cc $cflags -o "$tools/idle_query" "$root/tools/harness/c/idle_query.c" $(pkg-config --cflags --libs x11)
+  cc $cflags -o "$tools/idle_gtk" "$root/tools/harness/c/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
+  cc $cflags -o "$tools/autopilot" "$root/tools/harness/c/autopilot.c" $x11
+  cc $cflags -o "$tools/webkit_min" "$root/tools/harness/c/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 }
 
 # A night's page loads take about a quarter of a second each.

@@ -1,5 +1,5 @@
 """A whole pipe burst clicked in the background (rediv-bot --background-clicks)
-against the same burst made with bare XTest (bench/real/xtest_burst.c), on a
+against the same burst made with bare XTest (tools/harness/c/xtest_burst.c), on a
 bare Xvfb and again under a window manager (REDIV_BENCH_WM, xfwm4 by
 default).
 
@@ -40,6 +40,7 @@ import desktop_bench as db  # noqa: E402
 from desktop_bench import mw, wait_for, windows, xdotool, Desktop, PracticeSite  # noqa: E402
 import activities  # noqa: E402  (tools/harness, on the path desktop_bench sets)
 from dbus_session import run_in_dbus_session  # noqa: E402
+from bench_program import PARKED, Processes, start_program  # noqa: E402
 
 HEADING = "### Background clicks"
 # The bare XTest bursts made after each of the program's: the goal's first.
@@ -102,12 +103,12 @@ def gather(site, seen):
 
 def measure(procs, tools, program, site, desktop, logdir, wanted):
     env = desktop.env()
-    process, _ = db.start_program(procs, tools, program, site, desktop, logdir, "background-" + desktop.name,
+    process, _ = start_program(procs, tools, program, site, desktop, logdir, "background-" + desktop.name,
                                   args=["--background-clicks"])
     main = wait_for("the main window", lambda: windows(env, db.MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
-    xdotool(env, "mousemove", *db.PARKED)
+    xdotool(env, "mousemove", *PARKED)
     wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)
     seen = {}
     xtest_ranges = {way: [] for way, _ in XTEST_WAYS}   # (after seq, up to seq): each XTest burst's entries
@@ -133,7 +134,7 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
             before = gather(site, seen)
             subprocess.run([os.path.join(tools, "xtest_burst")] + options + [str(n) for n in window.origin],
                            env=env, capture_output=True, check=True)
-            xdotool(env, "mousemove", *db.PARKED)
+            xdotool(env, "mousemove", *PARKED)
             time.sleep(2.0)   # its pipes reach the site, lit or not
             last = gather(site, seen)
             xtest_ranges[way].append((before, last))
@@ -231,7 +232,7 @@ def main(argv=None):
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
     raw = {"machine": db.machine()}
     raw["machine"]["load_limit"] = args.max_load
-    procs = db.Processes()
+    procs = Processes()
     desktop = site = None
     try:
         site = PracticeSite(args.site, login=False)   # the bench times bursts, not the login
