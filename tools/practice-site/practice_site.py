@@ -153,7 +153,9 @@ ATTACK_PATH = "/Game/Arena/Attack"
 FIGHT_RE = re.compile(r"/Game/Fight/Index/([^/?#]+)/")
 INBOX_URL = INBOX_PATH + "?box=inbox&w=" + WORLD
 RECORD_PATHS = ("/__record", "/__record/reset", "/__event")
-CONTROL_PATHS = (CONTROL_PREFIX + "end-sessions", CONTROL_PREFIX + "away", CONTROL_PREFIX + "fail")
+CONTROL_PATHS = (CONTROL_PREFIX + "end-sessions", CONTROL_PREFIX + "away", CONTROL_PREFIX + "fail",
+                 CONTROL_PREFIX + "friends-page")
+FRIENDS_VARIANTS = ("full", "light")
 # Game pages: these need a login (the start and login pages do not).
 GAME_PATHS = (ARENA_PATH, INBOX_PATH, FRIENDS_PATH, ATTACK_PATH)
 SAMPLE_TOKEN = hashlib.sha1(b"rediv practice").hexdigest()
@@ -346,6 +348,19 @@ _EVENT_FIELDS = {
 }
 _EVENT_FIELDS["pipe_lit"] = _EVENT_FIELDS["pipe_open"]
 _EVENT_FIELDS["pipe_closed"] = _EVENT_FIELDS["pipe_open"]
+MAX_BURST_STEPS = 60    # a light friends page reports at most this many at once
+
+
+def _burst_steps(value):
+    # [[kind, row, page_ms], ...]: what the light friends page saw, in order.
+    return (isinstance(value, list) and 0 < len(value) <= MAX_BURST_STEPS and
+            all(isinstance(s, list) and len(s) == 3 and s[0] in ("pipe_open", "pipe_lit", "pipe_closed") and
+                _int_in(1, FRIEND_ROWS)(s[1]) and _PAGE_MS(s[2]) for s in value))
+
+
+_EVENT_FIELDS["pipe_burst"] = ("friends", {"friends_page": _int_in(1, MAX_FRIENDS_PAGE),
+                                           "presses": _int_in(0, 100000), "releases": _int_in(0, 100000),
+                                           "steps": _burst_steps})
 # Every press of the mouse button on any page, wherever it lands: the page
 # it landed on names itself.
 PAGE_NAMES = ("start", "login", "arena", "attack_result", "inbox", "fight", "friends", "error")
@@ -599,6 +614,77 @@ FRIENDS_JS = r"""
 """
 
 
+# The light friends page: the same rows, box and button, but like a game's
+# page it tells the site nothing of each press. It counts presses and
+# releases and notes each pipe opened, lit or closed with its own clock, and
+# reports them all at once when the pointer's buttons have rested for
+# QUIET_MS (or when its notes fill a report).
+FRIENDS_LIGHT_JS = r"""
+(function () {
+  var QUIET_MS = 300, MAX_STEPS = %d;
+  var page = parseInt(document.body.getAttribute('data-friends-page'), 10);
+  var rows = parseInt(document.body.getAttribute('data-rows'), 10);
+  var overlay = document.getElementById('overlay');
+  var light = document.getElementById('lightbutton');
+  var title = document.getElementById('pipetitle');
+  var current = 0, presses = 0, releases = 0, steps = [], quiet = null, last = {x: 0, y: 0};
+  function now() { return window.performance && performance.now ? Math.round(performance.now() * 1000) / 1000 : 0; }
+  function report() {
+    quiet = null;
+    if (!steps.length) { presses = releases = 0; return; }
+    sendEvent({kind: 'pipe_burst', friends_page: page, presses: presses, releases: releases, steps: steps,
+               x: last.x, y: last.y});
+    presses = releases = 0;
+    steps = [];
+  }
+  function note(kind, row) {
+    steps.push([kind, row, now()]);
+    if (steps.length >= MAX_STEPS) { report(); }
+  }
+  function rest(e) {
+    last = pagePoint(e);
+    if (quiet !== null) { window.clearTimeout(quiet); }
+    quiet = window.setTimeout(report, QUIET_MS);
+  }
+  document.addEventListener('mousedown', function (e) { presses += 1; rest(e); }, true);
+  document.addEventListener('mouseup', function (e) { releases += 1; rest(e); }, true);
+  function inside(node, container) {
+    while (node) {
+      if (node === container) { return true; }
+      node = node.parentNode;
+    }
+    return false;
+  }
+  function markLit(k) {
+    if (document.getElementById('lit' + k)) { return; }
+    var mark = document.createElement('span');
+    mark.id = 'lit' + k;
+    mark.className = 'lit';
+    mark.appendChild(document.createTextNode('fajka zapalona'));
+    document.getElementById('row' + k).appendChild(mark);
+  }
+  function bind(k) {
+    var row = document.getElementById('row' + k);
+    row.addEventListener('dblclick', function () {
+      current = k;
+      setText(title, 'Fajka: ' + row.getAttribute('data-name'));
+      overlay.style.display = 'block';
+      note('pipe_open', k);
+    }, false);
+  }
+  for (var k = 1; k <= rows; k++) { bind(k); }
+  overlay.addEventListener('dblclick', function (e) {
+    if (!current) { return; }
+    var row = current, lit = inside(e.target, light);
+    current = 0;
+    overlay.style.display = 'none';
+    if (lit) { markLit(row); }
+    note(lit ? 'pipe_lit' : 'pipe_closed', row);
+  }, false);
+})();
+""" % MAX_BURST_STEPS
+
+
 def page_html(title, body, script="", body_attrs=None, user=None, page=None):
     """A whole page; page (one of PAGE_NAMES) makes it report every press."""
     body_attrs = dict(body_attrs or {})
@@ -751,7 +837,7 @@ def fight_page(location, user):
     return page_html("Walka — " + name, body, FIGHT_JS, user=user, page="fight")
 
 
-def friends_page(page, lit_rows, user):
+def friends_page(page, lit_rows, user, variant="full"):
     parts = [text_block(150, 52, 400, "<h2 style=\"margin:0\">Przyjaciele — strona %d</h2>" % page),
              text_block(150, 90, 400, "Kliknij dwa razy na przyjaciela, aby otworzyć jego fajkę."),
              '<div class="text" style="left:150px;top:176px;width:260px;font-weight:bold;padding-left:8px">Przyjaciel</div>']
@@ -775,8 +861,11 @@ def friends_page(page, lit_rows, user):
                  '<div style="margin-top:8px">Fajka przyjaźni czeka.</div></div>'
                  '<div id="lightbutton" class="text target button" style="%s;line-height:36px">Zapal fajkę</div>'
                  '</div>' % (PIPE_OVERLAY.style(), PIPE_PANEL.style(), LIGHT_BUTTON.style()))
-    return page_html("Przyjaciele", "\n".join(parts), FRIENDS_JS,
-                     {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}, user, page="friends")
+    attrs = {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}
+    if variant == "light":
+        return page_html("Przyjaciele", "\n".join(parts), FRIENDS_LIGHT_JS, dict(attrs, **{"data-variant": "light"}),
+                         user)
+    return page_html("Przyjaciele", "\n".join(parts), FRIENDS_JS, attrs, user, page="friends")
 
 
 def message_page(status, message, user=None):
@@ -1080,6 +1169,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "POST":
             raise ClientError(405, "Ten adres przyjmuje tylko POST.", headers=[("Allow", "POST")])
         params = parse_query(query)
+        if path == CONTROL_PREFIX + "friends-page":
+            variant = params.get("variant", "")
+            if variant not in FRIENDS_VARIANTS:
+                raise ClientError(400, "Parametr variant: full albo light.")
+            self.site.friends_variant = variant
+            self._respond_json(200, {"ok": True, "event": self.site.record.add("friends_variant", "control", None,
+                                                                               variant=variant)})
+            return
         if path == CONTROL_PREFIX + "end-sessions":
             if "at_press" in params or "reload" in params:
                 at_press = params.get("at_press", "")
@@ -1170,10 +1267,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         require(params, "w", WORLD)
         require(params, "box", "inbox")
         require(params, "order", "od")
-        lit = {e["row"] for e in self.site.record.events()
-               if e["kind"] == "pipe_lit" and e["friends_page"] == page}
-        user = self._view("friends", friends_page=page)
-        self._respond_html(200, friends_page(page, lit, user))
+        lit = set()
+        for e in self.site.record.events():
+            if e["kind"] == "pipe_lit" and e["friends_page"] == page:
+                lit.add(e["row"])
+            elif e["kind"] == "pipe_burst" and e["friends_page"] == page:
+                lit.update(row for kind, row, _ in e["steps"] if kind == "pipe_lit")
+        variant = self.site.friends_variant
+        user = self._view("friends", friends_page=page, **({"variant": variant} if variant != "full" else {}))
+        self._respond_html(200, friends_page(page, lit, user, variant))
 
     def _get_record(self, params):
         if params.get("reset") == "1" and self.command == "GET":
@@ -1249,6 +1351,7 @@ class Site:
         self.hang_prefixes = tuple(hang_prefixes)
         self.latency_s = latency_ms / 1000.0
         self.login_required = login_required
+        self.friends_variant = "full"   # or "light": FRIENDS_LIGHT_JS
         self._lock = threading.Lock()
         self._hang_until = 0.0
         self._fail_until = 0.0
