@@ -153,14 +153,17 @@ def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(
             continue
         program_made += 1
         db.log("background burst %d/%d on %s" % (program_made, wanted, desktop.name))
+        time.sleep(1.5)
         for way, options in XTEST_WAYS:
+            # Parked well apart from every burst: the X server's record of
+            # a burst has no other move in it.
+            xdotool(env, "mousemove", *db.PARKED)
             time.sleep(2.0)
             before = gather(site, seen)
             begin = time.monotonic_ns()
             subprocess.run([os.path.join(tools, "xtest_burst")] + options + [str(n) for n in window.origin],
                            env=env, capture_output=True, check=True)
             runs.append((way, begin, time.monotonic_ns(), {}))
-            xdotool(env, "mousemove", *db.PARKED)
             time.sleep(2.0)   # its pipes reach the site, lit or not
             last = gather(site, seen)
             xtest_ranges[way].append((before, last))
@@ -170,7 +173,8 @@ def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(
     if recorder:
         time.sleep(0.2)
         counted_from = int((friends_view["time"] + site.offset) * 1e9)
-        figures.update(server_figures(recorder.groups(), runs, counted_from))
+        # Bursts come seconds apart; one slowed inside (a busy machine) stays one.
+        figures.update(server_figures(recorder.groups(gap_ns=1_000_000_000, settled_ns=0), runs, counted_from))
         procs.stop(recorder.process)
 
     def xtest_owned(e):

@@ -364,8 +364,8 @@ def glance_raws():
     main = last_run()
     main["idle"]["program"]["cpu_percent"] = 0.05
     main["idle"]["bare"]["cpu_percent"] = 0.40
-    main["idle"]["requests_total"] = 0
-    main["idle"]["requests"] = []
+    main["machine"].update(load_before=0.5, load_limit=2.0)
+    main["idle"].update(requests_total=0, requests=[], requests_seconds=60.0)
     main["idle"]["wakeups"] = {"program": {"main_per_s": 0.5, "all_per_s": 3.0, "seconds": 60.0},
                                "bare": {"main_per_s": 100.2, "all_per_s": 100.2, "seconds": 60.0}}
     main["page_bursts"] = {"bare": {"program_page_ms": [250.0], "xtest_page_ms": [240.0],
@@ -375,6 +375,10 @@ def glance_raws():
     main["readout"] = {"n": 100, "moves": 100, "missed": 0, "wrong_n": 0, "median_ms": 4.2, "worst_ms": 15.0}
     with open(LAST_BACKGROUND_RAW) as f:
         background = json.load(f)
+    background["machine"].update(load_before=0.5, load_limit=2.0)
+    background["window_manager"] = "xfwm4"
+    background["bare"] = {"program_page_ms": [209.0, 210.0], "xtest_page_ms": [247.5]}
+    background["managed"] = {"program_page_ms": [216.5], "xtest_page_ms": [268.5]}
     background["bare_light"] = {"program_page_ms": [20.0], "xtest_page_ms": [240.0]}
     background["managed_light"] = {"program_page_ms": [40.0], "xtest_page_ms": [250.0]}
     return main, background
