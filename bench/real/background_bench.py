@@ -131,8 +131,8 @@ def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(
     window = mw.on_x(env, main)
     xdotool(env, "mousemove", *window.screen_point(*mw.box_point("CheckBox3")), "click", 1)
     xdotool(env, "mousemove", *db.PARKED)
+    recorder = db.BurstRecorder(procs, tools, env) if server_spans else None   # before the first burst begins
     friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
-    recorder = db.BurstRecorder(procs, tools, env) if server_spans else None
     runs = []   # (way, begin_ns, end_ns, {}): each XTest burst, for the recorder's groups
     seen = {}
     xtest_ranges = {way: [] for way, _ in XTEST_WAYS}   # (after seq, up to seq): each XTest burst's entries
