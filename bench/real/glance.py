@@ -115,11 +115,7 @@ def report(main, background):
 
 
 def write_on_top(text, out):
-    old = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
-    at = old.find(HEADING)
-    if at >= 0:
-        end = old.find("\n### ", at + 1)
-        old = old[:at] + (old[end + 1:] if end >= 0 else "")
+    old = results.without_section(open(out, encoding="utf-8").read() if os.path.exists(out) else "", HEADING)
     with open(out, "w", encoding="utf-8") as f:
         f.write(text + ("\n" + old.lstrip("\n") if old.strip() else ""))
 

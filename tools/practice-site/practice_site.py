@@ -565,7 +565,27 @@ FIGHT_JS = r"""
 })();
 """
 
-FRIENDS_JS = r"""
+# What both kinds of friends page do with the pipe box.
+PIPE_BOX_JS = r"""
+function inside(node, container) {
+  while (node) {
+    if (node === container) { return true; }
+    node = node.parentNode;
+  }
+  return false;
+}
+function markLit(k) {
+  var row = document.getElementById('row' + k);
+  if (document.getElementById('lit' + k)) { return; }
+  var mark = document.createElement('span');
+  mark.id = 'lit' + k;
+  mark.className = 'lit';
+  mark.appendChild(document.createTextNode('fajka zapalona'));
+  row.appendChild(mark);
+}
+"""
+
+FRIENDS_JS = PIPE_BOX_JS + r"""
 (function () {
   var page = parseInt(document.body.getAttribute('data-friends-page'), 10);
   var rows = parseInt(document.body.getAttribute('data-rows'), 10);
@@ -573,22 +593,6 @@ FRIENDS_JS = r"""
   var light = document.getElementById('lightbutton');
   var title = document.getElementById('pipetitle');
   var current = 0;
-  function inside(node, container) {
-    while (node) {
-      if (node === container) { return true; }
-      node = node.parentNode;
-    }
-    return false;
-  }
-  function markLit(k) {
-    var row = document.getElementById('row' + k);
-    if (document.getElementById('lit' + k)) { return; }
-    var mark = document.createElement('span');
-    mark.id = 'lit' + k;
-    mark.className = 'lit';
-    mark.appendChild(document.createTextNode('fajka zapalona'));
-    row.appendChild(mark);
-  }
   function bind(k) {
     var row = document.getElementById('row' + k);
     row.addEventListener('dblclick', function (e) {
@@ -619,7 +623,7 @@ FRIENDS_JS = r"""
 # releases and notes each pipe opened, lit or closed with its own clock, and
 # reports them all at once when the pointer's buttons have rested for
 # QUIET_MS (or when its notes fill a report).
-FRIENDS_LIGHT_JS = r"""
+FRIENDS_LIGHT_JS = PIPE_BOX_JS + r"""
 (function () {
   var QUIET_MS = 300, MAX_STEPS = %d;
   var page = parseInt(document.body.getAttribute('data-friends-page'), 10);
@@ -648,21 +652,6 @@ FRIENDS_LIGHT_JS = r"""
   }
   document.addEventListener('mousedown', function (e) { presses += 1; rest(e); }, true);
   document.addEventListener('mouseup', function (e) { releases += 1; rest(e); }, true);
-  function inside(node, container) {
-    while (node) {
-      if (node === container) { return true; }
-      node = node.parentNode;
-    }
-    return false;
-  }
-  function markLit(k) {
-    if (document.getElementById('lit' + k)) { return; }
-    var mark = document.createElement('span');
-    mark.id = 'lit' + k;
-    mark.className = 'lit';
-    mark.appendChild(document.createTextNode('fajka zapalona'));
-    document.getElementById('row' + k).appendChild(mark);
-  }
   function bind(k) {
     var row = document.getElementById('row' + k);
     row.addEventListener('dblclick', function () {
