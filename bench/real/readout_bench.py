@@ -136,7 +136,7 @@ def figure_rows(raw, idle):
     w = idle.get("wakeups")
     if w:
         p, b = w["program"], w["bare"]
-        rows.append("| wake-ups while idle, per second: main thread / all threads (context switches, %.0f s) | "
+        rows.append("| wake-ups while idle, per second: main thread / all threads (voluntary context switches, %.0f s) | "
                     "%.1f / %.1f | XQueryPointer loop %.1f |" % (p["seconds"], p["main_per_s"], p["all_per_s"],
                                                                  b["main_per_s"]))
     return rows

@@ -337,7 +337,7 @@ class WakeupsTest(unittest.TestCase):
         before = {100: ("rediv-bot", 1000, 10), 101: ("gmain", 50, 0), 102: ("gone", 7, 0)}
         after = {100: ("rediv-bot", 1600, 70), 101: ("gmain", 110, 0), 103: ("new", 900, 0)}
         w = wakeups.per_second(100, before, after, 60.0)
-        self.assertEqual((w["main_per_s"], w["main_voluntary_per_s"], w["all_per_s"]), (11.0, 10.0, 12.0))
+        self.assertEqual((w["main_per_s"], w["main_involuntary_per_s"], w["all_per_s"]), (10.0, 1.0, 11.0))
         self.assertEqual([t["thread"] for t in w["threads"]], ["rediv-bot", "gmain"])
 
     def test_a_live_process_is_read(self):

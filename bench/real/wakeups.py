@@ -1,5 +1,5 @@
-"""How often a process wakes while idle: the context switches of its threads
-(/proc/PID/task/TID/status), voluntary ones being the waits it ended itself
+"""How often a process wakes while idle: the voluntary context switches of
+its threads (/proc/PID/task/TID/status), each a wait it began and woke from
 (a timer, a poll), counted over a window and given per second."""
 
 import os
@@ -22,7 +22,7 @@ def switches(pid):
 def per_second(pid, before, after, seconds):
     """Wake-ups per second between two readings of switches(pid): of the main
     thread (its tid is the pid) and of every thread alive at both; the
-    threads' own figures, busiest first."""
+    threads' own switches, most first."""
     threads = []
     for tid, (name, voluntary, involuntary) in after.items():
         if tid in before:
@@ -31,8 +31,10 @@ def per_second(pid, before, after, seconds):
                             "involuntary": (involuntary - before[tid][2]) / seconds})
     threads.sort(key=lambda t: -(t["voluntary"] + t["involuntary"]))
     main = [t for t in threads if t["main"]]
+    # A voluntary switch is a wait the thread began (and woke from); an
+    # involuntary one, the scheduler taking the CPU from it while it ran.
     return {"seconds": seconds,
-            "main_per_s": main[0]["voluntary"] + main[0]["involuntary"] if main else None,
-            "main_voluntary_per_s": main[0]["voluntary"] if main else None,
-            "all_per_s": sum(t["voluntary"] + t["involuntary"] for t in threads),
+            "main_per_s": main[0]["voluntary"] if main else None,
+            "main_involuntary_per_s": main[0]["involuntary"] if main else None,
+            "all_per_s": sum(t["voluntary"] for t in threads),
             "threads": threads[:6]}
