@@ -298,6 +298,16 @@ class Backend {
   virtual TimerId start_timer(unsigned interval_ms, std::function<void()> tick) = 0;
   virtual void stop_timer(TimerId) = 0;
 
+  // Calls moved from the loop soon after the pointer moves, as often as the
+  // desktop tells of a move (many times a frame, maybe): anywhere on the
+  // screen where the desktop tells a program of every move, over the
+  // program's own windows only where it tells a client of nothing else (a
+  // native Wayland client). An empty function stops the calls. False, and
+  // nothing will be called, where this desktop tells nothing of the
+  // pointer's moves: it then says so once (standard error), and the caller
+  // reads the pointer on a timer.
+  virtual bool when_pointer_moves(std::function<void()> /*moved*/) { return false; }
+
   // Modal boxes: return when the user closes them. The loop runs inside; every
   // window of the program is disabled and leaves the always-on-top band meanwhile.
   virtual void show_notice(const std::string& caption, const std::string& text) = 0;

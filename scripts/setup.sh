@@ -4,7 +4,7 @@
 set -euo pipefail
 
 linux_pkgs=(build-essential cmake ninja-build pkg-config python3 libgtest-dev libgmock-dev
-  libbenchmark-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev libxss-dev libjpeg-dev
+  libbenchmark-dev libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev libxi-dev libxss-dev libjpeg-dev
   libx11-xcb-dev libxcb1-dev libxcb-shape0-dev libxext-dev
   xvfb xdotool x11-utils fonts-liberation dbus dbus-x11 imagemagick clang libclang-rt-14-dev xclip
   python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 at-spi2-core dpkg-dev desktop-file-utils man-db nodejs

@@ -161,6 +161,7 @@ TForm1::TForm1() : TForm("Form1") {
   Timer1 = Make<TTimer>(this, "Timer1", 1000u, true);
   Timer2 = Make<TTimer>(this, "Timer2", 10u, true);
   Timer2->Holdable = false;  // the readout touches neither the pane nor the pointer
+  Timer2->FollowsPointer = true;
   Timer3 = Make<TTimer>(this, "Timer3", 20000u, true);
   Timer4 = Make<TTimer>(this, "Timer4", 10000u, true);
   Timer5 = Make<TTimer>(this, "Timer5", 1000u, false);

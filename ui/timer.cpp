@@ -16,6 +16,10 @@ TTimer::~TTimer() {
   if (Application) {
     Application->Held().Gone(this);
     if (id_) Application->Backend().stop_timer(id_);
+    motion_.reset();
+  } else {
+    // The desktop went with the application: there is nothing to stop.
+    (void)motion_.release();
   }
 }
 
@@ -48,14 +52,20 @@ void TTimer::Update() {
     backend.stop_timer(id_);
     id_ = 0;
   }
+  motion_.reset();
   if (enabled_ && interval_ != 0 && on_timer_) {
+    if (FollowsPointer) {
+      motion_ = std::make_unique<MotionTicks>(backend, [this] { Tick(); });
+      if (motion_->Available()) return;
+      motion_.reset();
+    }
     id_ = backend.start_timer(interval_, [this] { Tick(); });
     if (id_ == 0) throw EOutOfResources("Not enough timers available");
   }
 }
 
 void TTimer::Tick() {
-  if (!id_ || !on_timer_) return;
+  if ((!id_ && !motion_) || !on_timer_) return;
   // Its own ticks while its handler runs (waiting, or with a box open) are
   // dropped: they are not further runs.
   if (in_handler_) return;

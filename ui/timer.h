@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 #include "ui/held_events.h"
+#include "ui/motion_ticks.h"
 
 namespace rediv::ui {
 
@@ -27,10 +29,15 @@ class TTimer final : public HeldEvents::Ticking {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   void SetOnTimer(std::function<void()> handler);
-  bool Running() const { return id_ != 0; }
+  bool Running() const { return id_ != 0 || motion_; }
   // False for a timer whose handler touches neither the pane nor the pointer:
   // its ticks run even while a cycle holds every other handler.
   bool Holdable = true;
+  // True for a timer that only follows the pointer: where the desktop tells
+  // of the pointer's moves it ticks on them (MotionTicks), at most once a
+  // frame, and not at all while the pointer is still; elsewhere every
+  // Interval. Set before the owner form is realised.
+  bool FollowsPointer = false;
 
   // The owner form is realised: from now on the timer runs for real.
   void Loaded();
@@ -51,6 +58,7 @@ class TTimer final : public HeldEvents::Ticking {
   bool in_handler_ = false;
   uint64_t runs_ = 0;
   platform::TimerId id_ = 0;
+  std::unique_ptr<MotionTicks> motion_;
 };
 
 }  // namespace rediv::ui

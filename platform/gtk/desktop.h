@@ -17,6 +17,10 @@
 //   reading waits busily for its reply. Clicks inside the program
 //   (InputMode::InPane): GDK button events for the web view's own window,
 //   handed to gtk_main_do_event at once; the X server hears of none of them.
+// - Pointer moves: XInput 2 raw motion events on the root window, from
+//   whatever moves the pointer (XTest included); on native Wayland, the
+//   motion events of the program's own windows; an X server without
+//   XInput 2 tells none (the readout then reads on its timer, and says so).
 // - Keys: every key press a form's window is handed, seen on the window
 //   before the widget with the keyboard, the web view included (tried on
 //   X11; GDK hands Wayland's keys the same way); the program makes no keys
@@ -63,6 +67,7 @@
 #include "platform/gtk/modal_boxes.h"
 #include "platform/gtk/window_list.h"
 #include "platform/gtk/pointer.h"
+#include "platform/gtk/pointer_motion.h"
 #include "platform/gtk/session_watch.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -71,7 +76,7 @@ namespace rediv::platform::gtk {
 
 class GtkDesktop final : public platform::Backend {
  public:
-  explicit GtkDesktop(_XDisplay* display) : pointer_(display), modeless_(windows_) {}
+  explicit GtkDesktop(_XDisplay* display) : pointer_(display), motion_(display), modeless_(windows_) {}
   ~GtkDesktop() override;
 
   std::unique_ptr<platform::FormPeer> create_form(const platform::ControlSpec&, platform::PeerEvents*) override;
@@ -108,6 +113,7 @@ class GtkDesktop final : public platform::Backend {
   }
   bool move_pointer_from(platform::Point expected, platform::Point to) override { return pointer_.move_from(expected, to); }
   void set_burst(bool on) override { pointer_.set_burst(on); }
+  bool when_pointer_moves(std::function<void()> moved) override { return motion_.watch(std::move(moved)); }
   bool set_input_mode(platform::InputMode mode) override {
     pointer_.set_input_mode(mode);
     return true;
@@ -130,6 +136,7 @@ class GtkDesktop final : public platform::Backend {
 
   EventLoop loop_;
   XPointer pointer_;
+  PointerMotion motion_;
   WindowList windows_;
   KeyWatch keys_;
   ModelessNotice modeless_;

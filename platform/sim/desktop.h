@@ -13,6 +13,8 @@
 //   have clicks refused, and readings come back off by a set rounding.
 //   Bursts are recorded. Clicks inside the program (InputMode::InPane)
 //   unless the test says the desktop cannot.
+// - Pointer moves: told only when the test says the desktop tells them;
+//   else the readout reads the pointer on its timer.
 // - Keys: the user's keys are the test's (SimControl::Key, TypeChar,
 //   Backspace) into a control that takes input; each is noted at its
 //   virtual time.
@@ -182,8 +184,16 @@ class SimDesktop : public platform::Backend {
   // takes a reading this many pixels off in each direction as the point put.
   int readback_grid = 1;
   int readback_slack = 0;
+  // Whether the desktop tells of the pointer's moves (when_pointer_moves):
+  // each move, the user's or the program's, is then told from the loop at
+  // the virtual time it is made. Off by default, as the readout's timer
+  // is the one way every desktop has.
+  bool tells_pointer_moves = false;
   // The user moves the mouse.
-  void MoveUserPointer(Point p) { pointer_ = p; }
+  void MoveUserPointer(Point p) {
+    pointer_ = p;
+    PointerMoved();
+  }
   Point PointerPos() const { return pointer_; }
   const std::vector<PointerOp>& Ops() const { return ops_; }
   // Told of each operation as the program makes it (from inside its call).
@@ -309,6 +319,7 @@ class SimDesktop : public platform::Backend {
     attention_wanted = true;
   }
   void end_attention() override { attention_wanted = false; }
+  bool when_pointer_moves(std::function<void()> moved) override;
   bool open_in_desktop_browser(const std::string& address) override;
   void report_fatal(const std::string& message) override { fatal_messages.push_back(message); }
 
@@ -338,6 +349,7 @@ class SimDesktop : public platform::Backend {
   void Schedule(uint64_t time, std::function<void()> run);
   Point Reading() const;  // the pointer as the desktop reads it back
   void Record(PointerOp op);
+  void PointerMoved();
   void ScheduleTick(platform::TimerId id, uint64_t due);
   // Runs the next event due no later than limit; false when there is none.
   bool Step(uint64_t limit);
@@ -359,6 +371,7 @@ class SimDesktop : public platform::Backend {
   Point client_origin_{34, 203};
   Point pointer_{500, 400};
   std::vector<PointerOp> ops_;
+  std::function<void()> pointer_moved_;
   std::vector<std::string> navigations_;
   std::optional<uint64_t> page_load_ms_;
   uint64_t load_generation_ = 0;

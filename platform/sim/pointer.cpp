@@ -50,6 +50,7 @@ bool SimDesktop::stands_where_put(Point read, Point put) {
 void SimDesktop::set_cursor_pos(Point p) {
   pointer_ = p;
   Record({PointerOp::Move, pointer_, now_, 0, {}});
+  PointerMoved();
 }
 
 platform::ClickSent SimDesktop::click_at(Point p, int clicks) {

@@ -83,9 +83,15 @@ bool Win32Backend::init() {
   return true;
 }
 
+bool Win32Backend::when_pointer_moves(std::function<void()> moved) {
+  if (!motion_) motion_ = std::make_unique<PointerMotion>(instance_);
+  return motion_->watch(std::move(moved));
+}
+
 Win32Backend::~Win32Backend() {
   stop_watching_for_end();
   keep_awake(false);
+  motion_.reset();
   pointer_.reset();
   session_.reset();
   for (auto& [id, tick] : timers_) KillTimer(app_window_, id);

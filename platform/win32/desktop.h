@@ -13,6 +13,10 @@
 //   changes nothing. Clicks inside the program (InputMode::InPane): the
 //   mouse messages of a real click, posted to the engine's input window
 //   under the point; the pointer is neither moved nor read.
+// - Pointer moves: the mouse's raw input, in the background too (every
+//   mouse and SendInput's moves, anywhere on the screen; not SetCursorPos);
+//   where it cannot be had, none (the readout then reads on its timer, and
+//   says so).
 // - Keys: every key-down message a loop of the program takes for a window
 //   of a form (the WebBrowser control's own windows included); the
 //   program makes no keys of its own.
@@ -54,6 +58,7 @@
 #include "platform/backend.h"
 #include "platform/win32/gdi_cache.h"
 #include "platform/win32/pointer.h"
+#include "platform/win32/pointer_motion.h"
 #include "platform/win32/session_watch.h"
 #include "platform/win32/win32_api.h"
 
@@ -88,6 +93,7 @@ class Win32Backend final : public Backend {
   bool stands_where_put(Point read, Point put) override;
   ClickSent click_at(Point screen, int clicks) override;
   bool set_input_mode(InputMode mode) override;
+  bool when_pointer_moves(std::function<void()> moved) override;
   void pump_events(unsigned ms, const std::function<bool()>& done) override;
   uint64_t now_ms() override;
   std::optional<uint64_t> last_key_ms() override { return last_key_ms_; }
@@ -176,6 +182,7 @@ class Win32Backend final : public Backend {
   bool awake_ = false;
   InputMode input_mode_ = InputMode::RealPointer;
   std::unique_ptr<PointerInput> pointer_;
+  std::unique_ptr<PointerMotion> motion_;
   std::unique_ptr<SessionWatch> session_;
   HWND modeless_notice_ = nullptr;
   bool told_cut_off_ = false;

@@ -4,7 +4,9 @@ Wayland desktop, where nobody but the compositor knows where that window
 lies. An X client (on the desktop's Xwayland), fullscreen, kept above, one
 flat colour (COLOUR), so that a screenshot shows whether it covers all.
 Prints its X window id once it is mapped; SIGUSR1 brings it to the front
-again, as its user would."""
+again, as its user would. With a geometry (LEFT TOP WIDTH HEIGHT) on its
+command line it is an ordinary window there instead, neither fullscreen nor
+kept above."""
 
 import signal
 import sys
@@ -23,8 +25,13 @@ def main():
     css = Gtk.CssProvider()
     css.load_from_data(b"window { background-color: #%02x%02x%02x; }" % COLOUR)
     window.get_style_context().add_provider(css, Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
-    window.set_keep_above(True)
-    window.fullscreen()
+    if len(sys.argv) == 5:
+        left, top, width, height = (int(a) for a in sys.argv[1:])
+        window.move(left, top)
+        window.set_default_size(width, height)
+    else:
+        window.set_keep_above(True)
+        window.fullscreen()
     window.connect("destroy", Gtk.main_quit)
 
     def mapped(*_):

@@ -24,6 +24,7 @@ import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import dbus_session  # noqa: E402
+import hand  # noqa: E402
 import main_window as mw  # noqa: E402
 from accessibility import Accessibility  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
@@ -137,8 +138,12 @@ class Session:
     def pointer(self):
         return pointer(self.env)
 
+    def move_hand_to(self, x, y):
+        """Moves the pointer as the user's hand does (see hand.py)."""
+        hand.move(self.env, x, y)
+
     def move_pointer_to_screen(self, x, y):
-        self.xdotool("mousemove", x, y)
+        self.move_hand_to(x, y)
         wait_for("the pointer at (%d, %d)" % (x, y), lambda: self.pointer() == (x, y), 5)
 
     def placed(self):

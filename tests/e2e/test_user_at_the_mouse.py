@@ -62,7 +62,7 @@ class UserAtTheMouseTest(unittest.TestCase):
                     next_move += chance.uniform(*MOVE_EVERY_S)
                     time.sleep(max(0.0, next_move - time.monotonic()))
                     moves.append(self.new_point(chance, moves))
-                    session.xdotool("mousemove", *moves[-1])
+                    session.move_hand_to(*moves[-1])
                 session.check_running()
                 # A turn that began before the last move ends there.
                 try:

@@ -49,6 +49,7 @@ class XClient:
                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                  ctypes.POINTER(ctypes.c_uint)]
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         x.XCreateSimpleWindow.restype = ctypes.c_ulong
         x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
@@ -156,6 +157,15 @@ class XClient:
             if parent in (self.root, 0):
                 return window
             window = parent
+
+    def top_level_under_pointer(self):
+        """The child of the root window the pointer is over (0: none)."""
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        root_x, root_y, x, y = (ctypes.c_int() for _ in range(4))
+        mask = ctypes.c_uint()
+        self.x.XQueryPointer(self.display, self.root, ctypes.byref(root), ctypes.byref(child), ctypes.byref(root_x),
+                             ctypes.byref(root_y), ctypes.byref(x), ctypes.byref(y), ctypes.byref(mask))
+        return child.value
 
     def stacked_above(self, upper, lower):
         """Whether the top-level of window upper lies above that of lower."""

@@ -3,8 +3,9 @@ Wine's real Windows interfaces, each on a private Xvfb display:
 pane_site_test.cpp (the browser pane's OLE site with a stand-in control),
 pane_document_test.cpp (which document the pane says it shows, with Wine's
 WebBrowser control on the practice site), session_watch_test.cpp (a lock, a
-screen saver and a disconnection) and pointer_test.cpp (which clicks
-count as landed on a real message queue)."""
+screen saver and a disconnection), pointer_test.cpp (which clicks
+count as landed on a real message queue) and pointer_motion_test.cpp (the
+mouse's raw input for the readout)."""
 
 import http.server
 import os
@@ -88,6 +89,9 @@ class NativePrograms(unittest.TestCase):
 
     def test_session_watch_tells_a_lock_a_screen_saver_and_a_disconnection_apart(self):
         self.run_program("REDIV_SESSION_WATCH_TEST")
+
+    def test_pointer_motion_registers_raw_input_and_tells_each_move(self):
+        self.run_program("REDIV_POINTER_MOTION_TEST")
 
     def test_pointer_input_counts_only_what_the_pane_took_at_its_point(self):
         """The program asks for the user's clicks ("user-click X Y N" on its
