@@ -34,10 +34,12 @@ def idle_rows(main):
     idle = main["idle"]
     program, bare = idle["program"]["cpu_percent"], idle["bare"]["cpu_percent"]
     r = program / bare if bare else float("inf")
+    sched = idle["program"]["schedstat_percent"] / idle["bare"]["schedstat_percent"]
     per_tick = idle["requests_total"] / (idle["requests_seconds"] * 100)
     names = ", ".join("%s %d" % (c["request"], c["count"]) for c in idle["requests"][:3]) or "none"
     rows = ["| idle CPU: program / a bare loop reading the pointer every 10 ms | %.2f× (%.3f %% against %.3f %% of "
-            "a core) | ≤ %g× | %s |" % (r, program, bare, desktop_bench.IDLE_GOAL, verdict(r <= desktop_bench.IDLE_GOAL)),
+            "a core, utime+stime; by schedstat %.2f×) | ≤ %g× | %s |"
+            % (r, program, bare, sched, desktop_bench.IDLE_GOAL, verdict(r <= desktop_bench.IDLE_GOAL)),
             "| X requests while idle, per 10 ms | %.2f (%s) | none while the pointer is still | %s |"
             % (per_tick, names, verdict(idle["requests_total"] == 0))]
     w = idle.get("wakeups")

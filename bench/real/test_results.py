@@ -364,6 +364,8 @@ def glance_raws():
     main = last_run()
     main["idle"]["program"]["cpu_percent"] = 0.05
     main["idle"]["bare"]["cpu_percent"] = 0.40
+    main["idle"]["program"]["schedstat_percent"] = 0.01
+    main["idle"]["bare"]["schedstat_percent"] = 0.50
     main["machine"].update(load_before=0.5, load_limit=2.0)
     main["idle"].update(requests_total=0, requests=[], requests_seconds=60.0)
     main["idle"]["wakeups"] = {"program": {"main_per_s": 0.5, "all_per_s": 3.0, "seconds": 60.0},
@@ -394,7 +396,7 @@ class GlanceTest(unittest.TestCase):
     def test_each_figure_against_its_goal(self):
         rows = self.rows(*glance_raws())
         expect = {
-            "idle CPU: program / a bare loop reading the pointer every 10 ms": "| 0.12× (0.050 % against 0.400 % of a core) | ≤ 0.2× | met |",
+            "idle CPU: program / a bare loop reading the pointer every 10 ms": "| 0.12× (0.050 % against 0.400 % of a core, utime+stime; by schedstat 0.02×) | ≤ 0.2× | met |",
             "X requests while idle, per 10 ms": "| 0.00 (none) | none while the pointer is still | met |",
             "the same, timed by the page, bare Xvfb": "| 1.04× (250.0 ms against 240.0 ms, bare XTest, waiting for each release) | ≤ 1.1× a bare XTest burst that lands whole | met |",
             "the same, timed by the page, under xfwm4": "| 1.20× (300.0 ms against 250.0 ms, bare XTest, waiting for each release) | ≤ 1.1× a bare XTest burst that lands whole | NOT met |",
