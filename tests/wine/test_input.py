@@ -1,4 +1,5 @@
-"""The user's input under Wine: the readout follows the real pointer, the
+"""The user's input under Wine: the readout follows the real pointer (told of
+its moves by the raw input of the mouse), the
 combo box completes what is typed into the text and selection it shows and
 takes pasted text, Tab walks the controls in tab order, the speed button
 leaves the focus alone, and the close box ends the program."""
@@ -75,6 +76,7 @@ class Input(wh.ProgramTestCase):
         return wh.wait_for("the readout to settle", steady)
 
     def test_readout_follows_the_pointer(self):
+        # On the mouse's raw input, not on the timer kept for desktops without it.
         d = self.desktop
         d.move(*wh.screen_point(self.main, 100, 100))
         at_a = self.settled_readout()
@@ -84,6 +86,7 @@ class Input(wh.ProgramTestCase):
         d.move(*wh.screen_point(self.main, 100, 100))
         wh.wait_for("the readout of the first point again", lambda: self.readout() == at_a)
         self.assertNotEqual(at_a, at_b)
+        self.assertFalse([line for line in d.program_log() if "reads the pointer every 10 ms" in line])
 
     def combo(self):
         return self.control("ComboBox", list(layout.bounds("ComboBox1")))
