@@ -67,7 +67,7 @@ class TForm1 : public TForm {
   TButton* Button2;      // "Forum": the forum in the desktop's browser
 
   TTimer* Timer1;  // arena cycle: 1 s, then 10 min after the first completed run
-  TTimer* Timer2;  // X/Y readout: 10 ms, never held by a turn
+  TTimer* Timer2;  // X/Y readout: 10 ms (on the pointer's moves where the desktop tells them), never held
   TTimer* Timer3;  // map fight: 20 s
   TTimer* Timer4;  // pipe lighting: 10 s
   TTimer* Timer5;  // friend-page walker: off until CheckBox3Click, then 20 s

@@ -33,7 +33,23 @@ CLIENT_POINTS = [(0, 0), (-1, -1), (1159, 648), (1160, 649), (1159, 0), (0, 648)
 
 class Readout:
     """What both cases share: the session, the labels, the X server's record
-    of the program's readings."""
+    of the program's readings. One program for the tests of a class, started
+    past its welcome notice, with PROGRAM_ENV in its environment."""
+
+    PROGRAM_ENV = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = rs.Session(PROGRAM, SITE, env=cls.PROGRAM_ENV).__enter__()
+        try:
+            cls.session.start()
+        except BaseException:
+            cls.session.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
 
     def readout(self):
         return (self.session.a11y.name("Label1"), self.session.a11y.name("Label2"))
@@ -63,18 +79,6 @@ class Readout:
 
 
 class ReadoutTest(Readout, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = rs.Session(PROGRAM, SITE).__enter__()
-        try:
-            cls.session.start()
-        except BaseException:
-            cls.session.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
 
     def test_follows_the_pointer_at_the_corners_and_off_the_window(self):
         self.check_follows(CLIENT_POINTS)
@@ -138,19 +142,8 @@ class ReadoutTest(Readout, unittest.TestCase):
 
 
 class ReadoutWithoutXInput2Test(Readout, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        # Xvfb will not run without XInput: the program is told its server has none.
-        cls.session = rs.Session(PROGRAM, SITE, env={"LD_PRELOAD": NO_XINPUT}).__enter__()
-        try:
-            cls.session.start()
-        except BaseException:
-            cls.session.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.__exit__(None, None, None)
+    # Xvfb will not run without XInput: the program is told its server has none.
+    PROGRAM_ENV = {"LD_PRELOAD": NO_XINPUT}
 
     def test_reads_the_pointer_on_its_timer_and_says_so_once(self):
         self.check_follows(CLIENT_POINTS)
