@@ -85,7 +85,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(depends, want)
         names = {d.split()[0] for d in depends}
         # The toolkit, the browser engine, the pointer and the screen saver.
-        self.assertLessEqual({"libgtk-3-0", "libwebkit2gtk-4.1-0", "libxtst6", "libxss1", "libjpeg62-turbo"}, names)
+        self.assertLessEqual({"libgtk-3-0", "libwebkit2gtk-4.1-0", "libxtst6", "libxi6", "libxss1", "libjpeg62-turbo"}, names)
 
     def test_holds_the_program_entry_icons_and_manual_and_nothing_else(self):
         want = {"usr/bin/rediv-bot", "usr/share/applications/rediv-bot.desktop",
