@@ -62,7 +62,10 @@ from xvfb import Xvfb  # noqa: E402
 
 from bench_program import PARKED, Processes, start_program  # noqa: E402  (bench/real)
 import night_memory  # noqa: E402  (bench/real)
+import page_bursts  # noqa: E402  (bench/real)
+import readout_bench  # noqa: E402  (bench/real)
 import results  # noqa: E402  (bench/real)
+import wakeups  # noqa: E402  (bench/real)
 
 MAIN_CAPTION = "^" + mw.CAPTION_PREFIX  # the main window's name, for xdotool search (no special characters)
 
@@ -71,6 +74,7 @@ WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
 ROWS = len(mw.PIPE_ROWS)
 SETTLE_S = 3.0                    # after the start page, before memory is read
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+IDLE_GOAL = 0.2                   # a program that waits for the pointer to move, against one that reads it every 10 ms
 
 CORE_REQUESTS = {
     1: "CreateWindow", 2: "ChangeWindowAttributes", 3: "GetWindowAttributes", 4: "DestroyWindow",
@@ -234,9 +238,11 @@ def bench_idle(procs, tools, program_process, xvfb, seconds):
     t0 = time.monotonic()
     before = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
     threads_before = thread_cpu_ns(program_process.pid)
+    switches_before = {k: wakeups.switches(p) for k, p in pids.items()}
     time.sleep(seconds)
     after = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
     threads_after = thread_cpu_ns(program_process.pid)
+    switches_after = {k: wakeups.switches(p) for k, p in pids.items()}
     elapsed = time.monotonic() - t0
     out, _ = requests.communicate(timeout=30)
     names = extension_names(env)
@@ -248,7 +254,9 @@ def bench_idle(procs, tools, program_process, xvfb, seconds):
         counts.append({"request": name, "major": major, "minor": minor, "count": count})
     total = re.search(r"TOTAL (\d+) SECONDS (\S+)", out)
     result = {"seconds": elapsed, "requests": sorted(counts, key=lambda c: -c["count"]),
-              "requests_total": int(total.group(1)), "requests_seconds": float(total.group(2))}
+              "requests_total": int(total.group(1)), "requests_seconds": float(total.group(2)),
+              "wakeups": {k: wakeups.per_second(p, switches_before[k], switches_after[k], elapsed)
+                          for k, p in pids.items()}}
     for key in pids:
         ticks = after[key][0] - before[key][0]
         ns = after[key][1] - before[key][1]
@@ -628,8 +636,12 @@ def report(raw, s):
         % (r_xdo_wall, verdict(r_xdo_wall, 5, False)))
     add("| pipe burst: xdotool / program, server span against server span (like for like) | %.1f× | — | |" % r_xdo)
     add("| pipe burst: program / bare XTest making the program's X requests | %.2f× | — | |" % r_burst_same)
-    add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ 1.1× | %s |" % (r_idle, verdict(r_idle, 1.1)))
-    add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ 1.1× | %s |" % (r_idle_sched, verdict(r_idle_sched, 1.1)))
+    lines += page_bursts.ratio_rows(raw)
+    lines += readout_bench.goal_rows(raw)
+    add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ %g× | %s |"
+        % (r_idle, IDLE_GOAL, verdict(r_idle, IDLE_GOAL)))
+    add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ %g× | %s |"
+        % (r_idle_sched, IDLE_GOAL, verdict(r_idle_sched, IDLE_GOAL)))
     add("| memory, UI process PSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_pss, verdict(r_pss, 1.2)))
     add("| memory, UI process RSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_rss, verdict(r_rss, 1.2)))
     add("| start → start page requested: program / bare window | %.2f× | ≤ 1.3× | %s |" % (r_start, verdict(r_start, 1.3)))
@@ -686,6 +698,7 @@ def report(raw, s):
         % (s["program_welcome_s"], s["program_answered_to_view_s"]))
     add("| autopilot's reaction time inside that (ms) | %.1f | — |" % s["reaction_ms"])
     add("| bare window: start → page loaded (s) | | %.3f |" % s["baseline_loaded_s"])
+    lines += readout_bench.figure_rows(raw, idle)
     add("")
     add("Requests the program sent while idle: " + ", ".join(
         "%s %d" % (c["request"], c["count"]) for c in idle["requests"][:12]) + ".")
@@ -706,6 +719,7 @@ def report(raw, s):
             if name not in shown and us >= 0.05:
                 add("| %s | — | %.2f |" % (name, us))
         add("| all | %.2f | %.2f |" % (sum(u for _, u in idle["perf_program"]), sum(bare.values())))
+    lines += page_bursts.section(raw)
     if night:
         add("")
         lines += night_memory.summary_lines(night)
@@ -807,6 +821,10 @@ def main(argv=None):
                                                      args.startup_runs)
         log("idle CPU for %.0f s" % args.idle_seconds)
         raw["idle"] = bench_idle(procs, args.tools, idle_program, xvfb_b, args.idle_seconds)
+        log("the readout's lag")
+        main_id = windows(xvfb_b.env(), MAIN_CAPTION)[0]
+        raw["readout"] = readout_bench.measure(procs, args.tools, xvfb_b.env(), main_id,
+                                               mw.on_x(xvfb_b.env(), main_id).origin)
         procs.stop(idle_program)
         if args.night_loads > night_memory.FIRST_POINT:
             log("a night's memory: %d loads" % args.night_loads)
@@ -815,6 +833,8 @@ def main(argv=None):
         log("pipe bursts")
         raw["bursts"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, args.bursts,
                                      40 + 12 * args.bursts)
+        log("pipe bursts timed by the page")
+        raw["page_bursts"] = {"bare": page_bursts.measure(procs, args.tools, args.program, site, xvfb_a, logdir)}
         xvfb_a.stop()
         log("pipe bursts under %s" % WINDOW_MANAGER)
         xvfb_a = Desktop(WINDOW_MANAGER)
@@ -822,6 +842,8 @@ def main(argv=None):
         managed = max(5, args.bursts // 2)
         raw["bursts_managed"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, managed,
                                              40 + 24 * managed, alternatives_first_after=managed)
+        log("pipe bursts timed by the page under %s" % WINDOW_MANAGER)
+        raw["page_bursts"]["managed"] = page_bursts.measure(procs, args.tools, args.program, site, xvfb_a, logdir)
     finally:
         procs.stop_all()
         for started in (site, xvfb_b, xvfb_a):

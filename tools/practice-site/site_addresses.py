@@ -23,7 +23,9 @@ ATTACK_PATH = "/Game/Arena/Attack"
 FIGHT_RE = re.compile(r"/Game/Fight/Index/([^/?#]+)/")
 INBOX_URL = INBOX_PATH + "?box=inbox&w=" + WORLD
 RECORD_PATHS = ("/__record", "/__record/reset", "/__event")
-CONTROL_PATHS = (CONTROL_PREFIX + "end-sessions", CONTROL_PREFIX + "away", CONTROL_PREFIX + "fail")
+CONTROL_PATHS = (CONTROL_PREFIX + "end-sessions", CONTROL_PREFIX + "away", CONTROL_PREFIX + "fail",
+                 CONTROL_PREFIX + "friends-page")
+FRIENDS_VARIANTS = ("full", "light")
 # Game pages: these need a login (the start and login pages do not).
 GAME_PATHS = (ARENA_PATH, INBOX_PATH, FRIENDS_PATH, ATTACK_PATH)
 SAMPLE_TOKEN = hashlib.sha1(b"rediv practice").hexdigest()

@@ -7,7 +7,7 @@ import ipaddress
 import json
 import re
 
-from site_addresses import CONTROL_PATHS, CONTROL_PREFIX, ClientError, parse_query
+from site_addresses import CONTROL_PATHS, CONTROL_PREFIX, FRIENDS_VARIANTS, ClientError, parse_query
 
 
 MAX_OUTAGE_S = 3600     # the longest window a test control opens
@@ -24,6 +24,14 @@ class ControlRoutes:
         if self.command != "POST":
             raise ClientError(405, "Ten adres przyjmuje tylko POST.", headers=[("Allow", "POST")])
         params = parse_query(query)
+        if path == CONTROL_PREFIX + "friends-page":
+            variant = params.get("variant", "")
+            if variant not in FRIENDS_VARIANTS:
+                raise ClientError(400, "Parametr variant: full albo light.")
+            self.site.friends_variant = variant
+            self._respond_json(200, {"ok": True, "event": self.site.record.add("friends_variant", "control", None,
+                                                                               variant=variant)})
+            return
         if path == CONTROL_PREFIX + "end-sessions":
             if "at_press" in params or "reload" in params:
                 at_press = params.get("at_press", "")

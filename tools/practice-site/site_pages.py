@@ -176,7 +176,27 @@ FIGHT_JS = r"""
 })();
 """
 
-FRIENDS_JS = r"""
+# What both kinds of friends page do with the pipe box.
+PIPE_BOX_JS = r"""
+function inside(node, container) {
+  while (node) {
+    if (node === container) { return true; }
+    node = node.parentNode;
+  }
+  return false;
+}
+function markLit(k) {
+  var row = document.getElementById('row' + k);
+  if (document.getElementById('lit' + k)) { return; }
+  var mark = document.createElement('span');
+  mark.id = 'lit' + k;
+  mark.className = 'lit';
+  mark.appendChild(document.createTextNode('fajka zapalona'));
+  row.appendChild(mark);
+}
+"""
+
+FRIENDS_JS = PIPE_BOX_JS + r"""
 (function () {
   var page = parseInt(document.body.getAttribute('data-friends-page'), 10);
   var rows = parseInt(document.body.getAttribute('data-rows'), 10);
@@ -184,22 +204,6 @@ FRIENDS_JS = r"""
   var light = document.getElementById('lightbutton');
   var title = document.getElementById('pipetitle');
   var current = 0;
-  function inside(node, container) {
-    while (node) {
-      if (node === container) { return true; }
-      node = node.parentNode;
-    }
-    return false;
-  }
-  function markLit(k) {
-    var row = document.getElementById('row' + k);
-    if (document.getElementById('lit' + k)) { return; }
-    var mark = document.createElement('span');
-    mark.id = 'lit' + k;
-    mark.className = 'lit';
-    mark.appendChild(document.createTextNode('fajka zapalona'));
-    row.appendChild(mark);
-  }
   function bind(k) {
     var row = document.getElementById('row' + k);
     row.addEventListener('dblclick', function (e) {
@@ -223,6 +227,62 @@ FRIENDS_JS = r"""
   }, false);
 })();
 """
+
+
+# The light friends page: the same rows, box and button, but like a game's
+# page it tells the site nothing of each press. It counts presses and
+# releases and notes each pipe opened, lit or closed with its own clock, and
+# reports them all at once when the pointer's buttons have rested for
+# QUIET_MS (or when its notes fill a report).
+FRIENDS_LIGHT_JS = PIPE_BOX_JS + r"""
+(function () {
+  var QUIET_MS = 300, MAX_STEPS = %d;
+  var page = parseInt(document.body.getAttribute('data-friends-page'), 10);
+  var rows = parseInt(document.body.getAttribute('data-rows'), 10);
+  var overlay = document.getElementById('overlay');
+  var light = document.getElementById('lightbutton');
+  var title = document.getElementById('pipetitle');
+  var current = 0, presses = 0, releases = 0, steps = [], quiet = null, last = {x: 0, y: 0};
+  function now() { return window.performance && performance.now ? Math.round(performance.now() * 1000) / 1000 : 0; }
+  function report() {
+    quiet = null;
+    if (!steps.length) { presses = releases = 0; return; }
+    sendEvent({kind: 'pipe_burst', friends_page: page, presses: presses, releases: releases, steps: steps,
+               x: last.x, y: last.y});
+    presses = releases = 0;
+    steps = [];
+  }
+  function note(kind, row) {
+    steps.push([kind, row, now()]);
+    if (steps.length >= MAX_STEPS) { report(); }
+  }
+  function rest(e) {
+    last = pagePoint(e);
+    if (quiet !== null) { window.clearTimeout(quiet); }
+    quiet = window.setTimeout(report, QUIET_MS);
+  }
+  document.addEventListener('mousedown', function (e) { presses += 1; rest(e); }, true);
+  document.addEventListener('mouseup', function (e) { releases += 1; rest(e); }, true);
+  function bind(k) {
+    var row = document.getElementById('row' + k);
+    row.addEventListener('dblclick', function () {
+      current = k;
+      setText(title, 'Fajka: ' + row.getAttribute('data-name'));
+      overlay.style.display = 'block';
+      note('pipe_open', k);
+    }, false);
+  }
+  for (var k = 1; k <= rows; k++) { bind(k); }
+  overlay.addEventListener('dblclick', function (e) {
+    if (!current) { return; }
+    var row = current, lit = inside(e.target, light);
+    current = 0;
+    overlay.style.display = 'none';
+    if (lit) { markLit(row); }
+    note(lit ? 'pipe_lit' : 'pipe_closed', row);
+  }, false);
+})();
+""" % MAX_BURST_STEPS
 
 
 def page_html(title, body, script="", body_attrs=None, user=None, page=None):
@@ -377,7 +437,7 @@ def fight_page(location, user):
     return page_html("Walka — " + name, body, FIGHT_JS, user=user, page="fight")
 
 
-def friends_page(page, lit_rows, user):
+def friends_page(page, lit_rows, user, variant="full"):
     parts = [text_block(150, 52, 400, "<h2 style=\"margin:0\">Przyjaciele — strona %d</h2>" % page),
              text_block(150, 90, 400, "Kliknij dwa razy na przyjaciela, aby otworzyć jego fajkę."),
              '<div class="text" style="left:150px;top:176px;width:260px;font-weight:bold;padding-left:8px">Przyjaciel</div>']
@@ -401,8 +461,11 @@ def friends_page(page, lit_rows, user):
                  '<div style="margin-top:8px">Fajka przyjaźni czeka.</div></div>'
                  '<div id="lightbutton" class="text target button" style="%s;line-height:36px">Zapal fajkę</div>'
                  '</div>' % (PIPE_OVERLAY.style(), PIPE_PANEL.style(), LIGHT_BUTTON.style()))
-    return page_html("Przyjaciele", "\n".join(parts), FRIENDS_JS,
-                     {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}, user, page="friends")
+    attrs = {"data-friends-page": str(page), "data-rows": str(FRIEND_ROWS)}
+    if variant == "light":
+        return page_html("Przyjaciele", "\n".join(parts), FRIENDS_LIGHT_JS, dict(attrs, **{"data-variant": "light"}),
+                         user)
+    return page_html("Przyjaciele", "\n".join(parts), FRIENDS_JS, attrs, user, page="friends")
 
 
 def message_page(status, message, user=None):

@@ -63,6 +63,19 @@ _EVENT_FIELDS = {
 }
 _EVENT_FIELDS["pipe_lit"] = _EVENT_FIELDS["pipe_open"]
 _EVENT_FIELDS["pipe_closed"] = _EVENT_FIELDS["pipe_open"]
+MAX_BURST_STEPS = 60    # a light friends page reports at most this many at once
+
+
+def _burst_steps(value):
+    # [[kind, row, page_ms], ...]: what the light friends page saw, in order.
+    return (isinstance(value, list) and 0 < len(value) <= MAX_BURST_STEPS and
+            all(isinstance(s, list) and len(s) == 3 and s[0] in ("pipe_open", "pipe_lit", "pipe_closed") and
+                _int_in(1, FRIEND_ROWS)(s[1]) and _PAGE_MS(s[2]) for s in value))
+
+
+_EVENT_FIELDS["pipe_burst"] = ("friends", {"friends_page": _int_in(1, MAX_FRIENDS_PAGE),
+                                           "presses": _int_in(0, 100000), "releases": _int_in(0, 100000),
+                                           "steps": _burst_steps})
 # Every press of the mouse button on any page, wherever it lands: the page
 # it landed on names itself.
 PAGE_NAMES = ("start", "login", "arena", "attack_result", "inbox", "fight", "friends", "error")

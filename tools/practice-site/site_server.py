@@ -356,11 +356,18 @@ class Handler(ControlRoutes, http.server.BaseHTTPRequestHandler):
         require(params, "w", WORLD)
         require(params, "box", "inbox")
         require(params, "order", "od")
-        user = self._view("friends", friends_page=page)
+        variant = self.site.friends_variant
+        user = self._view("friends", friends_page=page, **({"variant": variant} if variant != "full" else {}))
         # The pipes a player has lit, not those another player lit.
-        lit = {e["row"] for e in self.site.record.events()
-               if e["kind"] == "pipe_lit" and e["friends_page"] == page and e["user"] == user}
-        self._respond_html(200, friends_page(page, lit, user))
+        lit = set()
+        for e in self.site.record.events():
+            if e.get("friends_page") != page or e["user"] != user:
+                continue
+            if e["kind"] == "pipe_lit":
+                lit.add(e["row"])
+            elif e["kind"] == "pipe_burst":
+                lit.update(row for kind, row, _ in e["steps"] if kind == "pipe_lit")
+        self._respond_html(200, friends_page(page, lit, user, variant))
 
     def _get_record(self, params):
         if params.get("reset") == "1" and self.command == "GET":

@@ -16,6 +16,7 @@ class Site:
         self.hang_prefixes = tuple(hang_prefixes)
         self.latency_s = latency_ms / 1000.0
         self.login_required = login_required
+        self.friends_variant = "full"   # or "light": FRIENDS_LIGHT_JS
         self._lock = threading.Lock()
         self._hang_until = 0.0
         self._fail_until = 0.0
