@@ -6,6 +6,7 @@ import html
 from site_geometry import (
     ARENA_NAMES, ATTACK_BUTTON, FIGHT_BUTTON, FRIEND_ROWS, HEADER_BAR, LIGHT_BUTTON, LOCATIONS, LOGIN_BUTTON,
     LOGIN_NAME_FIELD, MAX_FRIENDS_PAGE, OPPONENTS, PIPE_OVERLAY, PIPE_PANEL, friend_row)
+from site_record import MAX_BURST_STEPS
 from site_addresses import (
     ATTACK_PATH, INBOX_URL, LOGIN_PATH, MAX_NAME, RETURN_KEY, SAMPLE_TOKEN, START_PATH, arena_url, fight_url,
     friend_name, friends_url)
