@@ -7,7 +7,9 @@
 # Usage: bash bench/real_desktop.sh BUILD_DIR
 #   BUILD_DIR holds rediv-bot (build/linux by default).
 # Environment: REDIV_BENCH_BURSTS (20), REDIV_BENCH_IDLE_S (60),
-#   REDIV_BENCH_STARTS (5), REDIV_BENCH_NIGHT_LOADS (3000: the page loads of
+#   REDIV_BENCH_STARTS (5), REDIV_BENCH_PAGE_BURSTS (8: the real-pointer bursts
+#   timed by the page on each desktop), REDIV_BENCH_BG_BURSTS (8: the
+#   background bursts on each desktop and page), REDIV_BENCH_NIGHT_LOADS (3000: the page loads of
 #   the night's memory, 100 or fewer leaves it out), REDIV_BENCH_WM (xfwm4: the window manager the
 #   bursts are made under beside the bare server).  Needs Xvfb, xdotool,
 #   xdpyinfo, xprop, xwininfo, the window manager, dbus-run-session, python3-gi
@@ -42,17 +44,20 @@ x11="$(pkg-config --cflags --libs x11 xtst)"
 cflags="-O2 -Wall -Wextra -Werror"
 # shellcheck disable=SC2086
 {
-  cc $cflags -o "$tools/xrecord_bursts" "$here/real/xrecord_bursts.c" $x11
-  cc $cflags -o "$tools/xrecord_requests" "$here/real/xrecord_requests.c" $x11
-  cc $cflags -o "$tools/xtest_burst" "$here/real/xtest_burst.c" $x11 $(pkg-config --cflags --libs xext)
-  cc $cflags -o "$tools/idle_query" "$here/real/idle_query.c" $(pkg-config --cflags --libs x11)
-  cc $cflags -o "$tools/idle_gtk" "$here/real/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
-  cc $cflags -o "$tools/autopilot" "$here/real/autopilot.c" $x11
-  cc $cflags -o "$tools/webkit_min" "$here/real/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+  cc $cflags -o "$tools/xrecord_bursts" "$root/tools/harness/c/xrecord_bursts.c" $x11
+  cc $cflags -o "$tools/xrecord_requests" "$root/tools/harness/c/xrecord_requests.c" $x11
+  cc $cflags -o "$tools/xtest_burst" "$root/tools/harness/c/xtest_burst.c" $x11 $(pkg-config --cflags --libs xext)
+  cc $cflags -o "$tools/idle_query" "$root/tools/harness/c/idle_query.c" $(pkg-config --cflags --libs x11)
+  cc $cflags -o "$tools/idle_gtk" "$root/tools/harness/c/idle_gtk.c" $(pkg-config --cflags --libs gtk+-3.0 x11)
+  cc $cflags -o "$tools/autopilot" "$root/tools/harness/c/autopilot.c" $x11
+  cc $cflags -o "$tools/webkit_min" "$root/tools/harness/c/webkit_min.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
+  cc $cflags -o "$tools/readout_damage" "$root/tools/harness/c/readout_damage.c" $(pkg-config --cflags --libs x11 xtst xdamage)
 }
+# Raw figures of an earlier run must not stand in for a part of this one that did not end.
+rm -f "$tools/results.json" "$tools/background-results.json"
 
 # A night's page loads take about a quarter of a second each.
-echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDLE_S:-60} + ${REDIV_BENCH_NIGHT_LOADS:-3000} / 4 + 160 )) s of measuring" >&2
+echo "real_desktop: about $(( ${REDIV_BENCH_BURSTS:-20} * 17 + ${REDIV_BENCH_IDLE_S:-60} + ${REDIV_BENCH_NIGHT_LOADS:-3000} / 4 + 160 + 50 * ${REDIV_BENCH_PAGE_BURSTS:-8} + 90 * ${REDIV_BENCH_BG_BURSTS:-8} )) s of measuring" >&2
 # desktop_bench.py runs itself inside a D-Bus session of its own.
 /usr/bin/python3 "$here/real/desktop_bench.py" \
   --program "$program" --tools "$tools" --site "$root/tools/practice-site/practice_site.py" \
@@ -73,4 +78,8 @@ status=${status:-0}
   --program "$program" --site "$root/tools/practice-site/practice_site.py" \
   --out "$here/last-results.md" 2> >(grep --line-buffered -v -e '^dbus-daemon' -e 'SpiRegistry' >&2) \
   || status=$?
+
+# The main figures of both, side by side at the top of the results file.
+/usr/bin/python3 "$here/real/glance.py" --main "$tools/results.json" --background "$tools/background-results.json" \
+  --out "$here/last-results.md" || { glance=$?; [ "$status" -ne 0 ] || status=$glance; }
 exit "$status"

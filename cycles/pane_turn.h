@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cycles/pointer_actions.h"
-#include "ui/comctrls.h"
+#include "ui/browser_pane.h"
 #include "ui/held_events.h"
 #include "ui/stdctrls.h"
 

@@ -14,6 +14,13 @@
 // pointer is never moved and plays no part; a window over the pane does not
 // take them). Either way the page's own record tells where a click landed
 // (BrowserPeer::when_input_received).
+//
+// A virtual with a body here is a default a backend may keep: each backend's
+// desktop.h opens with its list of features, "[x]" for what it implements
+// and "[ ]" for a default it keeps, named with the function. Peer's setters
+// are the exception: a control of a kind without that property ignores it,
+// and each backend realises each setter for the kinds that have it.
+// tools/backend_features.py checks both.
 #pragma once
 
 #include <cstdint>
@@ -230,10 +237,10 @@ class BrowserPeer : public Peer {
   virtual bool navigate(const std::string& address) = 0;
   // The document shown now; a load still on its way does not count until
   // the engine has committed to it.
-  virtual PaneDocument document() { return {"", 0, false, false}; }
+  virtual PaneDocument document() = 0;
   // The facts a press at a screen point depends on, asked of the desktop
   // without moving the pointer, one at a time and in the rule's order.
-  virtual Session session() { return Session::Own; }
+  virtual Session session() = 0;
   virtual PaneWindowState window_state() = 0;
   // The point lies on the pane's part of its form's client area, as drawn.
   virtual bool on_visible_area(Point screen) = 0;
@@ -277,7 +284,7 @@ class Backend {
                                                PeerEvents*) = 0;
 
   // The application's taskbar title (owner of every window's taskbar entry).
-  virtual void set_title(const std::string&) {}
+  virtual void set_title(const std::string&) = 0;
 
   // Event loop.
   virtual void run_loop() = 0;  // until quit()
@@ -287,11 +294,11 @@ class Backend {
   // now, the program is done for once the call returns (Windows ends the
   // process when the session ends): whatever it has to finish, it finishes
   // inside the call. Without a handler the loop just quits.
-  virtual void set_end_asked(std::function<void(bool now)> /*asked*/) {}
+  virtual void set_end_asked(std::function<void(bool now)> asked) = 0;
   // Whether the desktop has asked the program to end, its handler not yet
   // called: a signal that came a moment ago is known before the loop gets
   // to it, so that nothing is pressed after it.
-  virtual bool end_asked_pending() { return false; }
+  virtual bool end_asked_pending() = 0;
   virtual void post(std::function<void()> task) = 0;  // run once from the loop
 
   // Periodic timers; 0 when no timer can be had.
@@ -350,7 +357,7 @@ class Backend {
   virtual ClickSent click_at(Point screen, int clicks) = 0;
   // How clicks are made from now on; false (and the mode unchanged) where
   // this desktop cannot make them so. Asked before the first window.
-  virtual bool set_input_mode(InputMode mode) { return mode == InputMode::RealPointer; }
+  virtual bool set_input_mode(InputMode mode) = 0;
   // Two programs that move the one pointer of a desktop would take it from
   // each other: one program at a time clicks with it on an X display (per
   // screen) or in a Windows session. Takes that claim for as long as this
@@ -389,8 +396,8 @@ class Backend {
   // request ends when the user brings the program to the front, or at
   // end_attention. Nothing is waited for; a desktop that has none of these
   // ways does nothing.
-  virtual void request_attention(const std::string& /*title*/, const std::string& /*text*/) {}
-  virtual void end_attention() {}
+  virtual void request_attention(const std::string& title, const std::string& text) = 0;
+  virtual void end_attention() = 0;
 
   // Hands an address to the desktop's default web browser; false on failure.
   virtual bool open_in_desktop_browser(const std::string& address) = 0;

@@ -18,6 +18,7 @@ linux_pkgs=(build-essential cmake ninja-build pkg-config python3 libgtest-dev li
   xvfb xdotool x11-utils fonts-liberation dbus dbus-x11 imagemagick clang libclang-rt-14-dev xclip
   python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 at-spi2-core dpkg-dev desktop-file-utils man-db nodejs
   "${desktop_pkgs[@]}"
+  libxdamage-dev  # the benchmark that times the X/Y readout's paint (tools/harness/c/readout_damage.c)
   i3lock)  # a real X screen locker: over the clicks in the background, and in the lock test
 win_pkgs=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   xkb-data x11-xkb-utils)  # the Wine tests give their displays a Polish keyboard

@@ -169,6 +169,7 @@ class FactsPane final : public platform::BrowserPeer {
 
   bool navigate(const std::string&) override { return true; }
   platform::Session session() override { return session_; }
+  platform::PaneDocument document() override { return {"", 0, false, false}; }
   platform::PaneWindowState window_state() override { return state_; }
   bool on_visible_area(Point) override { return visible_; }
   bool on_monitor(Point) override { return monitor_; }

@@ -40,11 +40,13 @@ import desktop_bench as db  # noqa: E402
 from desktop_bench import mw, wait_for, windows, xdotool, Desktop, PracticeSite  # noqa: E402
 import activities  # noqa: E402  (tools/harness, on the path desktop_bench sets)
 from dbus_session import run_in_dbus_session  # noqa: E402
+from bench_program import PARKED, Processes, start_program  # noqa: E402
 
 HEADING = "### Background clicks"
 # The bare XTest bursts made after each of the program's: the goal's first.
 XTEST_WAYS = (("xtest", ["--wait-release"]), ("xtest_one_sync", []))
 ROWS = len(mw.PIPE_ROWS)
+LIGHT_GOAL = 0.1   # background / bare XTest on a page as light as a game's
 PIPE_KINDS = ("pipe_open", "pipe_lit", "pipe_closed")
 
 
@@ -95,20 +97,45 @@ def spans_of(entries, clock=site_clock):
 
 def gather(site, seen):
     for e in site.record():
-        if e["kind"] in PIPE_KINDS:
+        if e["kind"] in PIPE_KINDS or e["kind"] == "pipe_burst":
             seen[e["seq"]] = e
     return max(seen) if seen else 0
 
 
-def measure(procs, tools, program, site, desktop, logdir, wanted):
+def pipe_steps(entries):
+    """The pipe entries in order, a light page's report of a burst (pipe_burst)
+    given as its steps: each takes the report's seq, and its time by the
+    page's clock only (the site saw the burst only once it was over)."""
+    steps = []
+    for e in entries:
+        if e["kind"] == "pipe_burst":
+            steps += [{"seq": e["seq"], "kind": kind, "row": row, "page_ms": ms, "time": None}
+                      for kind, row, ms in e["steps"]]
+        else:
+            steps.append(e)
+    return steps
+
+
+def ends_a_burst(e):
+    return ((e["kind"] == "pipe_lit" and e["row"] == ROWS) or
+            (e["kind"] == "pipe_burst" and any(kind == "pipe_lit" and row == ROWS for kind, row, _ in e["steps"])))
+
+
+def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=("--background-clicks",),
+            tag="background", clocks=CLOCKS, server_spans=False):
+    """The program's bursts (made with program_args) and after each the bare
+    XTest ones, on desktop; server_spans: the X server's span of each burst
+    is recorded too (xrecord_bursts: first motion to last release)."""
     env = desktop.env()
-    process, _ = db.start_program(procs, tools, program, site, desktop, logdir, "background-" + desktop.name,
-                                  args=["--background-clicks"])
+    process, _ = start_program(procs, tools, program, site, desktop, logdir, tag + "-" + desktop.name,
+                                  args=list(program_args))
     main = wait_for("the main window", lambda: windows(env, db.MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
-    xdotool(env, "mousemove", *db.PARKED)
-    wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)
+    xdotool(env, "mousemove", *PARKED)
+    recorder = db.BurstRecorder(procs, tools, env) if server_spans else None   # before the first burst begins
+    friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
+    runs = []   # (way, begin_ns, end_ns, {}): each XTest burst, for the recorder's groups
     seen = {}
     xtest_ranges = {way: [] for way, _ in XTEST_WAYS}   # (after seq, up to seq): each XTest burst's entries
     program_made = 0
@@ -119,7 +146,7 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
             raise RuntimeError("the program ended during the background benchmark")
         def burst_done():
             gather(site, seen)
-            return any(e["seq"] > last and e["kind"] == "pipe_lit" and e["row"] == ROWS for e in seen.values())
+            return any(e["seq"] > last and ends_a_burst(e) for e in seen.values())
         # The program's next burst: its fifteenth pipe lit.
         try:
             wait_for("a program burst", burst_done, 14, 0.1)
@@ -128,29 +155,40 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
             continue
         program_made += 1
         db.log("background burst %d/%d on %s" % (program_made, wanted, desktop.name))
+        time.sleep(1.5)
         for way, options in XTEST_WAYS:
+            # Parked well apart from every burst: the X server's record of
+            # a burst has no other move in it.
+            xdotool(env, "mousemove", *PARKED)
             time.sleep(2.0)
             before = gather(site, seen)
+            begin = time.monotonic_ns()
             subprocess.run([os.path.join(tools, "xtest_burst")] + options + [str(n) for n in window.origin],
                            env=env, capture_output=True, check=True)
-            xdotool(env, "mousemove", *db.PARKED)
+            runs.append((way, begin, time.monotonic_ns(), {}))
             time.sleep(2.0)   # its pipes reach the site, lit or not
             last = gather(site, seen)
             xtest_ranges[way].append((before, last))
     procs.stop(process)
     entries = [seen[seq] for seq in sorted(seen)]
+    figures = {}
+    if recorder:
+        time.sleep(0.2)
+        counted_from = int((friends_view["time"] + site.offset) * 1e9)
+        # Bursts come seconds apart; one slowed inside (a busy machine) stays one.
+        figures.update(server_figures(recorder.groups(gap_ns=1_000_000_000, settled_ns=0), runs, counted_from))
+        procs.stop(recorder.process)
 
     def xtest_owned(e):
         return any(a < e["seq"] <= b for ranges in xtest_ranges.values() for a, b in ranges)
-    figures = {}
-    for suffix, clock in CLOCKS:
-        program_spans, program_broken = spans_of([e for e in entries if not xtest_owned(e)], clock)
+    for suffix, clock in clocks:
+        program_spans, program_broken = spans_of(pipe_steps([e for e in entries if not xtest_owned(e)]), clock)
         figures.update({"program%s_ms" % suffix: [round(1000 * s, 1) for s in program_spans],
                         "program%s_broken" % suffix: program_broken})
         for way, ranges in xtest_ranges.items():
             xtest_spans, xtest_broken = [], 0
             for a, b in ranges:
-                spans, broken = spans_of([e for e in entries if a < e["seq"] <= b], clock)
+                spans, broken = spans_of(pipe_steps([e for e in entries if a < e["seq"] <= b]), clock)
                 xtest_spans += spans
                 xtest_broken += broken + (0 if spans or broken else 1)  # nothing at all reached the page
             figures.update({"%s%s_ms" % (way, suffix): [round(1000 * s, 1) for s in xtest_spans],
@@ -158,7 +196,26 @@ def measure(procs, tools, program, site, desktop, logdir, wanted):
     return figures
 
 
-def row(name, figures, suffix="", clock_name="the site's record"):
+def server_figures(groups, runs, counted_from):
+    """The X server's span (µs) of each whole burst (60 moves, presses and
+    releases) among the recorder's groups: the XTest ones by the time they
+    ran, the others the program's (those after its first friends page)."""
+    figures = {"program_server_us": []}
+    for way, _ in XTEST_WAYS:
+        figures[way + "_server_us"] = []
+    for group in groups:
+        facts = db.describe_group(group)
+        if not db.good_bursts([dict(facts, pipes_lit=ROWS)]):
+            continue
+        run = db.owner(group, runs)
+        if run:
+            figures[run[0] + "_server_us"].append(round(facts["span_us"], 1))
+        elif group[0][2] > counted_from:
+            figures["program_server_us"].append(round(facts["span_us"], 1))
+    return figures
+
+
+def row(name, figures, suffix="", clock_name="the site's record", goal=0.5):
     def cell(way):
         spans = figures.get(way + suffix + "_ms", [])
         made = "%d whole, %d not" % (len(spans), figures.get(way + suffix + "_broken", 0))
@@ -168,9 +225,9 @@ def row(name, figures, suffix="", clock_name="the site's record"):
     x, xtest = cell("xtest")
     _, one_sync = cell("xtest_one_sync")
     ratio = "%.2f×" % (p / x) if p and x else "— (no whole bare XTest burst)"
-    met = ("met" if p / x <= 0.5 else "NOT met") if p and x else ""
-    return "| %s | %s | %s | %s | %s | ≤ 0.5× | %s | %s |" % (name, clock_name, program, xtest, ratio, met,
-                                                              one_sync)
+    met = ("met" if p / x <= goal else "NOT met") if p and x else ""
+    return "| %s | %s | %s | %s | %s | ≤ %g× | %s | %s |" % (name, clock_name, program, xtest, ratio, goal, met,
+                                                             one_sync)
 
 
 def report(raw):
@@ -194,20 +251,26 @@ def report(raw):
              "| desktop | timed by | background burst (ms) | bare XTest burst, waiting for each release (ms) | "
              "background / bare XTest | goal | | bare XTest burst, one XSync (ms) |",
              "| --- | --- | ---: | ---: | ---: | ---: | --- | ---: |"]
-    for name, figures in (("bare Xvfb", raw["bare"]), ("under %s" % raw["window_manager"], raw["managed"])):
-        lines.append(row(name, figures, "_page", "the page's clock"))
-        lines.append(row(name, figures))
+    wm = raw["window_manager"]
+    for name, key in (("bare Xvfb", "bare"), ("under %s" % wm, "managed")):
+        lines.append(row(name, raw[key], "_page", "the page's clock"))
+        lines.append(row(name, raw[key]))
+    light = [(name, key) for name, key in (("bare Xvfb, light page", "bare_light"),
+                                           ("under %s, light page" % wm, "managed_light")) if key in raw]
+    for name, key in light:
+        lines.append(row(name, raw[key], "_page", "the page's clock", LIGHT_GOAL))
+    if light:
+        lines += ["", "The light page is the same friends page as a game's would be: it reports nothing of each "
+                  "press, release or pipe, but counts them and sends them once the buttons have rested for 300 ms "
+                  "(practice site, /__control/friends-page?variant=light), so only the page's clock times it; its "
+                  "goal is ≤ %g×." % LIGHT_GOAL]
     return "\n".join(lines) + "\n"
 
 
 def write_section(text, out, heading=HEADING):
     """Puts a section into the results file in place of the one it had under
     that heading (or at its end)."""
-    old = open(out, encoding="utf-8").read() if os.path.exists(out) else ""
-    at = old.find(heading)
-    if at >= 0:
-        end = old.find("\n### ", at + 1)
-        old = old[:at] + (old[end + 1:] if end >= 0 else "")
+    old = db.results.without_section(open(out, encoding="utf-8").read() if os.path.exists(out) else "", heading)
     with open(out, "w", encoding="utf-8") as f:
         f.write(old.rstrip("\n") + ("\n\n" if old.strip() else "") + text)
 
@@ -231,19 +294,26 @@ def main(argv=None):
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
     raw = {"machine": db.machine()}
     raw["machine"]["load_limit"] = args.max_load
-    procs = db.Processes()
+    procs = Processes()
     desktop = site = None
     try:
         site = PracticeSite(args.site, login=False)   # the bench times bursts, not the login
         site.calibrate()
         site.reset()
         desktop = Desktop("bare")
-        raw["bare"] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
-        desktop.stop()
-        raw["window_manager"] = db.WINDOW_MANAGER
-        desktop = Desktop(db.WINDOW_MANAGER)
-        site.reset()
-        raw["managed"] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
+        for key in ("bare", "managed"):
+            if key == "managed":
+                desktop.stop()
+                raw["window_manager"] = db.WINDOW_MANAGER
+                desktop = Desktop(db.WINDOW_MANAGER)
+            site.reset()
+            raw[key] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
+            site.friends_variant("light")
+            try:
+                raw[key + "_light"] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts,
+                                              tag="background-light", clocks=CLOCKS[1:])
+            finally:
+                site.friends_variant("full")
     finally:
         procs.stop_all()
         for started in (site, desktop):

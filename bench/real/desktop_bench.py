@@ -4,26 +4,26 @@ figure next to the least a program can do for the same job.
 
   a. Pipe burst (15 rows: 60 moves, 60 presses, 60 releases, the pointer
      saved and put back) made by the running program, against the same burst
-     made straight with XTest (bench/real/xtest_burst.c, one final XSync),
+     made straight with XTest (tools/harness/c/xtest_burst.c, one final XSync),
      the same with exactly the X requests the program needs for it (one
      look at the stacking, the pointer read before every row, each row sent
      with the next reading: xtest_burst --as-program) and
      chained in one xdotool call.  All three are timed the same way: the
      X server's RECORD extension reports every pointer event as the server
-     processes it (bench/real/xrecord_bursts.c), and a burst lasts from its
+     processes it (tools/harness/c/xrecord_bursts.c), and a burst lasts from its
      first MotionNotify to its last ButtonRelease.  The program is not
      changed or hooked: its own pipe timer makes its bursts.
   b. Idle CPU (utime+stime from /proc/PID/stat) of the program with every
      box clear over 60 s, against a C program that calls XQueryPointer
-     every 10 ms (bench/real/idle_query.c), with a count of the X requests
-     the program sent meanwhile (bench/real/xrecord_requests.c).
+     every 10 ms (tools/harness/c/idle_query.c), with a count of the X requests
+     the program sent meanwhile (tools/harness/c/xrecord_requests.c).
   c. Memory (RSS and PSS from /proc/PID/smaps_rollup) of the UI process once
      the start page has loaded, and the time from process start until the
      practice site sees the request for the start page, against a bare
-     WebKitGTK window loading the same page (bench/real/webkit_min.c).  The
+     WebKitGTK window loading the same page (tools/harness/c/webkit_min.c).  The
      program opens its first page only after the user has answered its
      welcome notice, pressed "Uruchom" and answered that notice;
-     bench/real/autopilot.c does this the moment each window is up and
+     tools/harness/c/autopilot.c does this the moment each window is up and
      reports its own reaction time.
   d. A night's memory: the private memory (USS) and PSS of the program and
      of the engine processes it started after 100 and after 3 000 page
@@ -55,24 +55,26 @@ from dbus_session import run_in_dbus_session  # noqa: E402
 from practice_site import PracticeSite  # noqa: E402
 from procfs import child_pids, process_name  # noqa: E402
 from procfs import memory_kib as memory  # noqa: E402
-from processes import stop_process  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import pointer, windows, xdotool  # noqa: E402
 from desktops import Desktop  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
+from bench_program import PARKED, Processes, start_program  # noqa: E402  (bench/real)
 import night_memory  # noqa: E402  (bench/real)
+import page_bursts  # noqa: E402  (bench/real)
+import readout_bench  # noqa: E402  (bench/real)
 import results  # noqa: E402  (bench/real)
+import wakeups  # noqa: E402  (bench/real)
 
 MAIN_CAPTION = "^" + mw.CAPTION_PREFIX  # the main window's name, for xdotool search (no special characters)
 
 # The window manager the bursts are made under, beside the bare server.
 WINDOW_MANAGER = os.environ.get("REDIV_BENCH_WM", "xfwm4")
-SCREEN = (1280, 1024)
-PARKED = (1240, 980)              # screen point outside the main window
 ROWS = len(mw.PIPE_ROWS)
 SETTLE_S = 3.0                    # after the start page, before memory is read
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+IDLE_GOAL = 0.2                   # a program that waits for the pointer to move, against one that reads it every 10 ms
 
 CORE_REQUESTS = {
     1: "CreateWindow", 2: "ChangeWindowAttributes", 3: "GetWindowAttributes", 4: "DestroyWindow",
@@ -102,30 +104,6 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-# ------------------------------------------------------------------ processes
-
-class Processes:
-    """Everything started here, ended by PID at the end (children first)."""
-
-    def __init__(self):
-        self.started = []
-
-    def popen(self, args, **kwargs):
-        process = subprocess.Popen(args, **kwargs)
-        self.started.append(process)
-        return process
-
-    def stop(self, process, timeout=10):
-        stop_process(process, timeout)
-
-    def stop_all(self):
-        for process in reversed(self.started):
-            try:
-                self.stop(process)
-            except Exception as e:  # keep ending the others
-                log("could not stop %s: %s" % (process.args, e))
-
-
 def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(") ", 1)[1].split()
@@ -145,36 +123,6 @@ def cpu_ns(pid):
 
 
 # ------------------------------------------------------------------ starting
-
-def start_program(procs, tools, program, site, xvfb, logdir, tag, args=()):
-    """Starts the program and plays the user up to the start page.
-
-    Returns (process, facts) with start->view seconds and the autopilot's
-    reaction time."""
-    site.reset()
-    log_file = open(os.path.join(logdir, "program-%s.log" % tag), "w")
-    xdotool(xvfb.env(), "mousemove", SCREEN[0] // 2, SCREEN[1] // 2)
-    pilot = procs.popen([os.path.join(tools, "autopilot"), "60"] + [str(n) for n in mw.center("Button1")], env=xvfb.env(), stdout=subprocess.PIPE,
-                        stderr=subprocess.PIPE, text=True)
-    started = time.monotonic()
-    process = procs.popen([program] + list(args), env=xvfb.env(REDIV_GAME_SITE=site.base), stdout=log_file,
-                          stderr=subprocess.STDOUT)
-    out, err = pilot.communicate(timeout=90)
-    if pilot.returncode != 0:
-        raise RuntimeError("autopilot failed: %s %s" % (out, err))
-    reaction_us = float(re.search(r"REACTION_US (\S+)", out).group(1))
-    steps = {m.group(1): int(m.group(2)) / 1e9 for m in re.finditer(r"T (\S+) (\d+)", out)}
-    view = wait_for("the start page request", lambda: site.events("view", page="start"), 60, 0.02)[0]
-    view_at = view["time"] + site.offset
-    return process, {
-        "start_to_view_s": view_at - started,
-        "reaction_s": reaction_us / 1e6,
-        "welcome_up_s": steps["welcome_seen"] - started,
-        "notice_answered_to_view_s": view_at - steps["notice_answered"],
-        "presses": int(re.search(r"PRESSES (\d+)", out).group(1)),
-        "view_at": view_at,
-    }
-
 
 def start_baseline(procs, tools, site, xvfb, logdir, tag):
     site.reset()
@@ -290,9 +238,11 @@ def bench_idle(procs, tools, program_process, xvfb, seconds):
     t0 = time.monotonic()
     before = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
     threads_before = thread_cpu_ns(program_process.pid)
+    switches_before = {k: wakeups.switches(p) for k, p in pids.items()}
     time.sleep(seconds)
     after = {k: (cpu_ticks(p), cpu_ns(p)) for k, p in pids.items()}
     threads_after = thread_cpu_ns(program_process.pid)
+    switches_after = {k: wakeups.switches(p) for k, p in pids.items()}
     elapsed = time.monotonic() - t0
     out, _ = requests.communicate(timeout=30)
     names = extension_names(env)
@@ -304,7 +254,9 @@ def bench_idle(procs, tools, program_process, xvfb, seconds):
         counts.append({"request": name, "major": major, "minor": minor, "count": count})
     total = re.search(r"TOTAL (\d+) SECONDS (\S+)", out)
     result = {"seconds": elapsed, "requests": sorted(counts, key=lambda c: -c["count"]),
-              "requests_total": int(total.group(1)), "requests_seconds": float(total.group(2))}
+              "requests_total": int(total.group(1)), "requests_seconds": float(total.group(2)),
+              "wakeups": {k: wakeups.per_second(p, switches_before[k], switches_after[k], elapsed)
+                          for k, p in pids.items()}}
     for key in pids:
         ticks = after[key][0] - before[key][0]
         ns = after[key][1] - before[key][1]
@@ -684,8 +636,12 @@ def report(raw, s):
         % (r_xdo_wall, verdict(r_xdo_wall, 5, False)))
     add("| pipe burst: xdotool / program, server span against server span (like for like) | %.1f× | — | |" % r_xdo)
     add("| pipe burst: program / bare XTest making the program's X requests | %.2f× | — | |" % r_burst_same)
-    add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ 1.1× | %s |" % (r_idle, verdict(r_idle, 1.1)))
-    add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ 1.1× | %s |" % (r_idle_sched, verdict(r_idle_sched, 1.1)))
+    lines += page_bursts.ratio_rows(raw)
+    lines += readout_bench.goal_rows(raw)
+    add("| idle CPU: program / XQueryPointer loop (utime+stime) | %.2f× | ≤ %g× | %s |"
+        % (r_idle, IDLE_GOAL, verdict(r_idle, IDLE_GOAL)))
+    add("| idle CPU: same, from schedstat (ns) | %.2f× | ≤ %g× | %s |"
+        % (r_idle_sched, IDLE_GOAL, verdict(r_idle_sched, IDLE_GOAL)))
     add("| memory, UI process PSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_pss, verdict(r_pss, 1.2)))
     add("| memory, UI process RSS: program / bare WebKitGTK window | %.2f× | ≤ 1.2× | %s |" % (r_rss, verdict(r_rss, 1.2)))
     add("| start → start page requested: program / bare window | %.2f× | ≤ 1.3× | %s |" % (r_start, verdict(r_start, 1.3)))
@@ -742,6 +698,7 @@ def report(raw, s):
         % (s["program_welcome_s"], s["program_answered_to_view_s"]))
     add("| autopilot's reaction time inside that (ms) | %.1f | — |" % s["reaction_ms"])
     add("| bare window: start → page loaded (s) | | %.3f |" % s["baseline_loaded_s"])
+    lines += readout_bench.figure_rows(raw, idle)
     add("")
     add("Requests the program sent while idle: " + ", ".join(
         "%s %d" % (c["request"], c["count"]) for c in idle["requests"][:12]) + ".")
@@ -762,6 +719,7 @@ def report(raw, s):
             if name not in shown and us >= 0.05:
                 add("| %s | — | %.2f |" % (name, us))
         add("| all | %.2f | %.2f |" % (sum(u for _, u in idle["perf_program"]), sum(bare.values())))
+    lines += page_bursts.section(raw)
     if night:
         add("")
         lines += night_memory.summary_lines(night)
@@ -790,7 +748,7 @@ def report(raw, s):
                "no figure (xdotool landed %d of %d)" % (d["landed"], d["made"])))
     add("")
     add("How: each burst is timed by the X server's RECORD extension as it processes the pointer events "
-        "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by bench/real/xrecord_bursts.c), "
+        "(first MotionNotify to last ButtonRelease, read with CLOCK_MONOTONIC by tools/harness/c/xrecord_bursts.c), "
         "the same way for the program's own pipe-timer bursts and for the alternatives made between them on the "
         "same display over the same friends page, with the program's UI process stopped (SIGSTOP) while an "
         "alternative runs, as it is busy in its handler during its own burst. The burst goal (≤ 1.2×) is measured "
@@ -800,7 +758,7 @@ def report(raw, s):
         "span against span ratio is shown beside it. Idle CPU: /proc/PID/stat of the UI process only. Memory: "
         "/proc/PID/smaps_rollup %.0f s after the start page was requested. Start-up: process start to the practice "
         "site's record of the start page request; for the program that includes answering two notices and pressing "
-        "\"Uruchom\", done by bench/real/autopilot.c the moment each window is up." % SETTLE_S)
+        "\"Uruchom\", done by tools/harness/c/autopilot.c the moment each window is up." % SETTLE_S)
     if night:
         lines[-1] += (" A night's memory: each load's address typed into the address box and \">>\" pressed "
                       "(xdotool), the next load once the site has answered the page and the program's progress bar "
@@ -815,7 +773,7 @@ def report(raw, s):
 def main(argv=None):
     parser = argparse.ArgumentParser()
     parser.add_argument("--program")
-    parser.add_argument("--tools", help="folder with the C programs built from bench/real")
+    parser.add_argument("--tools", help="folder with the C programs built from tools/harness/c")
     parser.add_argument("--site")
     parser.add_argument("--out", help="markdown file to write")
     parser.add_argument("--raw", help="JSON file for the raw figures")
@@ -863,6 +821,10 @@ def main(argv=None):
                                                      args.startup_runs)
         log("idle CPU for %.0f s" % args.idle_seconds)
         raw["idle"] = bench_idle(procs, args.tools, idle_program, xvfb_b, args.idle_seconds)
+        log("the readout's lag")
+        main_id = windows(xvfb_b.env(), MAIN_CAPTION)[0]
+        raw["readout"] = readout_bench.measure(procs, args.tools, xvfb_b.env(), main_id,
+                                               mw.on_x(xvfb_b.env(), main_id).origin)
         procs.stop(idle_program)
         if args.night_loads > night_memory.FIRST_POINT:
             log("a night's memory: %d loads" % args.night_loads)
@@ -871,6 +833,8 @@ def main(argv=None):
         log("pipe bursts")
         raw["bursts"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, args.bursts,
                                      40 + 12 * args.bursts)
+        log("pipe bursts timed by the page")
+        raw["page_bursts"] = {"bare": page_bursts.measure(procs, args.tools, args.program, site, xvfb_a, logdir)}
         xvfb_a.stop()
         log("pipe bursts under %s" % WINDOW_MANAGER)
         xvfb_a = Desktop(WINDOW_MANAGER)
@@ -878,6 +842,8 @@ def main(argv=None):
         managed = max(5, args.bursts // 2)
         raw["bursts_managed"] = bench_bursts(procs, args.tools, args.program, site, xvfb_a, logdir, managed,
                                              40 + 24 * managed, alternatives_first_after=managed)
+        log("pipe bursts timed by the page under %s" % WINDOW_MANAGER)
+        raw["page_bursts"]["managed"] = page_bursts.measure(procs, args.tools, args.program, site, xvfb_a, logdir)
     finally:
         procs.stop_all()
         for started in (site, xvfb_b, xvfb_a):

@@ -32,6 +32,7 @@ from accessibility import Accessibility  # noqa: E402
 from procfs import descendant_pids, memory_kib, private_kib_by_mapping, process_name  # noqa: E402
 from waiting import wait_for  # noqa: E402
 from xdotool import windows, xdotool  # noqa: E402
+from bench_program import PARKED, Processes, start_program  # noqa: E402  (bench/real)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOCATIONS_FILE = os.path.join(HERE, "..", "..", "tools", "practice-site", "map_locations.txt")
@@ -45,7 +46,6 @@ FIRST_POINT = 100           # loads before the first reading
 SETTLE_S = 5.0              # quiet before each reading
 LOAD_TIMEOUT_S = 20.0
 GOAL_PERCENT = 10.0         # private memory may grow by this much from the first reading to the last
-PARKED = (1240, 980)
 
 
 def log(message):
@@ -140,7 +140,7 @@ class Driver:
 
 
 def run(start_program, procs, tools, program, site, xvfb, logdir, loads, checkpoints=()):
-    """Starts the program (start_program as desktop_bench's), makes the loads
+    """Starts the program (start_program as bench_program's), makes the loads
     and returns the readings: after FIRST_POINT loads, at each checkpoint and
     after the last."""
     env = xvfb.env()
@@ -253,13 +253,12 @@ def verdict(night):
 
 
 def main(argv=None):
-    from desktop_bench import Processes, start_program
     from dbus_session import run_in_dbus_session
     from practice_site import PracticeSite
     from xvfb import Xvfb
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--tools", required=True, help="folder with the C programs built from bench/real")
+    parser.add_argument("--tools", required=True, help="folder with the C programs built from tools/harness/c")
     parser.add_argument("--site", required=True)
     parser.add_argument("--loads", type=int, default=int(os.environ.get("REDIV_BENCH_NIGHT_LOADS", str(NIGHT_LOADS))))
     parser.add_argument("--every", type=int, default=500, help="a reading every this many loads too")

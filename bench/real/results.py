@@ -30,3 +30,12 @@ def keep(raw, summary, summary_path):
     with open(raw_path(summary_path), "w") as f:
         json.dump(raw, f, indent=1)
     return None
+
+
+def without_section(text, heading):
+    """text less the section that begins with heading (up to the next "### ")."""
+    at = text.find(heading)
+    if at < 0:
+        return text
+    end = text.find("\n### ", at + 1)
+    return text[:at] + (text[end + 1:] if end >= 0 else "")

@@ -11,11 +11,16 @@ import unittest
 
 import background_bench
 import desktop_bench
+import glance
 import night_memory
+import page_bursts
+import readout_bench
 import results
+import wakeups
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAST_RAW = os.path.join(HERE, "..", "last-results.json")
+LAST_BACKGROUND_RAW = os.path.join(HERE, "..", "last-results-background.json")
 
 
 def last_run():
@@ -219,6 +224,225 @@ class BackgroundBurstTest(unittest.TestCase):
                       background_bench.row("bare Xvfb", figures))
         figures.update(xtest_ms=[])
         self.assertIn("— (no whole bare XTest burst) | ≤ 0.5× |  |", background_bench.row("bare Xvfb", figures))
+
+
+def light_report(seq, steps, time=1.0):
+    """A light friends page's one report of what it saw: steps (kind, row, page_ms)."""
+    return {"seq": seq, "kind": "pipe_burst", "row": None, "time": time, "presses": 60, "releases": 60,
+            "steps": [["pipe_" + kind, row, ms] for kind, row, ms in steps]}
+
+
+def whole_timed(start_ms=1000.0, step_ms=2.0):
+    return [(kind, row, start_ms + step_ms * n) for n, (kind, row) in enumerate(whole())]
+
+
+class LightPageBurstTest(unittest.TestCase):
+    """A light page reports a burst once, after it: its steps carry the
+    page's clock, and only that clock can time it."""
+
+    def spans(self, entries, clock=background_bench.page_clock):
+        found, broken = background_bench.spans_of(background_bench.pipe_steps(entries), clock)
+        return [round(s, 3) for s in found], broken
+
+    def test_a_report_is_timed_by_its_own_steps(self):
+        timed = whole_timed()
+        cases = [
+            ("one report", [light_report(1, timed)], ([0.058], 0)),
+            # The buttons rested mid-burst: the page sent what it had and went on.
+            ("split by a rest", [light_report(1, timed[:11]), light_report(2, timed[11:])], ([0.058], 0)),
+            ("row 4 closed unlit", [light_report(1, timed[:7] + [("closed", 4, 1014.0)] + timed[8:])], ([], 1)),
+            # Beside the full page's own entries, in the record's order.
+            ("after a full page's burst", pipes(*whole(), page_ms=lambda n: 10.0 * n) + [light_report(31, timed)],
+             ([0.29, 0.058], 0)),
+        ]
+        for name, entries, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.spans(entries), expected)
+
+    def test_the_sites_record_cannot_time_a_light_page(self):
+        self.assertEqual(self.spans([light_report(1, whole_timed())], background_bench.site_clock), ([], 1))
+
+    def test_a_burst_ends_at_the_fifteenth_pipe_lit_in_either_kind_of_report(self):
+        ends = background_bench.ends_a_burst
+        self.assertTrue(ends(light_report(3, whole_timed())))
+        self.assertFalse(ends(light_report(3, whole_timed()[:-1])))
+        self.assertTrue(ends(pipes(*whole())[-1]))
+        self.assertFalse(ends(pipes(*whole())[-2]))
+
+    def test_the_light_page_is_judged_against_its_own_goal(self):
+        raw = {"machine": {"date": "d", "cpu": "c", "cores": 1, "webkitgtk": "w", "load_before": 0.1,
+                           "load_limit": 2.0}, "window_manager": "xfwm4"}
+        today = {"program_page_ms": [200.0], "xtest_page_ms": [250.0], "program_ms": [200.0], "xtest_ms": [250.0]}
+        raw.update(bare=today, managed=today, bare_light={"program_page_ms": [20.0], "xtest_page_ms": [250.0]},
+                   managed_light={"program_page_ms": [30.0], "xtest_page_ms": [250.0]})
+        text = background_bench.report(raw)
+        self.assertIn("| bare Xvfb, light page | the page's clock | 20.0 (1 whole, 0 not) | 250.0 (1 whole, 0 not) | "
+                      "0.08× | ≤ 0.1× | met |", text)
+        self.assertIn("| under xfwm4, light page | the page's clock | 30.0 (1 whole, 0 not) | 250.0 (1 whole, 0 not) | "
+                      "0.12× | ≤ 0.1× | NOT met |", text)
+        self.assertIn("| bare Xvfb | the page's clock | 200.0 (1 whole, 0 not) | 250.0 (1 whole, 0 not) | 0.80× | "
+                      "≤ 0.5× | NOT met |", text)
+        # The site's record times no light page.
+        self.assertNotIn("light page | the site's record", text)
+
+
+class ServerSpanTest(unittest.TestCase):
+    def test_each_whole_burst_goes_to_the_way_that_made_it(self):
+        def burst(at_ns, events=60, gap_ns=100_000):
+            kinds = [6, 4, 5] * events
+            return [(k, at_ns // 1_000_000, at_ns + n * gap_ns, 0, 0) for n, k in enumerate(kinds)]
+        groups = [burst(1_000_000_000),                     # before the first friends page: not counted
+                  burst(5_000_000_000),                     # the program's
+                  burst(7_000_000_000),                     # made while the bare XTest burst ran
+                  burst(9_000_000_000, events=59),          # a burst short of one event of each
+                  burst(9_500_000_000, gap_ns=200_000)]     # the one-XSync burst's
+        runs = [("xtest", 6_999_000_000, 7_100_000_000, {}), ("xtest_one_sync", 9_400_000_000, 9_600_000_000, {})]
+        figures = background_bench.server_figures(groups, runs, counted_from=2_000_000_000)
+        self.assertEqual(figures, {"program_server_us": [17900.0], "xtest_server_us": [17900.0],
+                                   "xtest_one_sync_server_us": [35800.0]})
+
+
+class PageBurstJudgeTest(unittest.TestCase):
+    def test_the_program_is_judged_against_the_faster_bare_burst_that_always_landed_whole(self):
+        program = {"program_page_ms": [110.0, 120.0, 130.0]}
+        cases = [
+            ("both whole: the faster", {"xtest_page_ms": [100.0], "xtest_one_sync_page_ms": [200.0]},
+             (1.2, "xtest")),
+            ("the faster broke once: the other", {"xtest_page_ms": [100.0], "xtest_page_broken": 1,
+                                                  "xtest_one_sync_page_ms": [240.0]}, (0.5, "xtest_one_sync")),
+            ("none whole every time", {"xtest_page_ms": [100.0], "xtest_page_broken": 1,
+                                       "xtest_one_sync_page_ms": [], "xtest_one_sync_page_broken": 3}, (None, None)),
+        ]
+        for name, xtest, (ratio, way) in cases:
+            with self.subTest(name):
+                r, found, _ = page_bursts.judged(dict(program, **xtest))
+                self.assertEqual((round(r, 3) if r is not None else None, found), (ratio, way))
+        self.assertEqual(page_bursts.judged({"program_page_ms": [], "xtest_page_ms": [100.0]})[0], None)
+
+    def test_the_main_table_has_a_row_per_desktop_with_its_verdict(self):
+        raw = {"window_manager": "xfwm4", "page_bursts": {
+            "bare": {"program_page_ms": [105.0], "xtest_page_ms": [100.0], "xtest_one_sync_page_ms": [300.0]},
+            "managed": {"program_page_ms": [150.0], "xtest_page_ms": [100.0], "xtest_one_sync_page_ms": [],
+                        "xtest_one_sync_page_broken": 2}}}
+        self.assertEqual(page_bursts.ratio_rows(raw), [
+            "| pipe burst with the real pointer, timed by the page's clock, bare Xvfb: program / bare XTest, waiting "
+            "for each release | 1.05× | ≤ 1.1× | met |",
+            "| pipe burst with the real pointer, timed by the page's clock, under xfwm4: program / bare XTest, waiting "
+            "for each release | 1.50× | ≤ 1.1× | NOT met |"])
+        self.assertEqual(page_bursts.ratio_rows({}), [])
+
+
+class WakeupsTest(unittest.TestCase):
+    def test_the_main_thread_and_all_live_threads_per_second(self):
+        before = {100: ("rediv-bot", 1000, 10), 101: ("gmain", 50, 0), 102: ("gone", 7, 0)}
+        after = {100: ("rediv-bot", 1600, 70), 101: ("gmain", 110, 0), 103: ("new", 900, 0)}
+        w = wakeups.per_second(100, before, after, 60.0)
+        self.assertEqual((w["main_per_s"], w["main_involuntary_per_s"], w["all_per_s"]), (10.0, 1.0, 11.0))
+        self.assertEqual([t["thread"] for t in w["threads"]], ["rediv-bot", "gmain"])
+
+    def test_a_live_process_is_read(self):
+        found = wakeups.switches(os.getpid())
+        self.assertIn(os.getpid(), found)
+        self.assertTrue(all(v >= 0 and i >= 0 for _, v, i in found.values()))
+
+
+class ReadoutMovesTest(unittest.TestCase):
+    def test_no_move_goes_near_the_readout(self):
+        # The pointer's own picture drawn over the readout would be taken for its paint.
+        origin = (31, 177)
+        x, y, w, h = readout_bench.readout_area()
+        moves = readout_bench.points(origin, 500)
+        near = [p for p in moves if origin[0] + x - readout_bench.KEEP_OFF <= p[0] < origin[0] + x + w + readout_bench.KEEP_OFF
+                and origin[1] + y - readout_bench.KEEP_OFF <= p[1] < origin[1] + y + h + readout_bench.KEEP_OFF]
+        self.assertEqual(near, [])
+        # Over the window and off it alike.
+        inside = [p for p in moves if 31 <= p[0] < 31 + 1160 and 177 <= p[1] < 177 + 649]
+        self.assertTrue(0 < len(inside) < len(moves))
+
+
+def glance_raws():
+    main = last_run()
+    main["idle"]["program"]["cpu_percent"] = 0.05
+    main["idle"]["bare"]["cpu_percent"] = 0.40
+    main["idle"]["program"]["schedstat_percent"] = 0.01
+    main["idle"]["bare"]["schedstat_percent"] = 0.50
+    main["machine"].update(load_before=0.5, load_limit=2.0)
+    main["idle"].update(requests_total=0, requests=[], requests_seconds=60.0)
+    main["idle"]["wakeups"] = {"program": {"main_per_s": 0.5, "all_per_s": 3.0, "seconds": 60.0},
+                               "bare": {"main_per_s": 100.2, "all_per_s": 100.2, "seconds": 60.0}}
+    main["page_bursts"] = {"bare": {"program_page_ms": [250.0], "xtest_page_ms": [240.0],
+                                    "xtest_one_sync_page_ms": [460.0]},
+                           "managed": {"program_page_ms": [300.0], "xtest_page_ms": [250.0],
+                                       "xtest_one_sync_page_ms": [], "xtest_one_sync_page_broken": 2}}
+    main["readout"] = {"n": 100, "moves": 100, "missed": 0, "wrong_n": 0, "median_ms": 4.2, "worst_ms": 15.0}
+    with open(LAST_BACKGROUND_RAW) as f:
+        background = json.load(f)
+    background["machine"].update(load_before=0.5, load_limit=2.0)
+    background["window_manager"] = "xfwm4"
+    background["bare"] = {"program_page_ms": [209.0, 210.0], "xtest_page_ms": [247.5]}
+    background["managed"] = {"program_page_ms": [216.5], "xtest_page_ms": [268.5]}
+    background["bare_light"] = {"program_page_ms": [20.0], "xtest_page_ms": [240.0]}
+    background["managed_light"] = {"program_page_ms": [40.0], "xtest_page_ms": [250.0]}
+    return main, background
+
+
+class GlanceTest(unittest.TestCase):
+    """The main figures side by side from one run, each against its goal."""
+
+    def rows(self, main, background):
+        return {line.split(" | ")[0][2:]: line for line in glance.report(main, background).splitlines()
+                if line.startswith("| ") and not line.startswith("| figure")}
+
+    def test_each_figure_against_its_goal(self):
+        rows = self.rows(*glance_raws())
+        expect = {
+            "idle CPU: program / a bare loop reading the pointer every 10 ms": "| 0.12× (0.050 % against 0.400 % of a core, utime+stime; by schedstat 0.02×) | ≤ 0.2× | met |",
+            "X requests while idle, per 10 ms": "| 0.00 (none) | none while the pointer is still | met |",
+            "the same, timed by the page, bare Xvfb": "| 1.04× (250.0 ms against 240.0 ms, bare XTest, waiting for each release) | ≤ 1.1× a bare XTest burst that lands whole | met |",
+            "the same, timed by the page, under xfwm4": "| 1.20× (300.0 ms against 250.0 ms, bare XTest, waiting for each release) | ≤ 1.1× a bare XTest burst that lands whole | NOT met |",
+            "background burst / bare XTest waiting for each release, by the page, light page, bare Xvfb": "| 0.08× (20.0 against 240.0 ms; on today's page 0.85× (209.5 against 247.5 ms)) | ≤ 0.1× | met |",
+            "background burst / bare XTest waiting for each release, by the page, light page, under xfwm4": "| 0.16× (40.0 against 250.0 ms; on today's page 0.81× (216.5 against 268.5 ms)) | ≤ 0.1× | NOT met |",
+            "X/Y readout: pointer move → the readout painted, median / worst": "| 4.2 / 15.0 ms (100 moves, 0 missed, 0 wrong) | ≤ 16 ms | met |",
+        }
+        for name, tail in expect.items():
+            with self.subTest(name):
+                self.assertTrue(rows[name].endswith(tail), rows[name])
+
+    def test_a_slow_or_unchecked_readout_and_requests_while_idle_fail(self):
+        main, background = glance_raws()
+        main["idle"]["requests_total"] = 6000
+        main["idle"]["requests"] = [{"request": "QueryPointer", "count": 6000}]
+        main["readout"].update(worst_ms=9.0, wrong_n=1)
+        rows = self.rows(main, background)
+        self.assertTrue(rows["X requests while idle, per 10 ms"].endswith("| 1.00 (QueryPointer 6000) | none while the pointer is still | NOT met |"))
+        self.assertTrue(rows["X/Y readout: pointer move → the readout painted, median / worst"].endswith("| NOT met |"))
+
+    def test_it_is_written_on_top_only_when_both_runs_may_be_quoted(self):
+        main, background = glance_raws()
+        with tempfile.TemporaryDirectory() as d:
+            paths = [os.path.join(d, name) for name in ("main.json", "background.json")]
+            out = os.path.join(d, "results.md")
+            for load_before, code, on_top in ((0.5, 0, True), (2.5, 3, False)):
+                with self.subTest(load_before=load_before):
+                    with open(out, "w") as f:
+                        f.write("### Real desktop (Xvfb)\n\nthe table\n")
+                    background["machine"]["load_before"] = load_before
+                    for path, raw in zip(paths, (main, background)):
+                        with open(path, "w") as f:
+                            json.dump(raw, f)
+                    with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(io.StringIO()):
+                        self.assertEqual(glance.main(["--main", paths[0], "--background", paths[1], "--out", out]),
+                                         code)
+                        # Once more: the section is replaced, not written twice.
+                        glance.main(["--main", paths[0], "--background", paths[1], "--out", out])
+                    with open(out) as f:
+                        text = f.read()
+                    self.assertEqual(text.startswith(glance.HEADING), on_top)
+                    self.assertEqual(text.count(glance.HEADING), 1 if on_top else 0)
+                    self.assertIn("### Real desktop (Xvfb)\n\nthe table\n", text)
+            os.remove(paths[1])
+            with contextlib.redirect_stderr(io.StringIO()):
+                self.assertEqual(glance.main(["--main", paths[0], "--background", paths[1], "--out", out]), 3)
 
 
 if __name__ == "__main__":

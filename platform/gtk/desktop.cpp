@@ -19,6 +19,9 @@ class NoBrowser final : public platform::BrowserPeer {
  public:
   explicit NoBrowser(EventLoop& loop) : loop_(loop) {}
   bool navigate(const std::string&) override { return false; }
+  // Shows nothing, so tells nothing; no session keeps it from input it never gets.
+  platform::PaneDocument document() override { return {"", 0, false, false}; }
+  platform::Session session() override { return platform::Session::Own; }
   platform::PaneWindowState window_state() override { return {}; }
   bool on_visible_area(platform::Point) override { return false; }
   bool on_monitor(platform::Point) override { return false; }

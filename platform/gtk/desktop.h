@@ -1,66 +1,76 @@
 // The Linux desktop: GTK 3 windows, a WebKitGTK browser pane and the real
 // pointer through XTest.
 //
-// What this desktop implements, and where the desktop decides instead:
-// - Desktop: X11 with the real pointer (forced under Wayland, through
-//   Xwayland); one window pixel is one screen pixel (the window scale is
-//   pinned to 1). Clicks inside the program: Wayland too, where the session
-//   has it (display_choice.h); then no X request is made, the readout is the
-//   pointer over the program's own windows, in their coordinates, and every
-//   window's origin is where GDK has it.
-// - Event loop: GLib's default main context; posted tasks and timers are
-//   its sources, modal boxes run nested loops on it, the clock is GLib's
-//   monotonic one.
-// - Pointer: moves and clicks through XTest on GDK's own X connection; they
-//   go to the server with the next request the program waits for (a reading
-//   of the pointer, say) or when the loop next turns. During a burst a
-//   reading waits busily for its reply. Clicks inside the program
-//   (InputMode::InPane): GDK button events for the web view's own window,
-//   handed to gtk_main_do_event at once; the X server hears of none of them.
-// - Pointer moves: XInput 2 raw motion events on the root window, from
-//   whatever moves the pointer (XTest included); on native Wayland, the
-//   motion events of the program's own windows; an X server without
-//   XInput 2 tells none (the readout then reads on its timer, and says so).
-// - Keys: every key press a form's window is handed, seen on the window
-//   before the widget with the keyboard, the web view included (tried on
-//   X11; GDK hands Wayland's keys the same way); the program makes no keys
-//   of its own.
-// - Reach facts (ui/reach.h decides): the session locked as systemd-logind's
-//   LockedHint of the program's session says, a screen saver running as
-//   org.freedesktop.ScreenSaver or org.gnome.ScreenSaver says (kept from
-//   their signals; a service that does not answer tells nothing, and the
-//   session counts as the user's; never disconnected); the main window
-//   shown, iconified, taking input (no GTK grab of a modal box or an open
-//   list elsewhere); the pane's visible area; the monitors; the X server's
-//   uppermost top-level at the point, the main window's own (its frame under
-//   a window manager) or another (a screen locker's window over the screen
-//   too, such as i3lock's, which tells logind nothing).
-// - Clicks landed: once the page in the pane has handled each of its
-//   presses and releases at the point aimed at (a script of the program's
-//   own reports each one); one the page took elsewhere, or not within
-//   kLongestInputWaitMs, is missed.
-// - Browser pane: a WebKitGTK web view in an ephemeral web context; its
-//   events reach the program from the loop, never inside navigate().
-// - Client origin: asked of the X server at each configure event and
-//   whenever the last answer is older than 100 ms, not taken from the window
-//   manager's configure events (weston's are off by its frame, or missing).
-// - Boxes: the next-fight notice is a modeless window above the main window
-//   (transient for it, kept above); the other boxes are modal, and the
-//   program's windows leave the always-on-top band while one is open. A
-//   box shown while none of the program's windows is (the first notice) is
-//   kept above, so that another program's window kept on top hides none.
-// - Window place: always on top and the position of windows are requests:
-//   the window manager, where there is one, decides.
-// - Pointer claim: an X selection per screen, owned by a window of the
-//   program's own (pointer_claim.h); Wayland has no pointer to claim.
-// - Keep awake: the session's screen saver inhibit
-//   (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
-//   suspend (none on Wayland).
-// - Attention: the main window's urgency hint (X11; cleared when the window
-//   becomes active, or at end_attention) and a desktop notification where
-//   the session bus has a notification server.
-// - Unrealised controls: a control with no window to live in is a stub (a
-//   pane that navigates nowhere and is never reached).
+// What this desktop implements ([x]), the defaults of platform/backend.h it
+// keeps ([ ], with what the default does), and where the desktop decides:
+// [x] Desktop: X11 with the real pointer (forced under Wayland, through
+//     Xwayland); one window pixel is one screen pixel (the window scale is
+//     pinned to 1). Clicks inside the program: Wayland too, where the session
+//     has it (display_choice.h); then no X request is made, the readout is the
+//     pointer over the program's own windows, in their coordinates, and every
+//     window's origin is where GDK has it.
+// [x] Event loop: GLib's default main context; posted tasks and timers are
+//     its sources, modal boxes run nested loops on it, the clock is GLib's
+//     monotonic one.
+// [x] Pointer: moves and clicks through XTest on GDK's own X connection; they
+//     go to the server with the next request the program waits for (a reading
+//     of the pointer, say) or when the loop next turns. During a burst a
+//     reading waits busily for its reply. Clicks inside the program
+//     (InputMode::InPane): GDK button events for the web view's own window,
+//     handed to gtk_main_do_event at once; the X server hears of none of them.
+// [x] Look and move as one step (move_pointer_from, click_from): the
+//     reading and the move inside one X server grab.
+// [ ] Pointer read back (stands_where_put): not there (the default takes the
+//     pointer as the program's only where it was put; nothing rounds here).
+// [x] Pointer moves (when_pointer_moves): XInput 2 raw motion events on the
+//     root window, from whatever moves the pointer (XTest included); on
+//     native Wayland, the motion events of the program's own windows; an X
+//     server without XInput 2 tells none (the readout then reads on its
+//     timer, and says so).
+// [x] Keys: every key press a form's window is handed, seen on the window
+//     before the widget with the keyboard, the web view included (tried on
+//     X11; GDK hands Wayland's keys the same way); the program makes no keys
+//     of its own.
+// [x] Session (session()): locked as systemd-logind's LockedHint of the
+//     program's session says, a screen saver running as
+//     org.freedesktop.ScreenSaver or org.gnome.ScreenSaver says (kept from
+//     their signals, session_watch.h; a service that does not answer tells
+//     nothing, and the session counts as the user's). Never Disconnected:
+//     nothing here tells of a session without a screen.
+// [x] Reach facts (ui/reach.h decides, beside the session): the main window
+//     shown, iconified, taking input (no GTK grab of a modal box or an open
+//     list elsewhere); the pane's visible area; the monitors; the X server's
+//     uppermost top-level at the point, the main window's own (its frame under
+//     a window manager) or another (a screen locker's window over the screen
+//     too, such as i3lock's, which tells logind nothing).
+// [x] Clicks landed: once the page in the pane has handled each of its
+//     presses and releases at the point aimed at (a script of the program's
+//     own reports each one); one the page took elsewhere, or not within
+//     kLongestInputWaitMs, is missed.
+// [x] Browser pane: a WebKitGTK web view in an ephemeral web context; its
+//     events reach the program from the loop, never inside navigate().
+// [x] Document shown (document()): the address committed to, the main
+//     resource's HTTP status, and whether it is the engine's error page.
+// [x] Client origin: asked of the X server at each configure event and
+//     whenever the last answer is older than 100 ms, not taken from the window
+//     manager's configure events (weston's are off by its frame, or missing).
+// [x] Boxes: the next-fight notice is a modeless window above the main window
+//     (transient for it, kept above); the other boxes are modal, and the
+//     program's windows leave the always-on-top band while one is open. A
+//     box shown while none of the program's windows is (the first notice) is
+//     kept above, so that another program's window kept on top hides none.
+// [x] Window place: always on top and the position of windows are requests:
+//     the window manager, where there is one, decides.
+// [x] Pointer claim: an X selection per screen, owned by a window of the
+//     program's own (pointer_claim.h); Wayland has no pointer to claim.
+// [x] Keep awake: the session's screen saver inhibit
+//     (org.freedesktop.ScreenSaver), else the X server's MIT-SCREEN-SAVER
+//     suspend (none on Wayland).
+// [x] Attention: the main window's urgency hint (X11; cleared when the window
+//     becomes active, or at end_attention) and a desktop notification where
+//     the session bus has a notification server.
+// [x] Unrealised controls: a control with no window to live in is a stub (a
+//     pane that navigates nowhere and is never reached).
 #pragma once
 
 #include "platform/backend.h"

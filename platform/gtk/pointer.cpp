@@ -1,7 +1,7 @@
 #include "platform/gtk/pointer.h"
 
 #include "platform/gtk/event_loop.h"
-#include "platform/gtk/pane_input.h"
+#include "platform/gtk/pane_clicks.h"
 
 #include <gtk/gtk.h>
 

@@ -41,7 +41,7 @@ class XPointer {
   void move_to(platform::Point screen);
   // Moves there and presses and releases button 1 `clicks` times, as one
   // batch; in InputMode::InPane, makes them inside the program for the pane's
-  // view instead (see pane_input.h): nothing goes to the X server.
+  // view instead (see pane_clicks.h): nothing goes to the X server.
   platform::ClickSent click_at(platform::Point screen, int clicks);
   // The same, and move_to, only if the pointer stands at `expected`: the
   // look and the move in one grab of the server, so that no other client's

@@ -37,6 +37,9 @@ class StubBrowserPeer final : public platform::BrowserPeer {
  public:
   explicit StubBrowserPeer(SimDesktop& desktop) : desktop_(desktop) {}
   bool navigate(const std::string&) override { return false; }
+  // Shows nothing, so tells nothing; no session keeps it from input it never gets.
+  platform::PaneDocument document() override { return {"", 0, false, false}; }
+  platform::Session session() override { return platform::Session::Own; }
   platform::PaneWindowState window_state() override { return {}; }
   bool on_visible_area(Point) override { return false; }
   bool on_monitor(Point) override { return false; }

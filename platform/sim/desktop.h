@@ -4,42 +4,43 @@
 // modal boxes are visible to the test, which answers them while the loop
 // (and so the timers) keeps running inside them.
 //
-// What this desktop implements:
-// - Desktop: one screen the test sets (1920 x 1080 unless it says), other
-//   programs' windows as rectangles covering it.
-// - Event loop: virtual time only: timers, posted tasks and page loads run
-//   when the test advances the clock; nothing waits on a real clock.
-// - Pointer: the pointer and clicks are recorded operations; a test can
-//   have clicks refused, and readings come back off by a set rounding.
-//   Bursts are recorded. Clicks inside the program (InputMode::InPane)
-//   unless the test says the desktop cannot.
-// - Pointer moves: told only when the test says the desktop tells them;
-//   else the readout reads the pointer on its timer.
-// - Keys: the user's keys are the test's (SimControl::Key, TypeChar,
-//   Backspace) into a control that takes input; each is noted at its
-//   virtual time.
-// - Reach facts (ui/reach.h decides): the session as the test sets it; the
-//   main form shown, minimised, taking input unless a box is open; the
-//   pane's area on the client area; the screen; a covering window or an
-//   open box uppermost at the point, else the pane.
-// - Clicks landed: after input_delivery_ms, unless the test sends them
-//   astray (taken elsewhere, or never taken until kLongestInputWaitMs).
-// - Browser pane: loads nothing: navigations are recorded and the test
-//   raises the engine's events (or lets each navigation load by itself);
-//   the document a load shows is the address, unless the test serves another.
-// - Client origin: the one the test sets; each query is counted.
-// - Boxes: answered by the test; a box nobody answers stops the run. Modal
-//   boxes take the forms out of the always-on-top band while open; the
-//   next-fight notice is modeless.
-// - Window place: a form is in the always-on-top band when it asks, is
-//   shown and no box is open; it lies where the test says.
-// - Pointer claim: one per SimDisplay, which tests share between desktops
-//   to play programs on one display; a desktop holds it until it is
-//   destroyed (its process ends).
-// - Keep awake: every call is recorded.
-// - Attention: every request is recorded, and whether one stands now.
-// - Unrealised controls: the test names controls to leave unrealised, given
-//   as null or as stubs, as a desktop may.
+// What this desktop implements ([x]); it keeps none of platform/backend.h's
+// defaults:
+// [x] Desktop: one screen the test sets (1920 x 1080 unless it says), other
+//     programs' windows as rectangles covering it.
+// [x] Event loop: virtual time only: timers, posted tasks and page loads run
+//     when the test advances the clock; nothing waits on a real clock.
+// [x] Pointer: the pointer and clicks are recorded operations; a test can
+//     have clicks refused, and readings come back off by a set rounding.
+//     Bursts are recorded. Clicks inside the program (InputMode::InPane)
+//     unless the test says the desktop cannot.
+// [x] Pointer moves (when_pointer_moves): told only when the test says the
+//     desktop tells them; else the readout reads the pointer on its timer.
+// [x] Keys: the user's keys are the test's (SimControl::Key, TypeChar,
+//     Backspace) into a control that takes input; each is noted at its
+//     virtual time.
+// [x] Reach facts (ui/reach.h decides): the session as the test sets it; the
+//     main form shown, minimised, taking input unless a box is open; the
+//     pane's area on the client area; the screen; a covering window or an
+//     open box uppermost at the point, else the pane.
+// [x] Clicks landed: after input_delivery_ms, unless the test sends them
+//     astray (taken elsewhere, or never taken until kLongestInputWaitMs).
+// [x] Browser pane: loads nothing: navigations are recorded and the test
+//     raises the engine's events (or lets each navigation load by itself);
+//     the document a load shows is the address, unless the test serves another.
+// [x] Client origin: the one the test sets; each query is counted.
+// [x] Boxes: answered by the test; a box nobody answers stops the run. Modal
+//     boxes take the forms out of the always-on-top band while open; the
+//     next-fight notice is modeless.
+// [x] Window place: a form is in the always-on-top band when it asks, is
+//     shown and no box is open; it lies where the test says.
+// [x] Pointer claim: one per SimDisplay, which tests share between desktops
+//     to play programs on one display; a desktop holds it until it is
+//     destroyed (its process ends).
+// [x] Keep awake: every call is recorded.
+// [x] Attention: every request is recorded, and whether one stands now.
+// [x] Unrealised controls: the test names controls to leave unrealised, given
+//     as null or as stubs, as a desktop may.
 #pragma once
 
 #include <cstdint>

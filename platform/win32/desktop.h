@@ -1,50 +1,63 @@
 // The Windows desktop: the application window that owns the taskbar button,
 // the message loop, timers, posted tasks, modal boxes and the pointer.
 //
-// What this desktop implements, and where the desktop decides instead:
-// - Desktop: 32-bit Win32 (mingw-w64 i686), common controls 6 through the
-//   manifest; an application window that never shows owns the program's
-//   windows and its taskbar button.
-// - Event loop: the UI thread's message loop; pumps and boxes handle the
-//   same messages the same way, posted tasks and timers are messages of the
-//   application window, the clock is GetTickCount64.
-// - Pointer: a click moves the pointer, checks that it stands at the point,
-//   and then travels with the move again as one SendInput batch. A burst
-//   changes nothing. Clicks inside the program (InputMode::InPane): the
-//   mouse messages of a real click, posted to the engine's input window
-//   under the point; the pointer is neither moved nor read.
-// - Pointer moves: the mouse's raw input, in the background too (every
-//   mouse and SendInput's moves, anywhere on the screen; not SetCursorPos);
-//   where it cannot be had, none (the readout then reads on its timer, and
-//   says so).
-// - Keys: every key-down message a loop of the program takes for a window
-//   of a form (the WebBrowser control's own windows included); the
-//   program makes no keys of its own.
-// - Reach facts (ui/reach.h decides): the session's input desktop, the
-//   user's or not (locked, the secure desktop), a screen saver running, or
-//   no session (disconnected); the main window shown, minimised, enabled; the
-//   pane's part of the client area; the monitors' work areas; the window
-//   WindowFromPoint finds at the point, the pane's or another.
-// - Clicks landed: a mouse hook (the real pointer's) or a message hook
-//   (clicks inside the program) sees each press and release taken from the
-//   queue, and a click landed when the pane's window took them all at the
-//   point aimed at; one not taken within kLongestInputWaitMs is missed.
-// - Browser pane: the system WebBrowser control hosted in place (OLE), its
-//   events delivered from the loop with the engine's own values.
-// - Client origin: ClientToScreen of the form's window, asked each time.
-// - Boxes: modal boxes disable the program's windows and take them out of
-//   the always-on-top band while open; the next-fight notice is modeless.
-//   Under Wine (where it is tested) owned windows stay topmost whatever
-//   they ask, so leaving the band while a box is open is not seen there.
-// - Window place: the main window fits its monitor's work area, again after
-//   a display change; always on top is WS_EX_TOPMOST.
-// - Pointer claim: a named mutex of the session (pointer_claim.h).
-// - Keep awake: the display and the system stay awake through the thread's
-//   execution state.
-// - Attention: the taskbar button flashes until the program comes to the
-//   front, as for a box that waits, or until end_attention.
-// - Unrealised controls: a control whose window cannot be made, or whose
-//   parent has none, is null.
+// What this desktop implements ([x]), the defaults of platform/backend.h it
+// keeps ([ ], with what the default does), and where the desktop decides:
+// [x] Desktop: 32-bit Win32 (mingw-w64 i686), common controls 6 through the
+//     manifest; an application window that never shows owns the program's
+//     windows and its taskbar button.
+// [x] Event loop: the UI thread's message loop; pumps and boxes handle the
+//     same messages the same way, posted tasks and timers are messages of the
+//     application window, the clock is GetTickCount64.
+// [x] Pointer: a click moves the pointer, checks that it stands at the point,
+//     and then travels with the move again as one SendInput batch. Clicks
+//     inside the program (InputMode::InPane): the mouse messages of a real
+//     click, posted to the engine's input window under the point; the
+//     pointer is neither moved nor read.
+// [x] Pointer read back (stands_where_put): as far off as the monitor's
+//     scaling may read a point back still counts as where it was put
+//     (slack_at, scaling.h).
+// [ ] Look and move as one step (move_pointer_from, click_from): not there
+//     (the default reads the pointer and then moves it: a move of the
+//     user's between the two goes unseen).
+// [ ] Burst (set_burst): not there (the default does nothing; each reading
+//     is as fast outside a turn).
+// [x] Pointer moves (when_pointer_moves): the mouse's raw input, in the
+//     background too (every mouse and SendInput's moves, anywhere on the
+//     screen; not SetCursorPos); where it cannot be had, none (the readout
+//     then reads on its timer, and says so).
+// [x] Keys: every key-down message a loop of the program takes for a window
+//     of a form (the WebBrowser control's own windows included); the
+//     program makes no keys of its own.
+// [x] Session (session()): the session's input desktop, the user's or not
+//     (locked, the secure desktop), a screen saver running, or no session
+//     (disconnected), as session_watch.h keeps them.
+// [x] Reach facts (ui/reach.h decides, beside the session): the main window
+//     shown, minimised, enabled; the
+//     pane's part of the client area; the monitors' work areas; the window
+//     WindowFromPoint finds at the point, the pane's or another.
+// [x] Clicks landed: a mouse hook (the real pointer's) or a message hook
+//     (clicks inside the program) sees each press and release taken from the
+//     queue, and a click landed when the pane's window took them all at the
+//     point aimed at; one not taken within kLongestInputWaitMs is missed.
+// [x] Browser pane: the system WebBrowser control hosted in place (OLE), its
+//     events delivered from the loop with the engine's own values.
+// [x] Document shown (document()): the load events' facts, with the
+//     control's own address once the load has ended (pane_events.h).
+// [x] Client origin: ClientToScreen of the form's window, asked each time.
+// [x] Boxes: modal boxes disable the program's windows and take them out of
+//     the always-on-top band while open; the next-fight notice is modeless.
+//     Under Wine (where it is tested) owned windows stay topmost whatever
+//     they ask, so leaving the band while a box is open is not seen there.
+// [x] Window place: the main window fits its monitor's work area, again after
+//     a display change; always on top is WS_EX_TOPMOST.
+// [x] Pointer claim: a named mutex of the session (pointer_claim.h).
+// [x] Keep awake: the display and the system stay awake through the thread's
+//     execution state.
+// [x] Attention: the taskbar button flashes until the program comes to the
+//     front, as for a box that waits, or until end_attention.
+// [x] Unrealised controls: a control whose window cannot be made, or whose
+//     parent has none, is null.
 #pragma once
 
 #include <deque>

@@ -1,6 +1,6 @@
 """Every pointer event the X server processes (motions, presses and
 releases), the program's and the test's alike, in the server's own order,
-read through the RECORD extension by bench/real/xrecord_bursts.c."""
+read through the RECORD extension by tools/harness/c/xrecord_bursts.c."""
 
 import subprocess
 import threading

@@ -1,4 +1,4 @@
-"""The browser pane on its own (through rediv-pane-probe): what it reports
+"""The browser pane on its own (through rediv_browser_pane_probe): what it reports
 while a page loads, which addresses it loads, that only the newest
 navigation's end is reported, and, with clicks made inside the program,
 that the user's own click in the pane answers none of the program's."""

@@ -97,7 +97,7 @@ class StandIn:
 
 class ButtonRecord:
     """The pointer events the X server processes, whoever makes them
-    (bench/real/xrecord_bursts.c), read as they come."""
+    (tools/harness/c/xrecord_bursts.c), read as they come."""
 
     def __init__(self, env):
         self.process = rs.start_process([RECORDER], env=env, stdout=subprocess.PIPE, text=True)

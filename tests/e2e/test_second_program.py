@@ -10,7 +10,7 @@ application found there by its process id (both programs are "rediv-bot"
 there). "No click of it" is what the X server and the practice site saw
 while its notice stood: every pointer event the server processed, from
 any client, and the second program's own XTest and warp requests (through
-the RECORD extension, tests/e2e/hands_off.c), and every press and page view
+the RECORD extension, tools/harness/c/hands_off.c), and every press and page view
 the site recorded. The first program has no activity ticked, so anything
 seen meanwhile would be the second's. The harness reads the pointer as an
 X client, which a server grab (the claim's look-and-take is one) holds

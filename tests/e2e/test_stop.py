@@ -5,7 +5,7 @@ left it, and the program ends with code 0, its log line saying the burst was
 stopped after the clicks it made.
 
 Every pointer event the X server processes is read in the server's order
-through the RECORD extension (bench/real/xrecord_bursts.c), and the signal
+through the RECORD extension (tools/harness/c/xrecord_bursts.c), and the signal
 is placed in that order by a request of the test's own sent right after it
 (the server's clock then): a press processed after that was either the one
 on its way when the signal came, or one made after it. The test holds the

@@ -7,7 +7,7 @@ and it ends where the user put it last.
 
 Every pointer motion the X server processes, the program's and the user's
 alike, is read in the server's own order through the RECORD extension
-(bench/real/xrecord_bursts.c), so even a move that stays on a point for a
+(tools/harness/c/xrecord_bursts.c), so even a move that stays on a point for a
 microsecond is seen. The user's points are the test's own, each used once
 and none on the program's click points: the first motion to one of them is
 the user's move, any later one the program's, and a motion to a point of an

@@ -47,13 +47,11 @@ class BackgroundClicks(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = d = wh.Desktop()
         try:
-            d.start_program(["-b"])
-            wh.wait_for("the welcome notice", d.notice, timeout=60)
-            d.keys("ctrl+c")
-            cls.welcome = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
-            d.keys("Return")
-            cls.main = d.main_window()
-            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            def copy_text(notice):
+                d.keys("ctrl+c")
+                cls.welcome = wh.wait_for("the notice's text on the clipboard", d.clipboard, timeout=10)
+
+            cls.main = d.start_past_welcome(["-b"], on_welcome=copy_text)
         except BaseException:
             d.close()
             raise

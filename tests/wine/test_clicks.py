@@ -189,11 +189,7 @@ class SwappedButtons(unittest.TestCase):
         desktop = wh.Desktop()
         try:
             desktop.probe("swap", "1")
-            desktop.start_program()
-            wh.wait_for("the welcome notice", desktop.notice, timeout=60)
-            desktop.keys("Return")
-            main = desktop.main_window()
-            wh.wait_for("the notice to go", lambda: desktop.notice() is None)
+            main = desktop.start_past_welcome()
             box = wh.by_class(desktop.children(main["hwnd"]), "Button", "Zapal wszystkie fajki")
             watch = desktop.watch_mouse(120)
             try:

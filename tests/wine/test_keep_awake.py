@@ -23,11 +23,11 @@ PIPES = "Zapal wszystkie fajki"
 class TracedDesktop(wh.Desktop):
     """The harness's desktop, with the program's execution-state calls traced."""
 
-    def start_program(self):
+    def start_program(self, args=()):
         self.trace = tempfile.TemporaryFile()
         env = wh.wine_env(self.display)
         env.update(WINEDEBUG="-all,warn+ntdll", REDIV_GAME_SITE=self.site.base)
-        self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"]], env=env,
+        self.program = subprocess.Popen(["wine", os.environ["REDIV_WIN32_EXE"], *args], env=env,
                                         stdout=subprocess.DEVNULL, stderr=self.trace)
         wh.wait_for("the program's first window", lambda: self.x_windows("Rediv", visible_only=False), timeout=60)
 
@@ -44,11 +44,7 @@ class KeepAwake(unittest.TestCase):
     def setUp(self):
         self.desktop = d = TracedDesktop()
         try:
-            d.start_program()
-            wh.wait_for("the welcome notice", d.notice, timeout=60)
-            d.keys("Return")
-            self.main = d.main_window()
-            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            self.main = d.start_past_welcome()
         except BaseException:
             d.close()
             raise

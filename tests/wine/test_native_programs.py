@@ -1,12 +1,12 @@
-"""Windows programs of their own that test one part of the program against
-Wine's real Windows interfaces, each on a private Xvfb display:
-pane_site_test.cpp (the browser pane's OLE site with a stand-in control),
-pane_document_test.cpp (which document the pane says it shows, with Wine's
-WebBrowser control on the practice site), pane_cookies_test.cpp (the pane's
-cookies kept to its program, against Wine's WinINet), session_watch_test.cpp (a
-lock, a screen saver and a disconnection), pointer_test.cpp (which clicks
-count as landed on a real message queue) and pointer_motion_test.cpp (the
-mouse's raw input for the readout)."""
+"""Windows programs of their own (in platform/win32/tests/) that test one part
+of the program against Wine's real Windows interfaces, each on a private Xvfb
+display: pane_site_test.cpp (the browser pane's OLE site with a stand-in
+control), pane_document_test.cpp (which document the pane says it shows,
+with Wine's WebBrowser control on the practice site), pane_cookies_test.cpp
+(the pane's cookies kept to its program, against Wine's WinINet),
+session_watch_test.cpp (a lock, a screen saver and a disconnection),
+pointer_test.cpp (which clicks count as landed on a real message queue) and
+pointer_motion_test.cpp (the mouse's raw input for the readout)."""
 
 import http.server
 import os

@@ -19,11 +19,7 @@ class SecondProgram(unittest.TestCase):
         d = wh.Desktop()
         second = out = None
         try:
-            d.start_program()
-            wh.wait_for("the welcome notice", d.notice, timeout=60)
-            d.keys("Return")
-            first_main = d.main_window()
-            wh.wait_for("the welcome notice to go", lambda: d.notice() is None)
+            first_main = d.start_past_welcome()
 
             env = wh.wine_env(d.display)
             env["REDIV_GAME_SITE"] = d.site.base

@@ -185,10 +185,7 @@ class CommandLine(unittest.TestCase):
         if os.path.exists(log):
             os.remove(log)
         try:
-            d.start_program(["--log", "Z:" + log.replace("/", "\\")])
-            wh.wait_for("the welcome notice", d.notice, timeout=60)
-            d.keys("Return")
-            main = d.main_window()
+            main = d.start_past_welcome(["--log", "Z:" + log.replace("/", "\\")])
             d.click(*wh.center(main, wh.by_class(d.children(main["hwnd"]), "Button", "Zapal wszystkie fajki")))
             d.move(5, 5)
 
@@ -249,11 +246,7 @@ class BehindAnotherProgram(unittest.TestCase):
         d = wh.Desktop(login=True)
         front = recorder = None
         try:
-            d.start_program()
-            wh.wait_for("the welcome notice", d.notice, timeout=60)
-            d.keys("Return")
-            main = d.main_window()
-            wh.wait_for("the notice to go", lambda: d.notice() is None)
+            main = d.start_past_welcome()
             app = d.probe("xwindow", str(d.window("RedivBotApplication")["hwnd"]))
             front = d.background_program("front", "120")
             recorder = d.attention_record()

@@ -125,6 +125,19 @@ class Desktop:
         # new display can hang; the probe waits until the program has a window.
         wait_for("the program's first window", lambda: self.x_windows("Rediv", visible_only=False), timeout=60)
 
+    def start_past_welcome(self, args=(), on_welcome=None):
+        """Starts the program and answers its welcome notice (after
+        on_welcome(notice), when given); returns the main window once the
+        notice has gone."""
+        self.start_program(args)
+        notice = wait_for("the welcome notice", self.notice, timeout=60)
+        if on_welcome:
+            on_welcome(notice)
+        self.keys("Return")
+        main = self.main_window()
+        wait_for("the notice to go", lambda: self.notice() is None)
+        return main
+
     def program_log(self):
         """The lines the program has written so far."""
         self.program_out.flush()
@@ -178,7 +191,7 @@ class Desktop:
 
     def attention_record(self):
         """Every request for a window's attention the X server sees, as lines
-        "attention <X window> <1: add, 0: remove>" (tests/wine/attention_record.c)."""
+        "attention <X window> <1: add, 0: remove>" (tools/harness/c/attention_record.c)."""
         return Lines([os.environ["REDIV_ATTENTION_RECORD"]], self.xvfb.env())
 
     def top_windows(self):
@@ -368,12 +381,7 @@ def started_program(screen="1280x1024"):
     """A desktop whose program is past its welcome notice, with the main window up."""
     desktop = Desktop(screen)
     try:
-        desktop.start_program()
-        wait_for("the welcome notice", desktop.notice, timeout=60)
-        desktop.keys("Return")
-        main = desktop.main_window()
-        wait_for("the notice to go", lambda: desktop.notice() is None)
-        return desktop, main
+        return desktop, desktop.start_past_welcome()
     except BaseException:
         desktop.close()
         raise

@@ -1,4 +1,4 @@
-"""hands_off.c (tests/e2e) on one X client, from start to finish(): where
+"""tools/harness/c/hands_off.c on one X client, from start to finish(): where
 the pointer stood, the client's own pointer requests, and every pointer
 event the server processed. The program's path is REDIV_HANDS_OFF, which
 the build sets for the tests that use it."""

@@ -110,6 +110,11 @@ class PracticeSite:
         """Pages answer status for that long."""
         return self._control("fail?seconds=%g&status=%d" % (seconds, status))
 
+    def friends_variant(self, variant):
+        """From now on the friends pages are "light" ones (one report a burst,
+        nothing for each press) or "full" ones (a report for every event)."""
+        return self._control("friends-page?variant=" + variant)
+
     def _control(self, what):
         return json.loads(self._get("/__control/" + what, data=b""))["event"]
 

@@ -101,3 +101,11 @@ def shared_kib_of_libraries(pid):
     shared = kib_by_mapping(pid, ("Shared_Clean", "Shared_Dirty"))
     libraries = sum(kib for name, kib in shared.items() if ".so" in os.path.basename(name))
     return libraries, sum(shared.values()) - libraries
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return "?"

@@ -434,6 +434,10 @@ class RecordTest(SiteTestCase):
          {"page": "inbox", "path": INBOX}),
         ({"kind": "release", "page": "inbox", "path": INBOX, "x": 1168, "y": 711},
          {"page": "inbox", "path": INBOX}),
+        ({"kind": "pipe_burst", "friends_page": 2, "presses": 4, "releases": 4, "x": 280, "y": 432,
+          "steps": [["pipe_open", 1, 10.5], ["pipe_lit", 1, 12]]},
+         {"page": "friends", "friends_page": 2, "presses": 4, "releases": 4,
+          "steps": [["pipe_open", 1, 10.5], ["pipe_lit", 1, 12]]}),
     ]
 
     def test_valid_events_are_recorded_in_order(self):
@@ -473,6 +477,13 @@ class RecordTest(SiteTestCase):
             ("row 16", {"kind": "pipe_lit", "friends_page": 1, "row": 16, "x": 1, "y": 1}, 400),
             ("page 0", {"kind": "pipe_open", "friends_page": 0, "row": 1, "x": 1, "y": 1}, 400),
             ("press on no page", {"kind": "press", "path": "/", "x": 1, "y": 1}, 400),
+            *[("burst: " + name, dict({"kind": "pipe_burst", "friends_page": 1, "presses": 2, "releases": 2,
+                                        "steps": [["pipe_open", 1, 5.0]], "x": 1, "y": 1}, **change), 400)
+              for name, change in [("no steps", {"steps": []}), ("a step of no kind", {"steps": [["pipe", 1, 5.0]]}),
+                                   ("a step on row 16", {"steps": [["pipe_lit", 16, 5.0]]}),
+                                   ("a step without its time", {"steps": [["pipe_lit", 1]]}),
+                                   ("too many steps", {"steps": [["pipe_lit", 1, 5.0]] * 61}),
+                                   ("presses as text", {"presses": "2"})]],
             ("press on an unknown page", {"kind": "press", "page": "shop", "path": "/", "x": 1, "y": 1}, 400),
             ("press without a path", {"kind": "press", "page": "start", "x": 1, "y": 1}, 400),
             ("press with a bare path", {"kind": "press", "page": "start", "path": "start", "x": 1, "y": 1}, 400),
@@ -566,9 +577,13 @@ class RecordTest(SiteTestCase):
 
     def test_lit_rows_are_marked(self):
         self.post_event({"kind": "pipe_lit", "friends_page": 2, "row": 5, "x": 280, "y": 432})
+        # A light page's burst: only its lit rows count, not those opened and closed.
+        self.post_event({"kind": "pipe_burst", "friends_page": 2, "presses": 8, "releases": 8, "x": 280, "y": 432,
+                         "steps": [["pipe_open", 9, 1.0], ["pipe_lit", 9, 2.0], ["pipe_open", 10, 3.0],
+                                   ["pipe_closed", 10, 4.0]]})
         page, _ = self.get_page(friends_path(2))
         self.assertEqual(page.elements["lit5"]["parent"], "row5")
-        self.assertEqual([i for i in page.elements if i.startswith("lit")], ["lit5"])
+        self.assertEqual([i for i in page.elements if i.startswith("lit")], ["lit5", "lit9"])
         page, _ = self.get_page(friends_path(3))
         self.assertEqual([i for i in page.elements if i.startswith("lit")], [])
 
@@ -1176,7 +1191,7 @@ function pageFetch(url, opts) {
 const [pathname, search] = page.path.split(/(?=\?)/);
 let reloads = 0;
 const sandbox = {document: document, JSON: JSON, Math: Math, parseInt: parseInt, String: String,
-                 setTimeout: setTimeout, fetch: pageFetch,
+                 setTimeout: setTimeout, clearTimeout: clearTimeout, fetch: pageFetch,
                  location: {pathname: pathname, search: search || '', reload: () => { reloads += 1; }}};
 if (transport === 'xhr') {  // an old engine without fetch
   delete sandbox.fetch;
@@ -1238,6 +1253,26 @@ const scenarios = {
       await idle();
       out['reloadsAfter' + x] = reloads;
     }
+  },
+  friendslight: async (out) => {
+    const click2 = (id, x, y) => {
+      for (let i = 0; i < 2; i++) { fire(id, 'mousedown', x, y); fire(id, 'mouseup', x, y); }
+      fire(id, 'dblclick', x, y);
+    };
+    click2('row7', 280, 363);
+    out.opened = byId('overlay').style.display;
+    click2('lightbutton', 280, 432);
+    out.lit7 = !!byId('lit7');
+    out.sentDuringBurst = sandbox.pendingEvents;
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    click2('row3', 280, 263);
+    click2('overlay', 700, 100);
+    out.sentBeforeRest = sandbox.pendingEvents;
+    await new Promise((resolve) => setTimeout(resolve, 450));
+    await idle();
+    click2('row4', 280, 288);   // a burst of its own after the rest
+    await new Promise((resolve) => setTimeout(resolve, 450));
+    await idle();
   },
   friends: async (out) => {
     fire('row7', 'dblclick', 280, 363);
@@ -1339,6 +1374,48 @@ class PageScriptTest(SiteTestCase):
         pipe = lambda kind, row, x, y: {"kind": kind, "page": "friends", "friends_page": 2, "row": row, "x": x, "y": y}
         self.assertEqual(self.actions(), [pipe("pipe_open", 7, 280, 363), pipe("pipe_lit", 7, 280, 432),
                                           pipe("pipe_open", 3, 280, 263), pipe("pipe_closed", 3, 700, 100)])
+
+
+class LightFriendsTest(SiteTestCase):
+    """The light friends page, served while the control asks for it: the
+    same rows and box, but one report a burst instead of one an event."""
+    run_page = PageScriptTest.run_page
+
+    def setUp(self):
+        super().setUp()
+        self.variant("light")
+        self.addCleanup(self.variant, "full")
+
+    def variant(self, name):
+        status, _, data = self.request("POST", "/__control/friends-page?variant=" + name)
+        self.assertEqual(status, 200, data)
+
+    def test_the_control_switches_the_page_and_takes_only_its_two_variants(self):
+        light, _ = self.get_page(friends_path(2))
+        self.variant("full")
+        full, _ = self.get_page(friends_path(2))
+        # The same places to click; only the light one leaves presses unreported.
+        self.assertEqual({i: light.rect(i) for i in ("row1", "row15", "lightbutton")},
+                         {i: full.rect(i) for i in ("row1", "row15", "lightbutton")})
+        self.assertEqual((light.body_attrs.get("data-page"), full.body_attrs.get("data-page")), (None, "friends"))
+        for query in ("variant=heavy", "variant=", "", "variant=light&variant=full"):
+            with self.subTest(query=query):
+                status, _, _ = self.request("POST", "/__control/friends-page?" + query)
+                self.assertEqual(status, 400)
+        self.assertEqual(self.request("GET", "/__control/friends-page?variant=light")[0], 405)
+        views = [e for e in self.events() if e["kind"] == "view"]
+        self.assertEqual([v.get("variant") for v in views], ["light", None])
+
+    def test_a_burst_is_reported_once_after_the_buttons_rest(self):
+        _, out = self.run_page(friends_path(2), "friendslight")
+        self.assertEqual((out["opened"], out["lit7"]), ("block", True))
+        # Nothing is sent while the burst goes on, even across a pause shorter than the rest.
+        self.assertEqual((out["sentDuringBurst"], out["sentBeforeRest"]), (0, 0))
+        bursts = [e for e in self.events() if e["kind"] != "friends_variant" and e["kind"] != "view"]
+        self.assertEqual([(b["kind"], b["presses"], b["releases"], [s[:2] for s in b["steps"]]) for b in bursts], [
+            ("pipe_burst", 8, 8, [["pipe_open", 7], ["pipe_lit", 7], ["pipe_open", 3], ["pipe_closed", 3]]),
+            ("pipe_burst", 2, 2, [["pipe_open", 4]])])
+        self.assertEqual((bursts[0]["x"], bursts[0]["y"]), (700, 100))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/win32/pane_cookies.h"
-#include "tests/wine/native_check.h"
+#include "native_check.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
  * Prints "READY" once recording has started, then after SECONDS:
  *     REQ <major> <minor> <count>     (minor is 0 for core requests)
  *     TOTAL <count> SECONDS <seconds recorded> */
-#include "bench_common.h"
+#include "harness_common.h"
 
 #include <X11/Xproto.h>
 #include <poll.h>

@@ -11,7 +11,7 @@
  * welcome_answered, main_seen, uruchom_pressed, notice_seen, notice_answered,
  * and "REACTION_US <total>" (answered/pressed minus seen, summed).
  * Exit code 0 on success, 1 on timeout. */
-#include "bench_common.h"
+#include "harness_common.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,8 +1,8 @@
-/* What the C programs of bench/real share: the monotonic clock the harness
+/* What the C programs of tools/harness/c share: the monotonic clock the harness
  * reads too, ending cleanly on SIGTERM or SIGINT, opening the display (and
  * the two connections a RECORD client needs), and numeric arguments. */
-#ifndef REDIV_BENCH_COMMON_H
-#define REDIV_BENCH_COMMON_H
+#ifndef REDIV_HARNESS_COMMON_H
+#define REDIV_HARNESS_COMMON_H
 
 #ifndef _POSIX_C_SOURCE
 #define _POSIX_C_SOURCE 200809L

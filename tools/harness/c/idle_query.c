@@ -1,7 +1,7 @@
 /* The least a pointer readout can cost: XQueryPointer every 10 ms on a
  * steady schedule, nothing else.  Runs until SIGTERM or SIGINT.
  * Usage: idle_query [PERIOD_MS] */
-#include "bench_common.h"
+#include "harness_common.h"
 
 int main(int argc, char** argv) {
   long period_ms = (long)bench_number_arg(argc, argv, 1, 10);

@@ -4,7 +4,7 @@
  * Usage: webkit_min URL
  * Prints "LOADED <CLOCK_MONOTONIC ns>" when the first load has finished.
  * Runs until its window is closed or SIGTERM. */
-#include "bench_common.h"
+#include "harness_common.h"
 
 #include <gtk/gtk.h>
 #include <glib-unix.h>

@@ -1,4 +1,4 @@
-#include "platform/gtk/pane_input.h"
+#include "platform/gtk/pane_clicks.h"
 
 #include <gtk/gtk.h>
 

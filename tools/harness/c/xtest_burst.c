@@ -18,7 +18,7 @@
  *   or raise holds the release back until it replays the press, and a move
  *   sent meanwhile carries the release off.
  * Prints: BURST <microseconds> <start_ns> <end_ns> (CLOCK_MONOTONIC). */
-#include "bench_common.h"
+#include "harness_common.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>

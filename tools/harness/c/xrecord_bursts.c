@@ -7,7 +7,7 @@
  * type: 4 ButtonPress, 5 ButtonRelease, 6 MotionNotify; server_ms is the
  * server's own time stamp (milliseconds); arrival_ns is CLOCK_MONOTONIC when
  * this program read the event.  SIGTERM or SIGINT stops it. */
-#include "bench_common.h"
+#include "harness_common.h"
 
 #include <X11/Xproto.h>
 #include <poll.h>
