@@ -376,8 +376,12 @@ class Backend {
   // cannot tell answers nullopt always, and its list of what it implements
   // says so.
   virtual std::optional<uint64_t> last_key_ms() = 0;
-  // Runs the event loop until done() holds (checked after each event) or
-  // ms have passed, whichever comes first.
+  // Runs the event loop until done() holds or ms have passed, whichever
+  // comes first. done() is asked after each event and at least every
+  // kPumpRecheckMs besides: a wait for a time to pass (the user's hand two
+  // seconds off the mouse) must end when it has, not at the next event, on
+  // a desktop where nothing else wakes the loop while the pointer is still.
+  static constexpr unsigned kPumpRecheckMs = 10;
   virtual void pump_events(unsigned ms, const std::function<bool()>& done) = 0;
   // Monotonic milliseconds.
   virtual uint64_t now_ms() = 0;

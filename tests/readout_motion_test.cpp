@@ -124,5 +124,29 @@ TEST_F(ReadoutMotionTest, TellsTheUsersMovesFromTheProgramsOwn) {
   });
 }
 
+// Nothing wakes the program while the pointer is still, so a turn that
+// waits for the user's hand to have been off the mouse for two seconds must
+// be woken to see the time has passed: its burst begins then, not at the
+// next event (the user's next move, which a user who moves every two
+// seconds and a bit always makes first).
+TEST_F(ReadoutMotionTest, ATurnWaitingForTheHandBeginsOnceTheTimeHasPassedWithNoEventToWakeIt) {
+  Run([&] {
+    Tick("CheckBox3");
+    Form1->Timer5->SetEnabled(false);  // the page stays as it is
+    Form1->WebBrowser1->Navigate(std::string(kSite) + "/Game/Social/Index/friend/?page=1&w=pl-world3&box=inbox&order=od");
+    desktop.FinishLoad();
+    const uint64_t tick = (desktop.Now() / 10000 + 1) * 10000;  // the pipes' next turn
+    desktop.Advance(tick - 500 - desktop.Now());
+    const uint64_t moved = desktop.Now();
+    desktop.MoveUserPointer({600, 500});
+    desktop.ClearOps();
+    desktop.Advance(2100);
+    const auto moves = desktop.OpsOf({PointerOp::Move});
+    ASSERT_FALSE(moves.empty()) << "the burst never began";
+    EXPECT_GE(moves.front().time, moved + 2000);
+    EXPECT_LE(moves.front().time, moved + 2000 + platform::Backend::kPumpRecheckMs + kFrameMs);
+  });
+}
+
 }  // namespace
 }  // namespace rediv::testing

@@ -1,5 +1,7 @@
 #include "platform/gtk/event_loop.h"
 
+#include "platform/backend.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 #include <errno.h>
@@ -151,7 +153,11 @@ void EventLoop::pump(unsigned ms, const std::function<bool()>& done) {
         return G_SOURCE_REMOVE;
       },
       &expired, nullptr);
+  // Wakes the loop to ask done() again, with nothing else to wake it.
+  const unsigned recheck = g_timeout_add_full(
+      G_PRIORITY_HIGH, platform::Backend::kPumpRecheckMs, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   while (!expired && !quit_ && !done()) iterate();
+  g_source_remove(recheck);
   if (!expired) g_source_remove(deadline);
 }
 

@@ -107,9 +107,14 @@ std::vector<unsigned> SimDesktop::TimerIntervals() const {
 
 void SimDesktop::pump_events(unsigned ms, const std::function<bool()>& done) {
   const uint64_t target = now_ + ms;
-  while (!done() && Step(target)) {
+  while (!done()) {
+    // As a real loop is woken to ask again: every kPumpRecheckMs of virtual
+    // time with nothing due, done() is asked once more.
+    const uint64_t recheck = std::min(target, now_ + kPumpRecheckMs);
+    if (Step(recheck)) continue;
+    if (now_ >= target) break;
+    now_ = recheck;
   }
-  if (!done()) now_ = std::max(now_, target);
 }
 
 }  // namespace rediv::platform::sim

@@ -3,6 +3,8 @@
 // application window's kRunTasks message) and timers (its WM_TIMER).
 #include "platform/win32/desktop.h"
 
+#include <algorithm>
+
 #include "platform/win32/modal_boxes.h"
 #include "platform/win32/peer_factory.h"
 
@@ -109,8 +111,8 @@ void Win32Backend::pump_events(unsigned ms, const std::function<bool()>& done) {
     }
     const uint64_t now = now_ms();
     if (now >= deadline) return;
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
-                                MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<uint64_t>(deadline - now, kPumpRecheckMs)),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
 
