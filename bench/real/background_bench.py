@@ -36,11 +36,16 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_bench as db  # noqa: E402
-from desktop_bench import mw, wait_for, windows, xdotool, Desktop, PracticeSite  # noqa: E402
-import activities  # noqa: E402  (tools/harness, on the path desktop_bench sets)
-from dbus_session import run_in_dbus_session  # noqa: E402
+import bursts  # noqa: E402  (bench/real; it puts tools/harness on the path)
+import results  # noqa: E402
 from bench_program import PARKED, Processes, start_program  # noqa: E402
+import activities  # noqa: E402  (tools/harness)
+import main_window as mw  # noqa: E402
+from dbus_session import run_in_dbus_session  # noqa: E402
+from desktops import Desktop  # noqa: E402
+from practice_site import PracticeSite  # noqa: E402
+from waiting import wait_for  # noqa: E402
+from xdotool import windows, xdotool  # noqa: E402
 
 HEADING = "### Background clicks"
 # The bare XTest bursts made after each of the program's: the goal's first.
@@ -129,11 +134,11 @@ def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(
     env = desktop.env()
     process, _ = start_program(procs, tools, program, site, desktop, logdir, tag + "-" + desktop.name,
                                   args=list(program_args))
-    main = wait_for("the main window", lambda: windows(env, db.MAIN_CAPTION), 30, 0.2)[0]
+    main = wait_for("the main window", lambda: windows(env, bursts.MAIN_CAPTION), 30, 0.2)[0]
     window = mw.on_x(env, main)
     xdotool(env, "mousemove", *window.screen_point(*mw.box_point(activities.box("fajki"))), "click", 1)
     xdotool(env, "mousemove", *PARKED)
-    recorder = db.BurstRecorder(procs, tools, env) if server_spans else None   # before the first burst begins
+    recorder = bursts.BurstRecorder(procs, tools, env) if server_spans else None   # before the first burst begins
     friends_view = wait_for("the first friends page", lambda: site.events("view", page="friends"), 60, 0.2)[0]
     runs = []   # (way, begin_ns, end_ns, {}): each XTest burst, for the recorder's groups
     seen = {}
@@ -154,7 +159,7 @@ def measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(
             last = gather(site, seen)
             continue
         program_made += 1
-        db.log("background burst %d/%d on %s" % (program_made, wanted, desktop.name))
+        bursts.log("background burst %d/%d on %s" % (program_made, wanted, desktop.name))
         time.sleep(1.5)
         for way, options in XTEST_WAYS:
             # Parked well apart from every burst: the X server's record of
@@ -204,10 +209,10 @@ def server_figures(groups, runs, counted_from):
     for way, _ in XTEST_WAYS:
         figures[way + "_server_us"] = []
     for group in groups:
-        facts = db.describe_group(group)
-        if not db.good_bursts([dict(facts, pipes_lit=ROWS)]):
+        facts = bursts.describe_group(group)
+        if not bursts.good_bursts([dict(facts, pipes_lit=ROWS)]):
             continue
-        run = db.owner(group, runs)
+        run = bursts.owner(group, runs)
         if run:
             figures[run[0] + "_server_us"].append(round(facts["span_us"], 1))
         elif group[0][2] > counted_from:
@@ -270,7 +275,7 @@ def report(raw):
 def write_section(text, out, heading=HEADING):
     """Puts a section into the results file in place of the one it had under
     that heading (or at its end)."""
-    old = db.results.without_section(open(out, encoding="utf-8").read() if os.path.exists(out) else "", heading)
+    old = results.without_section(open(out, encoding="utf-8").read() if os.path.exists(out) else "", heading)
     with open(out, "w", encoding="utf-8") as f:
         f.write(old.rstrip("\n") + ("\n\n" if old.strip() else "") + text)
 
@@ -292,7 +297,7 @@ def main(argv=None):
     while os.getloadavg()[0] > args.max_load and time.monotonic() < deadline:
         time.sleep(5)
     logdir = os.path.dirname(os.path.abspath(args.raw)) if args.raw else "/tmp"
-    raw = {"machine": db.machine()}
+    raw = {"machine": bursts.machine()}
     raw["machine"]["load_limit"] = args.max_load
     procs = Processes()
     desktop = site = None
@@ -304,8 +309,8 @@ def main(argv=None):
         for key in ("bare", "managed"):
             if key == "managed":
                 desktop.stop()
-                raw["window_manager"] = db.WINDOW_MANAGER
-                desktop = Desktop(db.WINDOW_MANAGER)
+                raw["window_manager"] = bursts.WINDOW_MANAGER
+                desktop = Desktop(bursts.WINDOW_MANAGER)
             site.reset()
             raw[key] = measure(procs, args.tools, args.program, site, desktop, logdir, args.bursts)
             site.friends_variant("light")
@@ -326,9 +331,9 @@ def main(argv=None):
     text = report(raw)
     print(text)
     if args.out:
-        refused = db.results.refusal(raw)
+        refused = results.refusal(raw)
         if refused:
-            db.log("%s; %s is left as it was" % (refused, args.out))
+            bursts.log("%s; %s is left as it was" % (refused, args.out))
             return 3
         write_section(text, args.out)
         with open(os.path.splitext(args.out)[0] + "-background.json", "w") as f:

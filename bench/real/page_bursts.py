@@ -15,13 +15,14 @@ bare XTest burst that landed whole every time it was made on that desktop."""
 import os
 import statistics
 
+import background_bench
+
 GOAL = 1.1
 BURSTS = int(os.environ.get("REDIV_BENCH_PAGE_BURSTS", "8"))
 WAYS = (("xtest", "bare XTest, waiting for each release"), ("xtest_one_sync", "bare XTest, one XSync"))
 
 
 def measure(procs, tools, program, site, desktop, logdir, wanted=BURSTS):
-    import background_bench   # it builds on desktop_bench, which runs this
     return background_bench.measure(procs, tools, program, site, desktop, logdir, wanted, program_args=(),
                                     tag="page-bursts", server_spans=True)
 
