@@ -134,7 +134,13 @@ class ReadoutTest(Readout, unittest.TestCase):
         rs.wait_for("the readout to show (500, 300)", lambda: self.readout() == ("500", "300"), 5)
         time.sleep(0.5)
         pointer, origin = self.readings_while(3)
-        self.assertEqual((pointer, origin), (0, 0), "readings of a still pointer, in three seconds")
+        # Every reading of the readout's reads the pointer first. The window's
+        # origin alone can still be asked once by another: the accessibility
+        # bridge asks the X server for a label's place on the screen when a
+        # reader (the harness, a moment before) asked for it, late on a busy
+        # machine.
+        self.assertEqual(pointer, 0, "the readout read a still pointer in three seconds")
+        self.assertLessEqual(origin, 1, "the window's origin asked again and again while the pointer was still")
         # The record sees the readings the moves bring.
         moves = lambda: [self.session.move_hand_to(500 + i, 300) for i in range(1, 6)]  # noqa: E731
         pointer, _ = self.readings_while(1.5, moves)
