@@ -17,8 +17,15 @@ namespace {
 // use for them, would drop them. Only the cookie's header is looked at: its
 // data is never fetched.
 GdkFilterReturn raw_motion(GdkXEvent* native, GdkEvent*, gpointer data) {
-  const auto* self = static_cast<const PointerMotion*>(data);
+  auto* self = static_cast<PointerMotion*>(data);
   const auto* event = static_cast<const XEvent*>(native);
+  if (event->type == ConfigureNotify) {
+    // A window of the program's placed or moved (by a window manager, at
+    // the start too) moves a still pointer within it: told once GTK has
+    // taken the window's new place.
+    self->window_moved();
+    return GDK_FILTER_CONTINUE;
+  }
   if (event->type != GenericEvent || event->xcookie.extension != self->xi_opcode() ||
       event->xcookie.evtype != XI_RawMotion) {
     return GDK_FILTER_CONTINUE;
@@ -32,6 +39,8 @@ GdkFilterReturn raw_motion(GdkXEvent* native, GdkEvent*, gpointer data) {
 void wayland_motion(GdkEvent* event, gpointer data) {
   if (event->type == GDK_MOTION_NOTIFY || event->type == GDK_ENTER_NOTIFY) {
     static_cast<const PointerMotion*>(data)->moved();
+  } else if (event->type == GDK_CONFIGURE) {
+    static_cast<PointerMotion*>(data)->window_moved();
   }
   gtk_main_do_event(event);
 }
@@ -40,6 +49,17 @@ void wayland_motion(GdkEvent* event, gpointer data) {
 
 PointerMotion::~PointerMotion() {
   if (watching_) stop_watching();
+  if (window_moved_tell_) g_source_remove(window_moved_tell_);
+}
+
+void PointerMotion::window_moved() {
+  if (window_moved_tell_ || !moved_) return;
+  window_moved_tell_ = g_timeout_add(kWindowSettleMs, +[](gpointer data) -> gboolean {
+    auto* self = static_cast<PointerMotion*>(data);
+    self->window_moved_tell_ = 0;
+    self->moved();
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 bool PointerMotion::watch(std::function<void()> moved) {

@@ -28,6 +28,9 @@ class PointerMotion {
   void moved() const {
     if (moved_) moved_();
   }
+  // A window of the program's was placed or moved: told as a move a little
+  // later, once the window's configure event has given it its new origin.
+  void window_moved();
 
  private:
   bool start_watching();
@@ -39,6 +42,8 @@ class PointerMotion {
   int opcode_ = 0;  // XInputExtension's major opcode, once known
   bool watching_ = false;
   bool said_none_ = false;
+  unsigned window_moved_tell_ = 0;  // the GLib source that will tell it
+  static constexpr unsigned kWindowSettleMs = 20;
 };
 
 }  // namespace rediv::platform::gtk

@@ -80,6 +80,15 @@ class Readout:
 
 class ReadoutTest(Readout, unittest.TestCase):
 
+    def test_a_pointer_left_alone_since_the_start_is_shown_where_it_stands(self):
+        # Nothing has moved the pointer since the program started; the main
+        # window was placed meanwhile (by the window manager, where there is
+        # one), which moves a still pointer within it.
+        x, y = self.session.pointer()
+        origin = self.session.placed().origin
+        shown = (str(x - origin[0]), str(y - origin[1]))
+        rs.wait_for("the readout to show %s before any move" % (shown,), lambda: self.readout() == shown, 5)
+
     def test_follows_the_pointer_at_the_corners_and_off_the_window(self):
         self.check_follows(CLIENT_POINTS)
         # The screen's own corners, far from the window.
