@@ -164,6 +164,23 @@ class BackgroundChecks(unittest.TestCase):
         self.assertNotIn("Chybione", stdout)
 
 
+def stop_the_activities(session, sessions=None):
+    """Clears the three boxes and waits for the turn under way to end: the
+    site's record and the log (of every one of sessions, by default the one)
+    stand still for a while, so that no report of the page's is still on its
+    way to the site when the log is held against it."""
+    a11y = session.a11y
+    for box in (ARENA_BOX, MAP_BOX, PIPES_BOX):
+        a11y.press(box)
+        rs.wait_for("%s clear" % box, lambda: not a11y.checked(box), 10)
+    sessions = sessions or [session]
+    state = []
+    def still():
+        state.append((session.site.last_seq(),) + tuple(len(s.program_stdout()) for s in sessions))
+        return len(state) > 10 and len(set(state[-10:])) == 1
+    rs.wait_for("the site and the log to stand still", still, 60, 0.5)
+
+
 @unittest.skipIf(NATIVE, "the program runs as a native Wayland client (REDIV_E2E_NATIVE_WAYLAND)")
 class BackgroundClicksTest(BackgroundChecks):
     def test_three_activities_under_a_covering_window_with_the_user_at_the_mouse(self):
@@ -453,17 +470,7 @@ class NativeWaylandClientTest(BackgroundChecks):
         ticked[box] = self.session.site.now()
 
     def stop_the_activities(self):
-        """Clears the three boxes and waits for the turn under way to end:
-        the site's record and the log stand still for a while."""
-        session, a11y = self.session, self.session.a11y
-        for box in (ARENA_BOX, MAP_BOX, PIPES_BOX):
-            a11y.press(box)
-            rs.wait_for("%s clear" % box, lambda: not a11y.checked(box), 10)
-        state = []
-        def still():
-            state.append((session.site.last_seq(), len(session.program_stdout())))
-            return len(state) > 10 and len(set(state[-10:])) == 1
-        rs.wait_for("the site and the log to stand still", still, 60, 0.5)
+        stop_the_activities(self.session)
 
     def wait_for_the_next_fight_notice(self):
         session, seen = self.session, []

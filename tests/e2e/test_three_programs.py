@@ -109,6 +109,11 @@ class ThreeProgramsTest(tb.BackgroundChecks):
             for player, session, report in zip(players, sessions, reports):
                 with self.subTest(player=player.name):
                     self.check_player(player, session, report, record, began, end)
+            # As a player ends the night: the boxes cleared, and the turns
+            # under way (and the page's reports of them) done, before the
+            # programs are closed.
+            for session in sessions:
+                tb.stop_the_activities(session, sessions)
             for session in sessions:
                 self.assertEqual(session.close_main_window(), 0)
             # The panes kept nothing: the user's home folder the three shared
